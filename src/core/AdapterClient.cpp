@@ -1,0 +1,82 @@
+#include "AdapterClient.h"
+
+#include "AdapterStream.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+std::optional<AdapterClient::Command> AdapterClient::command(int rawValue)
+{
+    switch (rawValue) {
+    case int(Command::togglePlayPause):
+    case int(Command::nextTrack):
+    case int(Command::previousTrack):
+    case int(Command::toggleShuffle):
+    case int(Command::toggleRepeat):
+        return Command(rawValue);
+    default:
+        return std::nullopt;
+    }
+}
+
+std::unique_ptr<AdapterClient> AdapterClient::create(PayloadHandler onPayload, const QString& resourceDirectory,
+                                                     const QString& perl)
+{
+    if (resourceDirectory.isEmpty())
+        return nullptr;
+    QString scriptPath = resourceDirectory + QStringLiteral("/mediaremote-adapter.pl");
+    QString frameworkPath = resourceDirectory + QStringLiteral("/MediaRemoteAdapter.framework");
+    if (!QFileInfo::exists(scriptPath) || !QFileInfo::exists(frameworkPath))
+        return nullptr;
+    return std::unique_ptr<AdapterClient>(
+        new AdapterClient(perl, std::move(scriptPath), std::move(frameworkPath), std::move(onPayload)));
+}
+
+AdapterClient::AdapterClient(QString perl, QString scriptPath, QString frameworkPath, PayloadHandler onPayload)
+    : m_perl(std::move(perl))
+    , m_scriptPath(std::move(scriptPath))
+    , m_frameworkPath(std::move(frameworkPath))
+    , m_stream(new AdapterStream(m_perl, streamArguments(), std::move(onPayload)))
+{
+    m_thread.setObjectName(QStringLiteral("adapter"));
+    m_stream->moveToThread(&m_thread);
+    connect(&m_thread, &QThread::finished, m_stream, &QObject::deleteLater);
+    connect(m_stream, &AdapterStream::started, this, &AdapterClient::streamStarted);
+    connect(m_stream, &AdapterStream::ended, this, &AdapterClient::streamEnded);
+    m_thread.start();
+}
+
+AdapterClient::~AdapterClient()
+{
+    QMetaObject::invokeMethod(m_stream, &AdapterStream::shutdown, Qt::BlockingQueuedConnection);
+    m_thread.quit();
+    m_thread.wait();
+}
+
+QStringList AdapterClient::streamArguments() const
+{
+    return {m_scriptPath, m_frameworkPath, QStringLiteral("stream"), QStringLiteral("--no-diff"),
+            QStringLiteral("--debounce=200")};
+}
+
+QStringList AdapterClient::commandArguments(Command command) const
+{
+    return {m_scriptPath, m_frameworkPath, QStringLiteral("send"), QString::number(int(command))};
+}
+
+void AdapterClient::startStream()
+{
+    QMetaObject::invokeMethod(m_stream, &AdapterStream::start, Qt::QueuedConnection);
+}
+
+void AdapterClient::stop()
+{
+    QMetaObject::invokeMethod(m_stream, &AdapterStream::stop, Qt::QueuedConnection);
+}
+
+void AdapterClient::send(Command command)
+{
+    QMetaObject::invokeMethod(
+        m_stream, [stream = m_stream, arguments = commandArguments(command)] { stream->runCommand(arguments); },
+        Qt::QueuedConnection);
+}

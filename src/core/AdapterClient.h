@@ -1,0 +1,69 @@
+#pragma once
+
+#include "Payload.h"
+
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <QThread>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+class AdapterStream;
+
+// The link to the now-playing adapter: runs it in stream mode as a long-lived child
+// process, hands every payload it prints to a callback, restarts it two seconds after it
+// ends (unless stopped), and runs it briefly in command mode to send a playback command.
+//
+// The stream process, its output handling and the restart timer live on the client's own
+// adapter thread; the callback runs there, never on the caller's thread. The public
+// members are called from the thread that made the client.
+class AdapterClient : public QObject {
+    Q_OBJECT
+
+public:
+    // The adapter's command numbers.
+    enum class Command { togglePlayPause = 2, nextTrack = 4, previousTrack = 5, toggleShuffle = 6, toggleRepeat = 7 };
+    static std::optional<Command> command(int rawValue);
+
+    using PayloadHandler = std::function<void(const Payload&)>;
+
+    static constexpr const char* perlPath = "/usr/bin/perl";
+    static constexpr int restartDelayMs = 2000;
+
+    // No client when the resource directory, its "mediaremote-adapter.pl" or its
+    // "MediaRemoteAdapter.framework" is missing. Starts no process. `perl` is the
+    // interpreter, replaceable only so that tests can make the launch fail.
+    static std::unique_ptr<AdapterClient> create(PayloadHandler onPayload, const QString& resourceDirectory,
+                                                 const QString& perl = QString::fromLatin1(perlPath));
+    // Ends the stream process: terminated, and killed if it has not ended within a second.
+    ~AdapterClient() override;
+
+    void startStream();
+    // Asks the stream process to terminate and returns without waiting; no restart follows.
+    void stop();
+    // Starts the adapter once in command mode and returns at once; fire-and-forget.
+    void send(Command command);
+
+    const QString& perl() const { return m_perl; }
+    const QString& scriptPath() const { return m_scriptPath; }
+    const QString& frameworkPath() const { return m_frameworkPath; }
+    QStringList streamArguments() const;
+    QStringList commandArguments(Command command) const;
+
+signals:
+    // A stream process has started (pid) or ended. For diagnostics and tests.
+    void streamStarted(qint64 pid);
+    void streamEnded();
+
+private:
+    AdapterClient(QString perl, QString scriptPath, QString frameworkPath, PayloadHandler onPayload);
+
+    const QString m_perl;
+    const QString m_scriptPath;
+    const QString m_frameworkPath;
+    QThread m_thread;
+    AdapterStream* m_stream;  // lives on m_thread, deleted when it finishes
+};

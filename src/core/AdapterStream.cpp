@@ -1,0 +1,132 @@
+#include "AdapterStream.h"
+
+#include <QtDebug>
+
+#include <algorithm>
+#include <csignal>
+#include <sys/prctl.h>
+
+namespace {
+
+// Output is moved into the decoder in slices of at most this size, so a flood of bytes
+// never needs more than one slice beyond the decoder's own line cap.
+constexpr qint64 readSlice = qint64(1) << 20;
+
+}  // namespace
+
+AdapterStream::AdapterStream(QString perl, QStringList arguments, AdapterClient::PayloadHandler onPayload)
+    : m_perl(std::move(perl))
+    , m_arguments(std::move(arguments))
+    , m_onPayload(std::move(onPayload))
+{
+    m_restartTimer.setParent(this);  // moves to the adapter thread with us
+    m_restartTimer.setSingleShot(true);
+    m_restartTimer.setTimerType(Qt::CoarseTimer);
+    m_restartTimer.setInterval(AdapterClient::restartDelayMs);
+    connect(&m_restartTimer, &QTimer::timeout, this, [this] {
+        if (!m_stopped)
+            launch();
+    });
+}
+
+void AdapterStream::start()
+{
+    m_stopped = false;
+    if (m_streamProcess)
+        return;  // one stream at a time
+    m_restartTimer.stop();
+    launch();
+}
+
+void AdapterStream::stop()
+{
+    m_stopped = true;
+    m_restartTimer.stop();
+    if (m_streamProcess) {
+        m_streamProcess->terminate();
+        m_streamProcess = nullptr;  // the object lingers until the process has ended
+    }
+}
+
+void AdapterStream::shutdown()
+{
+    stop();
+    // Destroying a running QProcess would kill it and block for up to 30 s; end each one here.
+    for (QProcess* process : findChildren<QProcess*>(Qt::FindDirectChildrenOnly)) {
+        if (process->state() == QProcess::NotRunning)
+            continue;
+        process->terminate();
+        if (!process->waitForFinished(1000)) {
+            process->kill();
+            process->waitForFinished(1000);
+        }
+    }
+}
+
+void AdapterStream::launch()
+{
+    m_decoder.reset();
+    auto* process = new QProcess(this);
+    process->setProgram(m_perl);
+    process->setArguments(m_arguments);
+    process->setInputChannelMode(QProcess::ForwardedInputChannel);
+    process->setStandardErrorFile(QProcess::nullDevice());  // nobody reads it; a pipe could fill and stall
+    // Should Vellum die without ending the stream, the adapter gets SIGTERM rather than
+    // lingering as an orphan. (Tied to this thread, which lives as long as the client.)
+    process->setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGTERM); });
+
+    connect(process, &QProcess::started, this, [this, process] { emit started(process->processId()); });
+    connect(process, &QProcess::readyReadStandardOutput, this, [this, process] { readOutput(process); });
+    connect(process, &QProcess::finished, this, [this, process] { processEnded(process); });
+    connect(process, &QProcess::errorOccurred, this, [this, process](QProcess::ProcessError error) {
+        if (error != QProcess::FailedToStart)
+            return;  // a crash is also reported by finished(), which restarts
+        qWarning("Vellum: failed to launch adapter: %s", qUtf8Printable(process->errorString()));
+        if (m_streamProcess == process)
+            m_streamProcess = nullptr;
+        process->deleteLater();
+    });
+
+    m_streamProcess = process;
+    process->start();
+}
+
+void AdapterStream::readOutput(QProcess* process)
+{
+    if (process != m_streamProcess) {
+        process->readAllStandardOutput();  // a stopped stream's last words
+        return;
+    }
+    qint64 available;
+    while ((available = process->bytesAvailable()) > 0) {
+        const qint64 slice = std::min(available, readSlice);
+        const std::span<char> room = m_decoder.reserve(std::size_t(slice));
+        const qint64 got = process->read(room.data(), slice);
+        m_decoder.commit(got > 0 ? std::size_t(got) : 0, m_onPayload);
+        if (got <= 0)
+            break;
+    }
+}
+
+void AdapterStream::processEnded(QProcess* process)
+{
+    if (process == m_streamProcess) {
+        readOutput(process);
+        m_streamProcess = nullptr;
+        if (!m_stopped)
+            m_restartTimer.start();
+    }
+    process->deleteLater();
+    emit ended();
+}
+
+void AdapterStream::runCommand(const QStringList& arguments)
+{
+    // Detached: the system reaps it, so no command ever lingers as a zombie.
+    QProcess command;
+    command.setProgram(m_perl);
+    command.setArguments(arguments);
+    command.setStandardOutputFile(QProcess::nullDevice());
+    command.setStandardErrorFile(QProcess::nullDevice());
+    command.startDetached();
+}

@@ -1,0 +1,172 @@
+#include "NowPlaying.h"
+
+#include "InternetDateTime.h"
+
+#include <simdjson.h>
+
+#include <chrono>
+#include <cstdint>
+
+const NowPlaying NowPlaying::idle{};
+
+namespace {
+
+using simdjson::dom::element;
+using simdjson::dom::element_type;
+
+QString text(std::string_view value)
+{
+    return QString::fromUtf8(value.data(), static_cast<qsizetype>(value.size()));
+}
+
+std::optional<QString> plainString(const element* value)
+{
+    std::string_view s;
+    if (value == nullptr || value->get_string().get(s) != simdjson::SUCCESS)
+        return std::nullopt;
+    return text(s);
+}
+
+std::optional<QString> nonEmpty(const element* value)
+{
+    std::optional<QString> s = plainString(value);
+    if (s && s->isEmpty())
+        return std::nullopt;
+    return s;
+}
+
+// A JSON number as the nearest double; a boolean counts as 1 or 0.
+std::optional<double> number(const element* value)
+{
+    if (value == nullptr)
+        return std::nullopt;
+    switch (value->type()) {
+    case element_type::INT64:
+        return static_cast<double>(value->get_int64().value_unsafe());
+    case element_type::UINT64:
+        return static_cast<double>(value->get_uint64().value_unsafe());
+    case element_type::DOUBLE:
+        return value->get_double().value_unsafe();
+    case element_type::BOOL:
+        return value->get_bool().value_unsafe() ? 1.0 : 0.0;
+    default:
+        return std::nullopt;
+    }
+}
+
+std::optional<bool> playingFlag(const element* value)
+{
+    if (value == nullptr)
+        return std::nullopt;
+    if (value->type() == element_type::BOOL)
+        return value->get_bool().value_unsafe();
+    const std::optional<double> n = number(value);
+    if (n == 1.0)
+        return true;
+    if (n == 0.0)
+        return false;
+    return std::nullopt;
+}
+
+std::optional<double> timestamp(const element* value)
+{
+    std::string_view s;
+    if (value == nullptr || value->get_string().get(s) != simdjson::SUCCESS)
+        return std::nullopt;
+    return InternetDateTime::parse(s);
+}
+
+// The last value stored under each key the record reads.
+struct PayloadFields {
+    std::optional<element> bundleIdentifier, title, artist, album, duration, elapsedTime, playbackRate,
+        playing, timestamp, contentItemIdentifier, artworkData;
+
+    explicit PayloadFields(const Payload& payload)
+    {
+        for (const auto field : payload) {
+            if (std::optional<element>* slot = slotFor(field.key))
+                *slot = field.value;
+        }
+    }
+
+    std::optional<element>* slotFor(std::string_view key)
+    {
+        if (key == "bundleIdentifier") return &bundleIdentifier;
+        if (key == "title") return &title;
+        if (key == "artist") return &artist;
+        if (key == "album") return &album;
+        if (key == "duration") return &duration;
+        if (key == "elapsedTime") return &elapsedTime;
+        if (key == "playbackRate") return &playbackRate;
+        if (key == "playing") return &playing;
+        if (key == "timestamp") return &timestamp;
+        if (key == "contentItemIdentifier") return &contentItemIdentifier;
+        if (key == "artworkData") return &artworkData;
+        return nullptr;
+    }
+};
+
+const element* get(const std::optional<element>& field)
+{
+    return field ? &*field : nullptr;
+}
+
+}  // namespace
+
+NowPlaying NowPlaying::from(const Payload& payload)
+{
+    const PayloadFields fields(payload);
+    NowPlaying record;
+    record.bundleIdentifier = plainString(get(fields.bundleIdentifier));
+    record.title = nonEmpty(get(fields.title));
+    record.artist = nonEmpty(get(fields.artist));
+    record.album = nonEmpty(get(fields.album));
+    record.duration = number(get(fields.duration));
+    record.elapsed = number(get(fields.elapsedTime));
+    record.playbackRate = number(get(fields.playbackRate));
+    record.playing = playingFlag(get(fields.playing))
+                         .value_or(record.playbackRate.has_value() && *record.playbackRate > 0);
+    record.timestamp = ::timestamp(get(fields.timestamp));
+    record.contentItemIdentifier = plainString(get(fields.contentItemIdentifier));
+    return record;
+}
+
+std::optional<std::string_view> artworkData(const Payload& payload)
+{
+    const PayloadFields fields(payload);
+    std::string_view s;
+    if (!fields.artworkData || fields.artworkData->get_string().get(s) != simdjson::SUCCESS)
+        return std::nullopt;
+    return s;
+}
+
+bool NowPlaying::isTidal() const
+{
+    return bundleIdentifier.has_value() && *bundleIdentifier == QLatin1StringView(tidalBundleIdentifier);
+}
+
+QString NowPlaying::trackKey() const
+{
+    if (contentItemIdentifier)
+        return *contentItemIdentifier;
+    return artist.value_or(QString()) + u'|' + album.value_or(QString()) + u'|' + title.value_or(QString());
+}
+
+double NowPlaying::livePosition(double now) const
+{
+    if (!elapsed)
+        return 0;
+    if (!timestamp || !playing)
+        return *elapsed;
+    const double position = *elapsed + (now - *timestamp) * playbackRate.value_or(1.0);
+    if (position <= 0)
+        return 0;
+    if (duration && *duration < position)
+        return *duration;
+    return position;
+}
+
+double NowPlaying::currentTime()
+{
+    return std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count();
+}

@@ -1,0 +1,46 @@
+#pragma once
+
+#include "Payload.h"
+
+#include <QString>
+
+#include <optional>
+#include <string_view>
+
+// What the now-playing source reports at one moment. A plain value: copied freely,
+// handed between threads by copy.
+struct NowPlaying {
+    std::optional<QString> bundleIdentifier;
+    std::optional<QString> title;
+    std::optional<QString> artist;
+    std::optional<QString> album;
+    std::optional<double> duration;
+    std::optional<double> elapsed;       // position in seconds, sampled at `timestamp`
+    std::optional<double> playbackRate;
+    bool playing = false;
+    std::optional<double> timestamp;     // seconds since 1970-01-01T00:00:00Z
+    std::optional<QString> contentItemIdentifier;
+
+    static const NowPlaying idle;
+    static constexpr std::string_view tidalBundleIdentifier = "com.tidal.desktop";
+
+    // Decodes a payload dictionary. Never fails: a missing or ill-typed value is absent.
+    // When a key appears more than once, its last occurrence is the one decoded.
+    static NowPlaying from(const Payload& payload);
+
+    bool isPlaying() const { return playing; }
+    bool hasTrack() const { return title.has_value() && !title->isEmpty(); }
+    bool isTidal() const;
+    // Identifies a track across records: the item identifier when present, else "artist|album|title".
+    QString trackKey() const;
+    // The position extrapolated to `now` (seconds since the epoch) from the last sample.
+    double livePosition(double now = currentTime()) const;
+
+    static double currentTime();
+
+    friend bool operator==(const NowPlaying&, const NowPlaying&) = default;
+};
+
+// The payload's "artworkData" text (base64 of an encoded image), when it is a string.
+// The view points into the payload and lives as long as it does.
+std::optional<std::string_view> artworkData(const Payload& payload);

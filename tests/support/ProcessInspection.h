@@ -1,0 +1,18 @@
+#pragma once
+
+#include <sys/types.h>
+
+#include <cstddef>
+
+// Facts about this test process and its children, read from /proc.
+namespace ProcessInspection {
+
+std::size_t openDescriptorCount();
+// Children of this process that have ended but were never reaped.
+std::size_t zombieChildCount();
+std::size_t residentBytes();
+std::size_t peakResidentBytes();
+// Whether a process with this id exists and has not ended (zombies count as ended).
+bool isAlive(pid_t pid);
+
+}  // namespace ProcessInspection
