@@ -219,7 +219,9 @@ TEST_F(AdapterClientTest, ManyCommandsLeaveNoZombieAndNoDescriptor)
 
 TEST_F(AdapterClientTest, LineBeyondTheCapIsDroppedWithoutHoldingItAndTheNextArrives)
 {
-    writeStream(QStringLiteral("fill 104857600\nline\nline {\"type\":\"data\",\"payload\":{\"title\":\"after\"}}\n"));
+    constexpr std::size_t lineBytes = std::size_t(100) << 20;
+    static_assert(StreamDecoder::defaultLineCap + (16u << 20) < lineBytes, "the line must outgrow what may be held");
+    writeStream(QStringLiteral("fill %1\nline\nline {\"type\":\"data\",\"payload\":{\"title\":\"after\"}}\n").arg(lineBytes));
     auto client = makeClient();
     const std::size_t residentBefore = ProcessInspection::residentBytes();
     client->startStream();
@@ -227,7 +229,7 @@ TEST_F(AdapterClientTest, LineBeyondTheCapIsDroppedWithoutHoldingItAndTheNextArr
     ASSERT_TRUE(m_deliveries.waitForCount(1, 120s));
     EXPECT_EQ(payloads(), std::vector<std::string>{R"({"title":"after"})"});
     const std::size_t growth = ProcessInspection::peakResidentBytes() - residentBefore;
-    EXPECT_LT(growth, StreamDecoder::defaultLineCap + (24u << 20)) << growth / (1 << 20) << " MiB";
+    EXPECT_LT(growth, StreamDecoder::defaultLineCap + (16u << 20)) << growth / (1 << 20) << " MiB";
 }
 
 TEST_F(AdapterClientTest, DestroyingTheClientEndsTheStreamEvenIfItIgnoresTerminate)
