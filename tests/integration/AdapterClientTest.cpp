@@ -228,8 +228,8 @@ TEST_F(AdapterClientTest, LineBeyondTheCapIsDroppedWithoutHoldingItAndTheNextArr
 
     ASSERT_TRUE(m_deliveries.waitForCount(1, 120s));
     EXPECT_EQ(payloads(), std::vector<std::string>{R"({"title":"after"})"});
-#if defined(__SANITIZE_ADDRESS__)
-    GTEST_SKIP() << "AddressSanitizer's quarantine keeps freed memory resident; the size is measured in plain builds";
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "sanitizers keep shadow and quarantined memory resident; the size is measured in plain builds";
 #endif
     const std::size_t growth = ProcessInspection::peakResidentBytes() - residentBefore;
     EXPECT_LT(growth, StreamDecoder::defaultLineCap + (16u << 20)) << growth / (1 << 20) << " MiB";
