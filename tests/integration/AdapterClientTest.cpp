@@ -3,7 +3,7 @@
 
 #include "AdapterClient.h"
 #include "JsonFixture.h"
-#include "ProcessInspection.h"
+#include "ProcessProbe.h"
 #include "StreamDecoder.h"
 #include "Wait.h"
 
@@ -206,15 +206,15 @@ TEST_F(AdapterClientTest, ManyCommandsLeaveNoZombieAndNoDescriptor)
     auto client = makeClient();
     client->send(AdapterClient::Command::nextTrack);  // the adapter thread is up once this has run
     ASSERT_TRUE(waitUntil([&] { return runs().size() == 1; }));
-    const std::size_t descriptorsBefore = ProcessInspection::openDescriptorCount();
+    const std::size_t descriptorsBefore = ProcessProbe::openDescriptorCount();
 
     constexpr int commands = 200;
     for (int i = 0; i < commands; ++i)
         client->send(AdapterClient::Command::nextTrack);
     ASSERT_TRUE(waitUntil([&] { return runs().size() == commands + 1; }, 120s)) << runs().size() << " commands ran";
-    EXPECT_TRUE(waitUntil([] { return ProcessInspection::zombieChildCount() == 0; }, 10s))
-        << ProcessInspection::zombieChildCount() << " zombies";
-    EXPECT_EQ(ProcessInspection::openDescriptorCount(), descriptorsBefore);
+    EXPECT_TRUE(waitUntil([] { return ProcessProbe::zombieChildCount() == 0; }, 10s))
+        << ProcessProbe::zombieChildCount() << " zombies";
+    EXPECT_EQ(ProcessProbe::openDescriptorCount(), descriptorsBefore);
 }
 
 TEST_F(AdapterClientTest, LineBeyondTheCapIsDroppedWithoutHoldingItAndTheNextArrives)
@@ -223,7 +223,7 @@ TEST_F(AdapterClientTest, LineBeyondTheCapIsDroppedWithoutHoldingItAndTheNextArr
     static_assert(StreamDecoder::defaultLineCap + (16u << 20) < lineBytes, "the line must outgrow what may be held");
     writeStream(QStringLiteral("fill %1\nline\nline {\"type\":\"data\",\"payload\":{\"title\":\"after\"}}\n").arg(lineBytes));
     auto client = makeClient();
-    const std::size_t residentBefore = ProcessInspection::residentBytes();
+    const std::size_t residentBefore = ProcessProbe::residentBytes();
     client->startStream();
 
     ASSERT_TRUE(m_deliveries.waitForCount(1, 120s));
@@ -231,7 +231,7 @@ TEST_F(AdapterClientTest, LineBeyondTheCapIsDroppedWithoutHoldingItAndTheNextArr
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
     GTEST_SKIP() << "sanitizers keep shadow and quarantined memory resident; the size is measured in plain builds";
 #endif
-    const std::size_t growth = ProcessInspection::peakResidentBytes() - residentBefore;
+    const std::size_t growth = ProcessProbe::peakResidentBytes() - residentBefore;
     EXPECT_LT(growth, StreamDecoder::defaultLineCap + (16u << 20)) << growth / (1 << 20) << " MiB";
 }
 
@@ -244,10 +244,10 @@ TEST_F(AdapterClientTest, DestroyingTheClientEndsTheStreamEvenIfItIgnoresTermina
     ASSERT_TRUE(started.wait(10'000));
     ASSERT_TRUE(m_deliveries.waitForCount(1));  // past the point where it ignores SIGTERM
     const auto pid = pid_t(started.front().front().toLongLong());
-    ASSERT_TRUE(ProcessInspection::isAlive(pid));
+    ASSERT_TRUE(ProcessProbe::isAlive(pid));
 
     client.reset();
-    EXPECT_FALSE(ProcessInspection::isAlive(pid));
+    EXPECT_FALSE(ProcessProbe::isAlive(pid));
 }
 
 TEST(AdapterClientCreationTest, FailsWhenAResourceIsMissing)

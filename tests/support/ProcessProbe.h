@@ -5,7 +5,7 @@
 #include <cstddef>
 
 // Facts about this test process and its children, read from /proc.
-namespace ProcessInspection {
+namespace ProcessProbe {
 
 std::size_t openDescriptorCount();
 // Children of this process that have ended but were never reaped.
@@ -15,4 +15,4 @@ std::size_t peakResidentBytes();
 // Whether a process with this id exists and has not ended (zombies count as ended).
 bool isAlive(pid_t pid);
 
-}  // namespace ProcessInspection
+}  // namespace ProcessProbe

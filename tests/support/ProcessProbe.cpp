@@ -1,4 +1,4 @@
-#include "ProcessInspection.h"
+#include "ProcessProbe.h"
 
 #include <dirent.h>
 #include <unistd.h>
@@ -37,7 +37,7 @@ std::size_t statusKilobytes(const std::string& key)
 
 }  // namespace
 
-namespace ProcessInspection {
+namespace ProcessProbe {
 
 std::size_t openDescriptorCount()
 {
@@ -81,4 +81,4 @@ bool isAlive(pid_t pid)
     return readStat(std::to_string(pid), state, parent) && state != 'Z' && state != 'X';
 }
 
-}  // namespace ProcessInspection
+}  // namespace ProcessProbe
