@@ -43,6 +43,7 @@ AdapterClient::AdapterClient(QString perl, QString scriptPath, QString framework
     connect(&m_thread, &QThread::finished, m_stream, &QObject::deleteLater);
     connect(m_stream, &AdapterStream::started, this, &AdapterClient::streamStarted);
     connect(m_stream, &AdapterStream::ended, this, &AdapterClient::streamEnded);
+    connect(m_stream, &AdapterStream::commandStarted, this, &AdapterClient::commandStarted);
     m_thread.start();
 }
 

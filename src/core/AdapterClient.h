@@ -57,6 +57,8 @@ signals:
     // A stream process has started (pid) or ended. For diagnostics and tests.
     void streamStarted(qint64 pid);
     void streamEnded();
+    // A command process was started (or failed to start), in the order of `send` calls.
+    void commandStarted(const QStringList& arguments, bool launched);
 
 private:
     AdapterClient(QString perl, QString scriptPath, QString frameworkPath, PayloadHandler onPayload);

@@ -128,5 +128,5 @@ void AdapterStream::runCommand(const QStringList& arguments)
     command.setArguments(arguments);
     command.setStandardOutputFile(QProcess::nullDevice());
     command.setStandardErrorFile(QProcess::nullDevice());
-    command.startDetached();
+    emit commandStarted(arguments, command.startDetached());
 }

@@ -25,6 +25,7 @@ public:
 signals:
     void started(qint64 pid);
     void ended();
+    void commandStarted(const QStringList& arguments, bool launched);
 
 private:
     void launch();

@@ -1,0 +1,12 @@
+#pragma once
+
+#include "NowPlaying.h"
+
+#include <QString>
+
+#include <optional>
+
+// The status item's text for a record: "Title — Artist" (or the title alone), at most
+// 30 user-perceived characters; a longer text keeps its first 29, trimmed of spaces and
+// tabs at both ends, followed by "…". Absent while no track is known.
+std::optional<QString> menuBarTitle(const NowPlaying& now);

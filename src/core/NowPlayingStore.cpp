@@ -1,0 +1,181 @@
+#include "NowPlayingStore.h"
+
+#include "Base64.h"
+#include "MenuBarTitle.h"
+#include "Platform.h"
+#include "Resources.h"
+
+namespace {
+
+constexpr int tickIntervalMs = 1000;
+
+// The embedded cover: strict base64, then any image format Qt reads. Every failure is
+// silent: the cover is simply absent.
+std::optional<QImage> decodeEmbeddedArtwork(const QByteArray& base64)
+{
+    const std::optional<QByteArray> bytes = decodeStrictBase64(std::string_view(base64.data(), size_t(base64.size())));
+    if (!bytes)
+        return std::nullopt;
+    QImage image = QImage::fromData(*bytes);
+    if (image.isNull())
+        return std::nullopt;
+    return image;
+}
+
+}  // namespace
+
+const QString NowPlayingStore::tidalApplicationPath = QStringLiteral("/Applications/TIDAL.app");
+
+NowPlayingStore::NowPlayingStore(QObject* parent)
+    : NowPlayingStore(Options{}, parent)
+{
+}
+
+NowPlayingStore::NowPlayingStore(const Options& options, QObject* parent)
+    : QObject(parent)
+    , m_tick(NowPlaying::currentTime())
+{
+    start(options);
+}
+
+NowPlayingStore::~NowPlayingStore() = default;
+
+void NowPlayingStore::start(const Options& options)
+{
+    const QString resources = options.resourceDirectory.isEmpty() ? resourceDirectory() : options.resourceDirectory;
+    m_adapter = AdapterClient::create(payloadHandler(), resources, options.perl);
+    if (m_adapter)
+        m_adapter->startStream();
+
+    m_tickTimer = new QTimer(this);
+    m_tickTimer->setTimerType(Qt::CoarseTimer);  // lets the system group the wake-up with others
+    m_tickTimer->setInterval(tickIntervalMs);
+    connect(m_tickTimer, &QTimer::timeout, this, [this] { setTick(NowPlaying::currentTime()); });
+    m_tickTimer->start();
+}
+
+AdapterClient::PayloadHandler NowPlayingStore::payloadHandler()
+{
+    // `this` is only the context of the queued call: Qt drops the call if the store is
+    // gone by then. The adapter client, owned by the store, stops calling before that.
+    return [this, generation = m_intakeGeneration](const Payload& payload) {
+        NowPlaying record = NowPlaying::from(payload);
+        std::optional<QByteArray> artwork;
+        if (const std::optional<std::string_view> text = artworkData(payload))
+            artwork = QByteArray(text->data(), qsizetype(text->size()));
+        QMetaObject::invokeMethod(
+            this,
+            [this, generation, record = std::move(record), artwork = std::move(artwork)] {
+                if (generation == m_intakeGeneration)
+                    apply(record, artwork);
+            },
+            Qt::QueuedConnection);
+    };
+}
+
+void NowPlayingStore::apply(const NowPlaying& record, const std::optional<QByteArray>& artworkBase64)
+{
+    m_activeBundleID = record.bundleIdentifier;
+    if (!record.isTidal())
+        return;
+
+    const bool sameTrack = record.trackKey() == m_now.trackKey();
+    setNow(record);
+
+    if (!record.hasTrack()) {
+        setArtwork(std::nullopt);
+        return;
+    }
+    if (!sameTrack)
+        setArtwork(std::nullopt);
+    // Decoded only while no image is shown: normally once per track, though every
+    // payload may carry it, and never over a cover already there.
+    if (!m_artwork && artworkBase64) {
+        if (std::optional<QImage> image = decodeEmbeddedArtwork(*artworkBase64))
+            setArtwork(std::move(image));
+    }
+}
+
+std::optional<QString> NowPlayingStore::menuBarTitle() const
+{
+    return ::menuBarTitle(m_now);
+}
+
+void NowPlayingStore::togglePlayPause()
+{
+    control(AdapterClient::Command::togglePlayPause, TidalControl::Command::playPause);
+}
+
+void NowPlayingStore::next()
+{
+    control(AdapterClient::Command::nextTrack, TidalControl::Command::next);
+}
+
+void NowPlayingStore::previous()
+{
+    control(AdapterClient::Command::previousTrack, TidalControl::Command::previous);
+}
+
+void NowPlayingStore::toggleShuffle()
+{
+    control(AdapterClient::Command::toggleShuffle, TidalControl::Command::shuffle);
+}
+
+void NowPlayingStore::toggleRepeat()
+{
+    control(AdapterClient::Command::toggleRepeat, TidalControl::Command::repeatMode);
+}
+
+void NowPlayingStore::control(AdapterClient::Command adapterCommand, TidalControl::Command menuCommand)
+{
+    // The adapter addresses the desktop's now-playing application, so it is used only
+    // while that is TIDAL; TIDAL's menu reaches it whatever plays. Never both.
+    if (m_activeBundleID == TidalControl::bundleID) {
+        if (m_adapter)
+            m_adapter->send(adapterCommand);
+        return;
+    }
+    TidalControl::perform(menuCommand);
+}
+
+void NowPlayingStore::openTidal()
+{
+    Workspace& workspace = *Platform::workspace();
+    if (const std::optional<QString> location = workspace.applicationLocation(TidalControl::bundleID))
+        workspace.openApplication(*location);
+    else
+        workspace.openPath(tidalApplicationPath);
+}
+
+void NowPlayingStore::previewInject(const NowPlaying& record, std::optional<QImage> artwork)
+{
+    if (m_adapter)
+        m_adapter->stop();
+    m_adapter.reset();
+    ++m_intakeGeneration;
+    delete m_tickTimer;
+    m_tickTimer = nullptr;
+    setNow(record);
+    setArtwork(std::move(artwork));
+}
+
+void NowPlayingStore::setNow(const NowPlaying& now)
+{
+    m_now = now;
+    emit nowChanged(m_now);
+    emit changed();
+}
+
+void NowPlayingStore::setArtwork(std::optional<QImage> artwork)
+{
+    m_artwork = std::move(artwork);
+    emit artworkChanged(m_artwork);
+    emit changed();
+}
+
+void NowPlayingStore::setTick(double tick)
+{
+    m_tick = tick;
+    emit tickChanged(m_tick);
+    emit changed();
+}

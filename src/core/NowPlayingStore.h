@@ -1,0 +1,91 @@
+#pragma once
+
+#include "AdapterClient.h"
+#include "NowPlaying.h"
+#include "TidalControl.h"
+
+#include <QByteArray>
+#include <QImage>
+#include <QObject>
+#include <QTimer>
+
+#include <memory>
+#include <optional>
+
+// The player state of the whole application, confined to the main thread: the current
+// TIDAL record, the cover image to show and a clock tick once a second. Follows the
+// adapter's stream from construction on, and sends playback commands to TIDAL.
+//
+// Every property has its own change signal, plus `changed()` for any of them; each is
+// emitted after the new value is stored, on every assignment, equal values included.
+class NowPlayingStore : public QObject {
+    Q_OBJECT
+
+public:
+    struct Options {
+        QString resourceDirectory;  // where the adapter lives; empty: the application's own
+        QString perl = QString::fromLatin1(AdapterClient::perlPath);
+    };
+
+    static const QString tidalApplicationPath;  // where TIDAL is looked for when the desktop knows no location
+
+    // Starts the adapter's stream and the tick at once.
+    explicit NowPlayingStore(QObject* parent = nullptr);
+    explicit NowPlayingStore(const Options& options, QObject* parent = nullptr);
+    ~NowPlayingStore() override;
+
+    const NowPlaying& now() const { return m_now; }
+    const std::optional<QImage>& artwork() const { return m_artwork; }
+    double tick() const { return m_tick; }  // seconds since the epoch
+    std::optional<QString> menuBarTitle() const;
+
+    // The bundle identifier of the latest record received, from whichever application;
+    // it decides which way a command goes.
+    const std::optional<QString>& activeBundleID() const { return m_activeBundleID; }
+    // The adapter client; none when its resources are missing, and after previewInject().
+    AdapterClient* adapter() const { return m_adapter.get(); }
+
+    // Playback commands, each sent one way only: to the adapter while TIDAL is the
+    // desktop's now-playing application, else to TIDAL's "Playback" menu.
+    void togglePlayPause();
+    void next();
+    void previous();
+    void toggleShuffle();
+    void toggleRepeat();
+
+    // Brings TIDAL forward, launching it if needed.
+    void openTidal();
+
+    // Freezes the store in a given state, for design previews: the adapter is stopped
+    // and dropped, the tick cancelled, and payloads still on their way are ignored.
+    void previewInject(const NowPlaying& record, std::optional<QImage> artwork);
+
+    // The callback the store gives its adapter client: decodes a payload on the calling
+    // thread and queues its record to the store's thread. Callable from any thread while
+    // the store exists.
+    AdapterClient::PayloadHandler payloadHandler();
+
+signals:
+    void nowChanged(const NowPlaying& now);
+    void artworkChanged(const std::optional<QImage>& artwork);
+    void tickChanged(double tick);
+    void changed();
+
+private:
+    void start(const Options& options);
+    void apply(const NowPlaying& record, const std::optional<QByteArray>& artworkBase64);
+    void control(AdapterClient::Command adapterCommand, TidalControl::Command menuCommand);
+
+    void setNow(const NowPlaying& now);
+    void setArtwork(std::optional<QImage> artwork);
+    void setTick(double tick);
+
+    NowPlaying m_now = NowPlaying::idle;
+    std::optional<QImage> m_artwork;
+    double m_tick;
+    std::optional<QString> m_activeBundleID;
+    std::unique_ptr<AdapterClient> m_adapter;
+    QTimer* m_tickTimer = nullptr;  // a child of the store
+    // Bumped when the adapter is dropped; queued records of an older intake are ignored.
+    quint64 m_intakeGeneration = 0;
+};

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+
+#include <optional>
+
+// What Vellum needs of the desktop to find and open other applications. An application
+// is named by its bundle identifier (its desktop-entry id on Linux). Called on the main
+// thread; implementations answer without blocking on other processes.
+class Workspace {
+public:
+    struct RunningApplication {
+        int processIdentifier = 0;
+        friend bool operator==(const RunningApplication&, const RunningApplication&) = default;
+    };
+
+    virtual ~Workspace() = default;
+
+    // The running instances of the application, in the desktop's order.
+    virtual QList<RunningApplication> runningApplications(const QString& bundleIdentifier) const = 0;
+    // Where the installed application is, when the desktop knows it.
+    virtual std::optional<QString> applicationLocation(const QString& bundleIdentifier) const = 0;
+    // Launches the application at `location`, or brings it forward; returns at once.
+    virtual void openApplication(const QString& location) = 0;
+    // Opens a file location with the desktop's default handling; returns at once.
+    virtual void openPath(const QString& path) = 0;
+};
