@@ -1,0 +1,16 @@
+#pragma once
+
+#include <QVariant>
+#include <QVariantMap>
+
+// Values as QtDBus hands them over, with the containers it leaves marshalled (a{sv} maps,
+// arrays of anything but strings, variants) turned into plain QVariants, so the rest of
+// the helper never touches QDBusArgument. Values of a shape it does not expect come out
+// empty rather than failing.
+namespace DBusValues {
+
+QVariant plain(const QVariant& value);
+// `value` as a map of text keys ("a{sv}" or any map with string keys); empty otherwise.
+QVariantMap map(const QVariant& value);
+
+}  // namespace DBusValues

@@ -1,0 +1,118 @@
+#include "PlayerPayload.h"
+
+#include <QDBusObjectPath>
+#include <QDateTime>
+#include <QRegularExpression>
+#include <QStringList>
+#include <QUrl>
+
+#include <cmath>
+#include <optional>
+
+namespace {
+
+const QString mprisPrefix = QStringLiteral("org.mpris.MediaPlayer2.");
+
+QString text(const QVariant& value)
+{
+    if (value.metaType().id() == QMetaType::QString)
+        return value.toString();
+    if (value.metaType() == QMetaType::fromType<QDBusObjectPath>())
+        return value.value<QDBusObjectPath>().path();
+    return {};
+}
+
+// Players send "xesam:artist" as a list, as MPRIS says, or now and then as one string.
+QString artists(const QVariant& value)
+{
+    QStringList names;
+    if (value.metaType().id() == QMetaType::QStringList) {
+        for (const QString& name : value.toStringList()) {
+            if (!name.isEmpty())
+                names.append(name);
+        }
+    } else {
+        names.append(text(value));
+    }
+    return names.join(QStringLiteral(", "));
+}
+
+// Lengths arrive as int64 as MPRIS says, or as whatever integer or double a player chose.
+std::optional<double> number(const QVariant& value)
+{
+    switch (value.metaType().id()) {
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+    case QMetaType::UChar:
+    case QMetaType::Double: {
+        const double result = value.toDouble();
+        if (std::isfinite(result))
+            return result;
+        return std::nullopt;
+    }
+    default:
+        return std::nullopt;
+    }
+}
+
+void insertText(QJsonObject& payload, const QString& key, const QString& value)
+{
+    if (!value.isEmpty())
+        payload.insert(key, value);
+}
+
+}  // namespace
+
+QJsonObject playerPayload(const PlayerState& state, qint64 nowMs, const QByteArray& artworkBase64)
+{
+    QJsonObject payload;
+    payload.insert(QStringLiteral("bundleIdentifier"),
+                   state.desktopEntry.isEmpty() ? bundleIdentifierFromBusName(state.busName) : state.desktopEntry);
+
+    const QVariantMap& metadata = state.metadata;
+    insertText(payload, QStringLiteral("title"), text(metadata.value(QStringLiteral("xesam:title"))));
+    insertText(payload, QStringLiteral("artist"), artists(metadata.value(QStringLiteral("xesam:artist"))));
+    insertText(payload, QStringLiteral("album"), text(metadata.value(QStringLiteral("xesam:album"))));
+    const QVariant trackId = metadata.value(QStringLiteral("mpris:trackid"));
+    if (trackId.isValid() && !text(trackId).isNull())
+        payload.insert(QStringLiteral("contentItemIdentifier"), text(trackId));
+
+    if (const auto length = number(metadata.value(QStringLiteral("mpris:length"))); length && *length >= 0)
+        payload.insert(QStringLiteral("duration"), *length / 1e6);
+
+    const bool playing = state.isPlaying();
+    const double rate = std::isfinite(state.rate) ? state.rate : 1.0;
+    const qint64 second = nowMs >= 0 ? nowMs / 1000 : (nowMs - 999) / 1000;  // floor
+    double elapsed = double(state.positionMicroseconds) / 1e6;
+    if (playing)
+        elapsed += double(second * 1000 - state.positionReadAtMs) / 1000.0 * rate;
+    payload.insert(QStringLiteral("elapsedTime"), elapsed);
+    payload.insert(QStringLiteral("playbackRate"), playing ? rate : 0.0);
+    payload.insert(QStringLiteral("playing"), playing);
+    payload.insert(QStringLiteral("timestamp"),
+                   QDateTime::fromSecsSinceEpoch(second, Qt::UTC).toString(Qt::ISODate));
+
+    if (!artworkBase64.isEmpty())
+        payload.insert(QStringLiteral("artworkData"), QString::fromLatin1(artworkBase64));
+    return payload;
+}
+
+QString bundleIdentifierFromBusName(const QString& busName)
+{
+    static const QRegularExpression instanceSuffix(QStringLiteral("\\.instance[0-9]+$"));
+    QString name = busName.startsWith(mprisPrefix) ? busName.mid(mprisPrefix.size()) : busName;
+    name.remove(instanceSuffix);
+    return name;
+}
+
+QString artworkFilePath(const QVariantMap& metadata)
+{
+    const QUrl url(text(metadata.value(QStringLiteral("mpris:artUrl"))), QUrl::StrictMode);
+    if (!url.isValid() || !url.isLocalFile())
+        return {};
+    return url.toLocalFile();
+}

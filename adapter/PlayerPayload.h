@@ -1,0 +1,24 @@
+#pragma once
+
+#include "PlayerState.h"
+
+#include <QByteArray>
+#include <QJsonObject>
+#include <QString>
+
+// The now-playing payload for a player's state, as Vellum reads it: bundleIdentifier,
+// title, artist, album, duration, elapsedTime, playbackRate, playing, timestamp,
+// contentItemIdentifier and artworkData. A pure function of its arguments: `nowMs` is the
+// wall clock (ms since the epoch), `artworkBase64` the cover's bytes in base64 (empty: none).
+//
+// The timestamp is `nowMs` cut to a whole second, the only precision the stream carries,
+// and elapsedTime is the position at that same second, so that extrapolating from the
+// timestamp gives the exact position.
+QJsonObject playerPayload(const PlayerState& state, qint64 nowMs, const QByteArray& artworkBase64 = {});
+
+// The bundle identifier of a player without a desktop entry: its bus name after
+// "org.mpris.MediaPlayer2.", less a trailing ".instance<digits>" that players add per process.
+QString bundleIdentifierFromBusName(const QString& busName);
+
+// The local file behind the metadata's "mpris:artUrl" when it is a file:// address, else empty.
+QString artworkFilePath(const QVariantMap& metadata);

@@ -1,0 +1,10 @@
+#pragma once
+
+#include "PlayerState.h"
+
+#include <QVariantMap>
+
+// Stores the properties of a GetAll or PropertiesChanged of the player interface into
+// `state` (values in their plain form, see DBusValues). Properties that are missing or of
+// the wrong type leave the state as it was. `nowMs` is when "Position" was read.
+void applyPlayerProperties(PlayerState& state, const QVariantMap& properties, qint64 nowMs);

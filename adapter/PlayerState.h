@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QString>
+#include <QVariantMap>
+
+// What the helper knows of one MPRIS player, as last read from the bus.
+struct PlayerState {
+    QString busName;        // org.mpris.MediaPlayer2.<name>
+    QString desktopEntry;   // empty when the player names none
+    QVariantMap metadata;   // "Metadata", with D-Bus containers already unwrapped
+    QString playbackStatus; // "Playing", "Paused", "Stopped" or whatever the player says
+    double rate = 1.0;
+    bool shuffle = false;
+    QString loopStatus;
+    // The position, and the wall-clock moment it was read (ms since the epoch), so that it
+    // can be carried forward to any later moment while playing.
+    qint64 positionMicroseconds = 0;
+    qint64 positionReadAtMs = 0;
+
+    bool isPlaying() const { return playbackStatus == QLatin1String("Playing"); }
+};

@@ -1,0 +1,117 @@
+#include "PlayerTracker.h"
+
+#include "MprisNames.h"
+
+#include <QDBusPendingCallWatcher>
+#include <QDBusPendingReply>
+
+#include <tuple>
+
+namespace {
+
+const QString busService = QStringLiteral("org.freedesktop.DBus");
+const QString busPath = QStringLiteral("/org/freedesktop/DBus");
+
+}  // namespace
+
+PlayerTracker::PlayerTracker(QDBusConnection bus, QObject* parent)
+    : QObject(parent)
+    , m_bus(std::move(bus))
+{
+}
+
+PlayerTracker::~PlayerTracker() = default;
+
+void PlayerTracker::start()
+{
+    m_bus.connect(busService, busPath, busService, QStringLiteral("NameOwnerChanged"), this,
+                  SLOT(onNameOwnerChanged(QString, QString, QString)));
+    m_listing = true;
+    const QDBusMessage listNames = QDBusMessage::createMethodCall(busService, busPath, busService, QStringLiteral("ListNames"));
+    auto* watcher = new QDBusPendingCallWatcher(m_bus.asyncCall(listNames, MprisNames::callTimeoutMs), this);
+    connect(watcher, &QDBusPendingCallWatcher::finished, this, [this, watcher] {
+        watcher->deleteLater();
+        const QDBusPendingReply<QStringList> reply = *watcher;
+        m_listing = false;
+        if (reply.isValid()) {
+            for (const QString& name : reply.value()) {
+                if (MprisNames::isPlayerBusName(name) && !m_players.contains(name))
+                    add(name);
+            }
+        }
+        emit changed();
+    });
+}
+
+MprisPlayer* PlayerTracker::current() const
+{
+    const Entry* best = nullptr;
+    auto rank = [](const Entry& entry) {
+        return std::tuple(entry.player->state().isPlaying(), entry.hasPlayed, entry.order);
+    };
+    for (const auto& [name, entry] : m_players) {
+        if (!entry.player->isReady())
+            continue;
+        if (best == nullptr || rank(entry) > rank(*best))
+            best = &entry;
+    }
+    return best != nullptr ? best->player.get() : nullptr;
+}
+
+MprisPlayer* PlayerTracker::player(const QString& busName) const
+{
+    const auto found = m_players.find(busName);
+    return found != m_players.end() ? found->second.player.get() : nullptr;
+}
+
+bool PlayerTracker::isSettling() const
+{
+    if (m_listing)
+        return true;
+    for (const auto& [name, entry] : m_players) {
+        if (!entry.player->isReady())
+            return true;
+    }
+    const MprisPlayer* now = current();
+    return now != nullptr && now->isReading();
+}
+
+void PlayerTracker::onNameOwnerChanged(const QString& name, const QString& oldOwner, const QString& newOwner)
+{
+    if (!MprisNames::isPlayerBusName(name))
+        return;
+    if (!oldOwner.isEmpty())
+        remove(name);
+    if (!newOwner.isEmpty())
+        add(name);
+    emit changed();
+}
+
+void PlayerTracker::add(const QString& busName)
+{
+    Entry& entry = m_players[busName];
+    entry.player = std::make_unique<MprisPlayer>(m_bus, busName);
+    entry.order = ++m_clock;
+    connect(entry.player.get(), &MprisPlayer::changed, this, [this, busName] { playerChanged(busName); });
+    connect(entry.player.get(), &MprisPlayer::changeAnnounced, this, &PlayerTracker::changeAnnounced);
+}
+
+void PlayerTracker::remove(const QString& busName)
+{
+    m_players.erase(busName);
+}
+
+void PlayerTracker::playerChanged(const QString& busName)
+{
+    const auto found = m_players.find(busName);
+    if (found == m_players.end())
+        return;
+    Entry& entry = found->second;
+    const bool playing = entry.player->state().isPlaying();
+    if (playing != entry.wasPlaying) {
+        entry.wasPlaying = playing;
+        entry.order = ++m_clock;
+        entry.hasPlayed = true;
+    }
+    emit changed();
+}

@@ -1,0 +1,54 @@
+#pragma once
+
+#include "MprisPlayer.h"
+
+#include <QDBusConnection>
+#include <QObject>
+
+#include <map>
+#include <memory>
+
+// Follows every MPRIS player on the bus and decides which is current: the one that most
+// recently started playing; while none plays, the one that played last; a player that has
+// never played comes after every one that has, the most recently appeared first.
+class PlayerTracker : public QObject {
+    Q_OBJECT
+public:
+    explicit PlayerTracker(QDBusConnection bus, QObject* parent = nullptr);
+    ~PlayerTracker() override;
+
+    // Subscribes to players appearing and leaving, then lists the ones already there.
+    void start();
+
+    MprisPlayer* current() const;
+    MprisPlayer* player(const QString& busName) const;
+    // Whether the current player may not be known yet: the list, a player's first read or
+    // the current player's read is still under way.
+    bool isSettling() const;
+
+signals:
+    // Something that may change the output: a player appeared, left or changed.
+    void changed();
+    // A change was announced and is being read.
+    void changeAnnounced();
+
+private slots:
+    void onNameOwnerChanged(const QString& name, const QString& oldOwner, const QString& newOwner);
+
+private:
+    struct Entry {
+        std::unique_ptr<MprisPlayer> player;
+        bool wasPlaying = false;
+        bool hasPlayed = false;
+        quint64 order = 0;  // when it started or stopped playing, else when it appeared
+    };
+
+    void add(const QString& busName);
+    void remove(const QString& busName);
+    void playerChanged(const QString& busName);
+
+    QDBusConnection m_bus;
+    std::map<QString, Entry> m_players;
+    quint64 m_clock = 0;
+    bool m_listing = false;
+};

@@ -1,0 +1,84 @@
+// The now-playing helper: follows the media players on the session bus through MPRIS.
+//
+//   stream [--no-diff] [--debounce=N]   print one JSON line per change of the current player
+//   send <n>                            2 play/pause, 4 next, 5 previous, 6 shuffle, 7 repeat
+
+#include "NowPlayingStream.h"
+#include "SendCommand.h"
+#include "StandardOutput.h"
+
+#include <QCoreApplication>
+#include <QDBusConnection>
+
+#include <csignal>
+#include <cstdio>
+#include <optional>
+
+namespace {
+
+constexpr int defaultDebounceMs = 200;
+constexpr int maximumDebounceMs = 60000;
+
+int usage()
+{
+    std::fputs("usage: stream [--no-diff] [--debounce=MILLISECONDS] | send <command number>\n", stderr);
+    return 2;
+}
+
+std::optional<int> debounceOption(const QStringList& options)
+{
+    int debounceMs = defaultDebounceMs;
+    for (const QString& option : options) {
+        if (option == QLatin1String("--no-diff"))
+            continue;  // every line carries the full payload anyway
+        if (!option.startsWith(QLatin1String("--debounce=")))
+            return std::nullopt;
+        bool ok = false;
+        debounceMs = option.mid(int(sizeof("--debounce=") - 1)).toInt(&ok);
+        if (!ok || debounceMs < 0 || debounceMs > maximumDebounceMs)
+            return std::nullopt;
+    }
+    return debounceMs;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    // A reader that goes away shows as a failed write, handled, instead of a signal.
+    std::signal(SIGPIPE, SIG_IGN);
+    QCoreApplication app(argc, argv);
+    QStringList arguments = app.arguments();
+    arguments.removeFirst();
+    if (arguments.isEmpty())
+        return usage();
+    const QString mode = arguments.takeFirst();
+
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    if (mode == QLatin1String("send")) {
+        if (arguments.size() != 1)
+            return usage();
+        if (!bus.isConnected()) {
+            std::fputs("no session bus\n", stderr);
+            return 1;
+        }
+        return sendCommand(bus, arguments.first());
+    }
+    if (mode != QLatin1String("stream"))
+        return usage();
+    const std::optional<int> debounceMs = debounceOption(arguments);
+    if (!debounceMs)
+        return usage();
+    if (!bus.isConnected()) {
+        std::fputs("no session bus\n", stderr);
+        return 1;
+    }
+    StandardOutput output;
+    QObject::connect(&output, &StandardOutput::closed, &app, [] { QCoreApplication::exit(0); });
+    NowPlayingStream stream(bus, *debounceMs, &output);
+    if (!stream.start()) {
+        std::fputs("cannot register the command object on the session bus\n", stderr);
+        return 1;
+    }
+    return app.exec();
+}

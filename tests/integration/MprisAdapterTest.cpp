@@ -1,0 +1,398 @@
+// The Linux now-playing adapter against real MPRIS players on a private session bus: the
+// perl script and its helper, run with the command lines Vellum uses, and players published
+// by this test process (each on a bus connection of its own) or the demo player program.
+
+#include "AdapterClient.h"
+#include "DemoPlayer.h"
+#include "MprisService.h"
+#include "NowPlaying.h"
+#include "PrivateBus.h"
+#include "QtPrinters.h"
+#include "Wait.h"
+
+#include <QDateTime>
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace {
+
+using namespace Qt::StringLiterals;
+using namespace std::chrono_literals;
+
+const QString resources = QStringLiteral(VELLUM_RESOURCE_DIR);
+const QString script = resources + u"/mediaremote-adapter.pl"_s;
+const QString framework = resources + u"/MediaRemoteAdapter.framework"_s;
+const QString helper = framework + u"/mpris-now-playing"_s;
+
+DemoTrack track(int number, const QString& artUrl = {})
+{
+    return DemoTrack{u"/app/vellum/test/track/%1"_s.arg(number), u"Song %1"_s.arg(number),
+                     {u"Artist %1"_s.arg(number), u"Guest"_s}, u"Album %1"_s.arg(number), 180'000'000, artUrl};
+}
+
+std::vector<DemoTrack> tracks(int count)
+{
+    std::vector<DemoTrack> list;
+    for (int number = 1; number <= count; ++number)
+        list.push_back(track(number));
+    return list;
+}
+
+QString title(const QJsonObject& payload)
+{
+    return payload.value(u"title"_s).toString();
+}
+
+QString bundle(const QJsonObject& payload)
+{
+    return payload.value(u"bundleIdentifier"_s).toString();
+}
+
+bool playing(const QJsonObject& payload)
+{
+    return payload.value(u"playing"_s).toBool();
+}
+
+// The adapter in stream mode, its lines' payloads collected as they arrive.
+class Stream {
+public:
+    Stream()
+    {
+        QObject::connect(&m_process, &QProcess::readyReadStandardOutput, [this] {
+            while (m_process.canReadLine()) {
+                const QJsonObject envelope = QJsonDocument::fromJson(m_process.readLine()).object();
+                EXPECT_EQ(envelope.value(u"type"_s).toString(), u"data"_s);
+                m_payloads.push_back(envelope.value(u"payload"_s).toObject());
+            }
+        });
+        m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        m_process.start(QString::fromLatin1(AdapterClient::perlPath),
+                        {script, framework, u"stream"_s, u"--no-diff"_s, u"--debounce=200"_s});
+    }
+
+    ~Stream()
+    {
+        m_process.terminate();
+        m_process.waitForFinished(5000);
+    }
+
+    const std::vector<QJsonObject>& payloads() const { return m_payloads; }
+
+    // The first payload from the `from`-th on that satisfies `accept`, waiting for it.
+    std::optional<QJsonObject> waitFor(const std::function<bool(const QJsonObject&)>& accept, std::size_t from = 0)
+    {
+        std::optional<QJsonObject> found;
+        waitUntil([&] {
+            for (std::size_t i = from; i < m_payloads.size(); ++i) {
+                if (accept(m_payloads[i])) {
+                    found = m_payloads[i];
+                    return true;
+                }
+            }
+            return false;
+        });
+        return found;
+    }
+
+    std::optional<QJsonObject> waitForTitle(const QString& text, std::size_t from = 0)
+    {
+        return waitFor([&](const QJsonObject& payload) { return title(payload) == text; }, from);
+    }
+
+private:
+    QProcess m_process;
+    std::vector<QJsonObject> m_payloads;
+};
+
+class MprisAdapterTest : public testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(m_bus.isRunning()); }
+
+    void TearDown() override
+    {
+        for (const auto& [name, player] : m_players)
+            QDBusConnection::disconnectFromBus(name);
+    }
+
+    // A player published on a bus connection of its own, as another program would be.
+    DemoPlayer& addPlayer(const QString& instance, const QString& desktopEntry, std::vector<DemoTrack> list = tracks(3))
+    {
+        Published& published = m_players[instance];
+        published.player = std::make_unique<DemoPlayer>(std::move(list));
+        published.service = std::make_unique<MprisService>(published.player.get(),
+                                                           MprisIdentity{instance, desktopEntry, instance});
+        EXPECT_TRUE(published.service->publish(m_bus.connect(instance)));
+        return *published.player;
+    }
+
+    void removePlayer(const QString& instance)
+    {
+        QDBusConnection::disconnectFromBus(instance);
+        m_players.erase(instance);
+    }
+
+    // Runs `send <argument>` and waits for it to end, serving the players meanwhile.
+    int send(const QString& argument)
+    {
+        QProcess process;
+        process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        process.start(QString::fromLatin1(AdapterClient::perlPath), {script, framework, u"send"_s, argument});
+        EXPECT_TRUE(waitUntil([&] { return process.state() == QProcess::NotRunning; }));
+        return process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+    }
+
+    PrivateBus m_bus;
+    QTemporaryDir m_files;
+
+private:
+    struct Published {
+        std::unique_ptr<DemoPlayer> player;
+        std::unique_ptr<MprisService> service;
+    };
+    std::map<QString, Published> m_players;
+};
+
+TEST_F(MprisAdapterTest, PayloadDescribesThePlayer)
+{
+    const QString coverPath = m_files.filePath(u"cover.png"_s);
+    QFile cover(coverPath);
+    ASSERT_TRUE(cover.open(QIODevice::WriteOnly));
+    cover.write("not really a png, the adapter does not care");
+    cover.close();
+    DemoPlayer& player = addPlayer(u"tidal"_s, u"com.tidal.desktop"_s, {track(1, QUrl::fromLocalFile(coverPath).toString())});
+    player.play();
+
+    Stream stream;
+    const std::optional<QJsonObject> payload = stream.waitForTitle(u"Song 1"_s);
+    ASSERT_TRUE(payload);
+    EXPECT_EQ(bundle(*payload), u"com.tidal.desktop"_s);
+    EXPECT_EQ(payload->value(u"artist"_s).toString(), u"Artist 1, Guest"_s);
+    EXPECT_EQ(payload->value(u"album"_s).toString(), u"Album 1"_s);
+    EXPECT_EQ(payload->value(u"duration"_s).toDouble(), 180.0);
+    EXPECT_EQ(payload->value(u"contentItemIdentifier"_s).toString(), u"/app/vellum/test/track/1"_s);
+    EXPECT_EQ(payload->value(u"artworkData"_s).toString().toLatin1(), QByteArray("not really a png, the adapter does not care").toBase64());
+    EXPECT_TRUE(playing(*payload));
+    EXPECT_EQ(payload->value(u"playbackRate"_s).toDouble(), 1.0);
+
+    // The timestamp is a whole second, and the position carried forward from it is the
+    // player's position now.
+    const QString timestamp = payload->value(u"timestamp"_s).toString();
+    ASSERT_TRUE(QRegularExpression(u"^\\d{4}-\\d\\d-\\d\\dT\\d\\d:\\d\\d:\\d\\dZ$"_s).match(timestamp).hasMatch()) << timestamp.toStdString();
+    const double sampledAt = double(QDateTime::fromString(timestamp, Qt::ISODate).toMSecsSinceEpoch()) / 1000.0;
+    const double now = double(QDateTime::currentMSecsSinceEpoch()) / 1000.0;
+    const double carriedForward = payload->value(u"elapsedTime"_s).toDouble() + (now - sampledAt);
+    EXPECT_NEAR(carriedForward, double(player.positionMicroseconds()) / 1e6, 0.25);
+}
+
+TEST_F(MprisAdapterTest, ChangesWithinTheDebounceWindowMakeOneLine)
+{
+    DemoPlayer& player = addPlayer(u"tidal"_s, u"com.tidal.desktop"_s);
+    player.play();
+    Stream stream;
+    ASSERT_TRUE(stream.waitFor([](const QJsonObject& p) { return title(p) == u"Song 1"_s && playing(p); }));
+    const std::size_t before = stream.payloads().size();
+
+    player.next();
+    player.pause();
+    const auto changed = stream.waitForTitle(u"Song 2"_s, before);
+    ASSERT_TRUE(changed);
+    EXPECT_FALSE(playing(*changed)) << "the track change and the pause should arrive together";
+    EXPECT_EQ(stream.payloads().size(), before + 1);
+
+    // A change that shows nowhere in the payload prints nothing; a seek does.
+    player.setVolume(0.5);
+    player.seek(60'000'000);
+    const auto seeked = stream.waitFor([](const QJsonObject& p) { return p.value(u"elapsedTime"_s).toDouble() >= 60; }, before + 1);
+    ASSERT_TRUE(seeked);
+    EXPECT_EQ(stream.payloads().size(), before + 2);
+}
+
+TEST_F(MprisAdapterTest, NoPlayerIsAnEmptyPayload)
+{
+    Stream stream;
+    ASSERT_TRUE(stream.waitFor([](const QJsonObject& p) { return p.isEmpty(); }));
+    addPlayer(u"tidal"_s, u"com.tidal.desktop"_s).play();
+    ASSERT_TRUE(stream.waitForTitle(u"Song 1"_s));
+    const std::size_t before = stream.payloads().size();
+    removePlayer(u"tidal"_s);
+    EXPECT_TRUE(stream.waitFor([](const QJsonObject& p) { return p.isEmpty(); }, before));
+}
+
+TEST_F(MprisAdapterTest, CommandsReachThePlayerTheStreamNames)
+{
+    DemoPlayer& player = addPlayer(u"tidal"_s, u"com.tidal.desktop"_s);
+    player.play();
+    Stream stream;
+    ASSERT_TRUE(stream.waitForTitle(u"Song 1"_s));
+
+    struct Step {
+        const char* argument;
+        std::function<bool()> done;
+    };
+    const Step steps[] = {
+        {"4", [&] { return player.currentIndex() == 1; }},
+        {"5", [&] { return player.currentIndex() == 0; }},
+        {"2", [&] { return !player.isPlaying(); }},
+        {"2", [&] { return player.isPlaying(); }},
+        {"6", [&] { return player.shuffle(); }},
+        {"6", [&] { return !player.shuffle(); }},
+        {"7", [&] { return player.loopStatus() == u"Playlist"_s; }},
+        {"7", [&] { return player.loopStatus() == u"Track"_s; }},
+        {"7", [&] { return player.loopStatus() == u"None"_s; }},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.argument);
+        EXPECT_EQ(send(QString::fromLatin1(step.argument)), 0);
+        EXPECT_TRUE(waitUntil(step.done));
+    }
+
+    // Unknown numbers do nothing and succeed.
+    for (const char* unknown : {"0", "3", "8", "x"})
+        EXPECT_EQ(send(QString::fromLatin1(unknown)), 0) << unknown;
+    EXPECT_TRUE(player.isPlaying());
+    EXPECT_EQ(player.currentIndex(), 0);
+}
+
+TEST_F(MprisAdapterTest, WithoutAStreamSendPicksAPlayingPlayerElseAPausedOne)
+{
+    EXPECT_EQ(send(u"4"_s), 0);  // no player at all
+
+    DemoPlayer& paused = addPlayer(u"paused"_s, u"one"_s);
+    DemoPlayer& playing = addPlayer(u"playing"_s, u"two"_s);
+    paused.play();
+    paused.pause();
+    playing.play();
+    EXPECT_EQ(send(u"4"_s), 0);
+    EXPECT_TRUE(waitUntil([&] { return playing.currentIndex() == 1; }));
+    EXPECT_EQ(paused.currentIndex(), 0);
+
+    playing.stop();
+    EXPECT_EQ(send(u"2"_s), 0);
+    EXPECT_TRUE(waitUntil([&] { return paused.isPlaying(); }));
+    EXPECT_FALSE(playing.isPlaying());
+}
+
+TEST_F(MprisAdapterTest, TheCurrentPlayerIsTheOneThatLastStartedPlaying)
+{
+    DemoPlayer& tidal = addPlayer(u"tidal"_s, u"com.tidal.desktop"_s);
+    DemoPlayer& other = addPlayer(u"other"_s, u"org.example.Other"_s);
+    Stream stream;
+    tidal.play();
+    ASSERT_TRUE(stream.waitFor([](const QJsonObject& p) { return bundle(p) == u"com.tidal.desktop"_s && playing(p); }));
+
+    const auto nextFrom = [&](const QString& bundleIdentifier, bool isPlaying) {
+        return stream.waitFor(
+            [&](const QJsonObject& p) { return bundle(p) == bundleIdentifier && playing(p) == isPlaying; },
+            stream.payloads().size());
+    };
+
+    other.play();
+    EXPECT_TRUE(nextFrom(u"org.example.Other"_s, true)) << "a player that starts playing becomes current";
+    other.pause();
+    EXPECT_TRUE(nextFrom(u"com.tidal.desktop"_s, true)) << "while another plays, a paused player is not current";
+
+    // The stream names TIDAL now, so a command goes there and not to the other player.
+    EXPECT_EQ(send(u"2"_s), 0);
+    EXPECT_TRUE(nextFrom(u"com.tidal.desktop"_s, false)) << "with none playing, the last that played stays";
+    EXPECT_FALSE(tidal.isPlaying());
+    EXPECT_FALSE(other.isPlaying());
+
+    other.play();
+    EXPECT_TRUE(nextFrom(u"org.example.Other"_s, true));
+    removePlayer(u"other"_s);
+    EXPECT_TRUE(nextFrom(u"com.tidal.desktop"_s, false)) << "a player that leaves hands over";
+}
+
+TEST_F(MprisAdapterTest, ArtworkThatIsNotASmallRegularFileIsLeftOut)
+{
+    const QString fifo = m_files.filePath(u"fifo"_s);
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    const QString large = m_files.filePath(u"large.png"_s);
+    QFile largeFile(large);
+    ASSERT_TRUE(largeFile.open(QIODevice::WriteOnly));
+    ASSERT_TRUE(largeFile.resize(8 * 1024 * 1024 + 1));
+    largeFile.close();
+    const QString small = m_files.filePath(u"small.png"_s);
+    QFile smallFile(small);
+    ASSERT_TRUE(smallFile.open(QIODevice::WriteOnly));
+    smallFile.write("cover");
+    smallFile.close();
+
+    const QString refused[] = {m_files.path(), fifo, u"/dev/zero"_s, large};
+    std::vector<DemoTrack> list;
+    for (const QString& path : refused)
+        list.push_back(track(int(list.size()) + 1, QUrl::fromLocalFile(path).toString()));
+    list.push_back(track(int(list.size()) + 1, QUrl::fromLocalFile(small).toString()));
+    DemoPlayer& player = addPlayer(u"tidal"_s, u"com.tidal.desktop"_s, list);
+    player.play();
+
+    Stream stream;
+    for (std::size_t index = 0; index < list.size(); ++index) {
+        SCOPED_TRACE(list[index].artUrl.toStdString());
+        if (index > 0)
+            player.next();
+        const auto payload = stream.waitForTitle(list[index].title);
+        ASSERT_TRUE(payload);
+        EXPECT_EQ(payload->contains(u"artworkData"_s), index == list.size() - 1);
+    }
+}
+
+TEST_F(MprisAdapterTest, TheHelperEndsWhenItsReaderGoes)
+{
+    QProcess pipeline;
+    pipeline.start(u"/bin/sh"_s, {u"-c"_s, u"\"$0\" stream --debounce=0 | head -n 1 >/dev/null"_s, helper});
+    EXPECT_TRUE(waitUntil([&] { return pipeline.state() == QProcess::NotRunning; }));
+    EXPECT_EQ(pipeline.exitCode(), 0);
+}
+
+TEST_F(MprisAdapterTest, MissingFrameworkFailsWithAMessage)
+{
+    QProcess process;
+    process.start(QString::fromLatin1(AdapterClient::perlPath),
+                  {script, m_files.filePath(u"missing.framework"_s), u"stream"_s});
+    ASSERT_TRUE(process.waitForFinished(10000));
+    EXPECT_NE(process.exitCode(), 0);
+    EXPECT_TRUE(process.readAllStandardError().contains("no framework folder")) ;
+}
+
+// Vellum's own client, running the installed adapter, follows the demo player program.
+TEST_F(MprisAdapterTest, AdapterClientFollowsTheDemoPlayer)
+{
+    QProcess demo;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(u"QT_QPA_PLATFORM"_s, u"offscreen"_s);
+    demo.setProcessEnvironment(environment);
+    demo.setProcessChannelMode(QProcess::ForwardedChannels);
+    demo.start(QStringLiteral(VELLUM_DEMO_PLAYER), {u"--hidden"_s, u"--play"_s, u"--cover-dir"_s, m_files.path()});
+
+    Collector<NowPlaying> records;
+    std::unique_ptr<AdapterClient> client = AdapterClient::create(
+        [&](const Payload& payload) { records.add(NowPlaying::from(payload)); }, resources);
+    ASSERT_NE(client, nullptr);
+    client->startStream();
+    const bool followed = waitUntil([&] {
+        for (const NowPlaying& record : records.values()) {
+            if (record.isTidal() && record.hasTrack() && record.isPlaying() && record.duration.has_value())
+                return true;
+        }
+        return false;
+    });
+    EXPECT_TRUE(followed);
+    client.reset();
+    demo.terminate();
+    demo.waitForFinished(5000);
+}
+
+}  // namespace

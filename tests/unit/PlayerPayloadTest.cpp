@@ -1,0 +1,180 @@
+// The MPRIS-to-payload mapping of the now-playing helper, and its command numbers.
+
+#include "PlayerCommand.h"
+#include "PlayerPayload.h"
+#include "QtPrinters.h"
+
+#include <QDBusObjectPath>
+#include <QDateTime>
+#include <QJsonDocument>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace Qt::StringLiterals;
+
+// 2026-12-17T10:00:00.750Z
+constexpr qint64 nowMs = 1797501600750;
+
+PlayerState playingState()
+{
+    PlayerState state;
+    state.busName = u"org.mpris.MediaPlayer2.demo"_s;
+    state.desktopEntry = u"com.tidal.desktop"_s;
+    state.playbackStatus = u"Playing"_s;
+    state.metadata = {
+        {u"mpris:trackid"_s, QVariant::fromValue(QDBusObjectPath(u"/app/vellum/track/7"_s))},
+        {u"mpris:length"_s, qlonglong(215'500'000)},
+        {u"xesam:title"_s, u"Harbour Lights"_s},
+        {u"xesam:artist"_s, QStringList{u"Ana Vale"_s, u"The Tides"_s}},
+        {u"xesam:album"_s, u"Low Water"_s},
+    };
+    state.positionMicroseconds = 30'000'000;
+    state.positionReadAtMs = nowMs - 250;  // read at 10:00:00.500
+    return state;
+}
+
+std::string compact(const QJsonObject& object)
+{
+    return QJsonDocument(object).toJson(QJsonDocument::Compact).toStdString();
+}
+
+TEST(PlayerPayloadTest, DescribesAPlayingTrackAtTheWholeSecond)
+{
+    const QJsonObject payload = playerPayload(playingState(), nowMs, "aGk="_ba);
+    const QJsonObject expected{
+        {u"bundleIdentifier"_s, u"com.tidal.desktop"_s},
+        {u"title"_s, u"Harbour Lights"_s},
+        {u"artist"_s, u"Ana Vale, The Tides"_s},
+        {u"album"_s, u"Low Water"_s},
+        {u"duration"_s, 215.5},
+        // Read as 30 s at 10:00:00.500, so 29.5 s at 10:00:00.
+        {u"elapsedTime"_s, 29.5},
+        {u"playbackRate"_s, 1.0},
+        {u"playing"_s, true},
+        {u"timestamp"_s, u"2026-12-17T10:00:00Z"_s},
+        {u"contentItemIdentifier"_s, u"/app/vellum/track/7"_s},
+        {u"artworkData"_s, u"aGk="_s},
+    };
+    EXPECT_EQ(compact(payload), compact(expected));
+}
+
+TEST(PlayerPayloadTest, APausedPlayerKeepsItsPositionAndRateZero)
+{
+    PlayerState state = playingState();
+    state.playbackStatus = u"Paused"_s;
+    state.rate = 1.5;
+    const QJsonObject payload = playerPayload(state, nowMs);
+    EXPECT_EQ(payload.value(u"elapsedTime"_s).toDouble(), 30.0);
+    EXPECT_EQ(payload.value(u"playbackRate"_s).toDouble(), 0.0);
+    EXPECT_FALSE(payload.value(u"playing"_s).toBool());
+    EXPECT_FALSE(payload.contains(u"artworkData"_s));
+
+    state.playbackStatus = u"Playing"_s;
+    const QJsonObject faster = playerPayload(state, nowMs);
+    EXPECT_EQ(faster.value(u"playbackRate"_s).toDouble(), 1.5);
+    EXPECT_EQ(faster.value(u"elapsedTime"_s).toDouble(), 30.0 - 0.5 * 1.5);
+}
+
+struct MetadataCase {
+    const char* name;
+    QVariantMap metadata;
+    QString desktopEntry;
+    QString busName;
+    // The keys below in the payload; an empty text means the key is absent.
+    QString bundleIdentifier, title, artist, album, contentItemIdentifier;
+    std::optional<double> duration;
+};
+
+void PrintTo(const MetadataCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class PlayerMetadataTest : public testing::TestWithParam<MetadataCase> {};
+
+TEST_P(PlayerMetadataTest, ReadsWhatPlayersSendAndLeavesOutTheRest)
+{
+    const MetadataCase& c = GetParam();
+    PlayerState state;
+    state.busName = c.busName.isEmpty() ? u"org.mpris.MediaPlayer2.demo"_s : c.busName;
+    state.desktopEntry = c.desktopEntry;
+    state.metadata = c.metadata;
+    const QJsonObject payload = playerPayload(state, nowMs);
+
+    const auto expectText = [&](const QString& key, const QString& expected) {
+        SCOPED_TRACE(key.toStdString());
+        if (expected.isEmpty()) {
+            EXPECT_FALSE(payload.contains(key)) << compact(payload);
+        } else {
+            EXPECT_EQ(payload.value(key).toString(), expected);
+        }
+    };
+    expectText(u"bundleIdentifier"_s, c.bundleIdentifier);
+    expectText(u"title"_s, c.title);
+    expectText(u"artist"_s, c.artist);
+    expectText(u"album"_s, c.album);
+    expectText(u"contentItemIdentifier"_s, c.contentItemIdentifier);
+    ASSERT_EQ(payload.contains(u"duration"_s), c.duration.has_value()) << compact(payload);
+    if (c.duration) {
+        EXPECT_EQ(payload.value(u"duration"_s).toDouble(), *c.duration);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Shapes, PlayerMetadataTest, testing::Values(
+    MetadataCase{"Empty", {}, u"com.tidal.desktop"_s, {}, u"com.tidal.desktop"_s},
+    MetadataCase{"NoDesktopEntryUsesTheBusName", {}, {}, u"org.mpris.MediaPlayer2.vlc"_s, u"vlc"_s},
+    MetadataCase{"PerProcessInstanceSuffixDropped", {}, {}, u"org.mpris.MediaPlayer2.chromium.instance4242"_s,
+                 u"chromium"_s},
+    MetadataCase{"ArtistAsOneString", {{u"xesam:artist"_s, u"Solo"_s}}, u"x"_s, {}, u"x"_s, {}, u"Solo"_s},
+    MetadataCase{"EmptyArtistsSkipped", {{u"xesam:artist"_s, QStringList{u""_s, u"B"_s, u""_s}}}, u"x"_s, {}, u"x"_s,
+                 {}, u"B"_s},
+    MetadataCase{"EmptyTextsAbsent",
+                 {{u"xesam:title"_s, u""_s}, {u"xesam:album"_s, u""_s}, {u"xesam:artist"_s, QStringList{}}}, u"x"_s, {},
+                 u"x"_s},
+    MetadataCase{"WrongTypesAbsent",
+                 {{u"xesam:title"_s, 42}, {u"xesam:album"_s, QStringList{u"A"_s}}, {u"mpris:length"_s, u"215"_s},
+                  {u"mpris:trackid"_s, 7}},
+                 u"x"_s, {}, u"x"_s},
+    MetadataCase{"TrackIdAsString", {{u"mpris:trackid"_s, u"spotify:track:1"_s}}, u"x"_s, {}, u"x"_s, {}, {}, {},
+                 u"spotify:track:1"_s},
+    MetadataCase{"LengthAsUnsigned", {{u"mpris:length"_s, qulonglong(90'000'000)}}, u"x"_s, {}, u"x"_s, {}, {}, {}, {},
+                 90.0},
+    MetadataCase{"LengthAsInt32", {{u"mpris:length"_s, 1'500'000}}, u"x"_s, {}, u"x"_s, {}, {}, {}, {}, 1.5},
+    MetadataCase{"LengthAsDouble", {{u"mpris:length"_s, 2.5e6}}, u"x"_s, {}, u"x"_s, {}, {}, {}, {}, 2.5},
+    MetadataCase{"NegativeLengthAbsent", {{u"mpris:length"_s, qlonglong(-1)}}, u"x"_s, {}, u"x"_s},
+    MetadataCase{"InfiniteLengthAbsent", {{u"mpris:length"_s, qInf()}}, u"x"_s, {}, u"x"_s}),
+    [](const testing::TestParamInfo<MetadataCase>& param) { return std::string(param.param.name); });
+
+TEST(PlayerPayloadTest, ArtworkOnlyFromLocalFileAddresses)
+{
+    const auto path = [](const QString& url) { return artworkFilePath({{u"mpris:artUrl"_s, url}}); };
+    EXPECT_EQ(path(u"file:///tmp/cover%20art.png"_s), u"/tmp/cover art.png"_s);
+    EXPECT_EQ(path(u"https://example.com/cover.png"_s), QString());
+    EXPECT_EQ(path(u"/tmp/cover.png"_s), QString());
+    EXPECT_EQ(path(u"data:image/png;base64,aGk="_s), QString());
+    EXPECT_EQ(artworkFilePath({}), QString());
+}
+
+TEST(PlayerCommandTest, TakesExactlyTheFiveNumbers)
+{
+    const std::pair<const char*, std::optional<PlayerCommand>> cases[] = {
+        {"2", PlayerCommand::playPause}, {"4", PlayerCommand::next}, {"5", PlayerCommand::previous},
+        {"6", PlayerCommand::shuffle},   {"7", PlayerCommand::repeat}, {"0", {}}, {"1", {}}, {"3", {}}, {"8", {}},
+        {"02", {}}, {" 2", {}}, {"+2", {}}, {"-2", {}}, {"", {}}, {"two", {}},
+    };
+    for (const auto& [argument, expected] : cases) {
+        EXPECT_EQ(playerCommand(QString::fromLatin1(argument)), expected) << '"' << argument << '"';
+    }
+}
+
+TEST(PlayerCommandTest, RepeatCyclesNonePlaylistTrack)
+{
+    EXPECT_EQ(nextLoopStatus(u"None"_s), u"Playlist"_s);
+    EXPECT_EQ(nextLoopStatus(u"Playlist"_s), u"Track"_s);
+    EXPECT_EQ(nextLoopStatus(u"Track"_s), u"None"_s);
+    EXPECT_EQ(nextLoopStatus(u""_s), u"None"_s);
+}
+
+}  // namespace
