@@ -7,7 +7,6 @@
 #include <QDateTime>
 #include <QJsonDocument>
 
-#include <cstdio>
 
 namespace {
 

@@ -6,7 +6,6 @@
 
 #include <QDBusConnection>
 #include <QObject>
-#include <QPointer>
 #include <QTimer>
 
 // The stream mode: prints {"type":"data","payload":{...}} for the current player whenever

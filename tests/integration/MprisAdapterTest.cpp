@@ -364,7 +364,7 @@ TEST_F(MprisAdapterTest, MissingFrameworkFailsWithAMessage)
                   {script, m_files.filePath(u"missing.framework"_s), u"stream"_s});
     ASSERT_TRUE(process.waitForFinished(10000));
     EXPECT_NE(process.exitCode(), 0);
-    EXPECT_TRUE(process.readAllStandardError().contains("no framework folder")) ;
+    EXPECT_TRUE(process.readAllStandardError().contains("no framework folder"));
 }
 
 // Vellum's own client, running the installed adapter, follows the demo player program.
