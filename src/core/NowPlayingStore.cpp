@@ -1,5 +1,6 @@
 #include "NowPlayingStore.h"
 
+#include "ArtworkDecoding.h"
 #include "Base64.h"
 #include "MenuBarTitle.h"
 #include "Platform.h"
@@ -16,10 +17,7 @@ std::optional<QImage> decodeEmbeddedArtwork(const QByteArray& base64)
     const std::optional<QByteArray> bytes = decodeStrictBase64(std::string_view(base64.data(), size_t(base64.size())));
     if (!bytes)
         return std::nullopt;
-    QImage image = QImage::fromData(*bytes);
-    if (image.isNull())
-        return std::nullopt;
-    return image;
+    return decodeArtwork(*bytes);
 }
 
 }  // namespace
@@ -42,6 +40,7 @@ NowPlayingStore::~NowPlayingStore() = default;
 
 void NowPlayingStore::start(const Options& options)
 {
+    m_artworkProvider = std::make_unique<ArtworkProvider>(ArtworkProvider::Options{.catalogueUrl = options.catalogueUrl});
     const QString resources = options.resourceDirectory.isEmpty() ? resourceDirectory() : options.resourceDirectory;
     m_adapter = AdapterClient::create(payloadHandler(), resources, options.perl);
     if (m_adapter)
@@ -94,6 +93,19 @@ void NowPlayingStore::apply(const NowPlaying& record, const std::optional<QByteA
         if (std::optional<QImage> image = decodeEmbeddedArtwork(*artworkBase64))
             setArtwork(std::move(image));
     }
+    if (!sameTrack)
+        loadHighResArtwork(record);
+}
+
+void NowPlayingStore::loadHighResArtwork(const NowPlaying& record)
+{
+    // The answer comes back through the store's event queue: it is dropped if the
+    // store is gone, and the provider, owned by the store, stops before that.
+    m_artworkProvider->highResArtwork(
+        record, this, [this, key = record.trackKey(), generation = m_intakeGeneration](std::optional<QImage> image) {
+            if (image && generation == m_intakeGeneration && key == m_now.trackKey())
+                setArtwork(std::move(image));
+        });
 }
 
 std::optional<QString> NowPlayingStore::menuBarTitle() const

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "AdapterClient.h"
+#include "ArtworkProvider.h"
 #include "NowPlaying.h"
 #include "TidalControl.h"
 
@@ -25,6 +26,7 @@ public:
     struct Options {
         QString resourceDirectory;  // where the adapter lives; empty: the application's own
         QString perl = QString::fromLatin1(AdapterClient::perlPath);
+        QString catalogueUrl = ArtworkProvider::catalogueUrlFromEnvironment();  // where large covers are searched
     };
 
     static const QString tidalApplicationPath;  // where TIDAL is looked for when the desktop knows no location
@@ -44,6 +46,8 @@ public:
     const std::optional<QString>& activeBundleID() const { return m_activeBundleID; }
     // The adapter client; none when its resources are missing, and after previewInject().
     AdapterClient* adapter() const { return m_adapter.get(); }
+    // The large-cover lookup, made with the store and never replaced.
+    ArtworkProvider& artworkProvider() const { return *m_artworkProvider; }
 
     // Playback commands, each sent one way only: to the adapter while TIDAL is the
     // desktop's now-playing application, else to TIDAL's "Playback" menu.
@@ -74,6 +78,9 @@ signals:
 private:
     void start(const Options& options);
     void apply(const NowPlaying& record, const std::optional<QByteArray>& artworkBase64);
+    // Asks the provider for the record's large cover; it is shown if the record's track
+    // is still the current one when the answer comes.
+    void loadHighResArtwork(const NowPlaying& record);
     void control(AdapterClient::Command adapterCommand, TidalControl::Command menuCommand);
 
     void setNow(const NowPlaying& now);
@@ -85,6 +92,8 @@ private:
     double m_tick;
     std::optional<QString> m_activeBundleID;
     std::unique_ptr<AdapterClient> m_adapter;
+    // Destroyed before the store's QObject part, so no answer can outlive the store.
+    std::unique_ptr<ArtworkProvider> m_artworkProvider;
     QTimer* m_tickTimer = nullptr;  // a child of the store
     // Bumped when the adapter is dropped; queued records of an older intake are ignored.
     quint64 m_intakeGeneration = 0;

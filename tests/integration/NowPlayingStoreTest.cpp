@@ -4,6 +4,7 @@
 #include "ArtworkFixture.h"
 #include "FakeDesktop.h"
 #include "JsonFixture.h"
+#include "LoopbackHttpServer.h"
 #include "NowPlayingStore.h"
 #include "QtPrinters.h"
 #include "Platform.h"
@@ -60,7 +61,8 @@ protected:
     std::unique_ptr<NowPlayingStore> makeStore()
     {
         auto store = std::make_unique<NowPlayingStore>(
-            NowPlayingStore::Options{.resourceDirectory = QStringLiteral(VELLUM_FIXTURE_ADAPTER_DIR)});
+            NowPlayingStore::Options{.resourceDirectory = QStringLiteral(VELLUM_FIXTURE_ADAPTER_DIR),
+                                     .catalogueUrl = LoopbackHttpServer::unreachableUrl});
         EXPECT_NE(store->adapter(), nullptr);
         return store;
     }
@@ -150,7 +152,7 @@ TEST_F(StoreWithAdapterTest, EveryCommandReachesItsAdapterNumberAndItsMenuItem)
         sent << command.at(0).toStringList().mid(2).join(u' ');
     EXPECT_EQ(sent, (QStringList{u"send 2"_s, u"send 4"_s, u"send 5"_s, u"send 6"_s, u"send 7"_s}));
 
-    NowPlayingStore beforeAnyRecord(NowPlayingStore::Options{.resourceDirectory = m_state.filePath(u"missing"_s)});
+    NowPlayingStore beforeAnyRecord(NowPlayingStore::Options{.resourceDirectory = m_state.filePath(u"missing"_s), .catalogueUrl = LoopbackHttpServer::unreachableUrl});
     for (const auto operation : operations) {
         (beforeAnyRecord.*operation)();
         QThreadPool::globalInstance()->waitForDone();  // walks may run in any order; keep the log in order
@@ -162,7 +164,7 @@ TEST_F(StoreWithAdapterTest, EveryCommandReachesItsAdapterNumberAndItsMenuItem)
 
 TEST_F(StoreWithAdapterTest, TidalWithoutAdapterDropsTheCommand)
 {
-    NowPlayingStore store(NowPlayingStore::Options{.resourceDirectory = m_state.filePath(u"missing"_s)});
+    NowPlayingStore store(NowPlayingStore::Options{.resourceDirectory = m_state.filePath(u"missing"_s), .catalogueUrl = LoopbackHttpServer::unreachableUrl});
     ASSERT_EQ(store.adapter(), nullptr);
     const ParsedPayload parsed(R"({"bundleIdentifier":"com.tidal.desktop","title":"Song"})");
     store.payloadHandler()(parsed.payload());
@@ -190,7 +192,7 @@ TEST_F(StoreWithAdapterTest, RecordsFromTheAdapterReachTheStore)
 
 TEST_F(StoreWithAdapterTest, OpenTidalUsesItsLocationElseTheFixedPath)
 {
-    NowPlayingStore store(NowPlayingStore::Options{.resourceDirectory = m_state.filePath(u"missing"_s)});
+    NowPlayingStore store(NowPlayingStore::Options{.resourceDirectory = m_state.filePath(u"missing"_s), .catalogueUrl = LoopbackHttpServer::unreachableUrl});
     store.openTidal();
     EXPECT_EQ(m_workspace->openedPaths, QStringList{NowPlayingStore::tidalApplicationPath});
     EXPECT_TRUE(m_workspace->openedApplications.isEmpty());

@@ -3,6 +3,7 @@
 
 #include "ArtworkFixture.h"
 #include "JsonFixture.h"
+#include "LoopbackHttpServer.h"
 #include "NowPlayingStore.h"
 #include "QtPrinters.h"
 
@@ -17,7 +18,8 @@ namespace {
 
 using namespace Qt::StringLiterals;
 
-const NowPlayingStore::Options withoutAdapter{.resourceDirectory = u"/nonexistent/vellum-resources"_s};
+const NowPlayingStore::Options withoutAdapter{.resourceDirectory = u"/nonexistent/vellum-resources"_s,
+                                              .catalogueUrl = LoopbackHttpServer::unreachableUrl};
 
 // Calls the store's payload callback on a thread of its own, as the adapter's reading
 // thread does, and returns once the callback has returned.

@@ -1,0 +1,191 @@
+#include "ArtworkProvider.h"
+
+#include "ArtworkDecoding.h"
+#include "CatalogueSearch.h"
+
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QThread>
+
+#include <string_view>
+
+namespace {
+
+// A reply whose body is worth reading: any that arrived whole. As with browsers, an
+// error status still carries a body, and the status is not what decides; only a
+// transport failure (connection, time-out, abort, refused redirect) has no body.
+bool bodyArrived(const QNetworkReply& reply)
+{
+    if (reply.error() == QNetworkReply::NoError)
+        return true;
+    const bool answered = reply.attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid();
+    return answered && reply.error() >= QNetworkReply::ContentAccessDenied;
+}
+
+std::string_view view(const QByteArray& bytes)
+{
+    return {bytes.constData(), std::size_t(bytes.size())};
+}
+
+}  // namespace
+
+const QString ArtworkProvider::defaultCatalogueUrl = QStringLiteral("https://itunes.apple.com");
+
+QString ArtworkProvider::catalogueUrlFromEnvironment()
+{
+    const QString configured = qEnvironmentVariable("VELLUM_CATALOGUE_URL");
+    return configured.isEmpty() ? defaultCatalogueUrl : configured;
+}
+
+struct ArtworkProvider::Lookup {
+    NowPlaying record;
+    QString key;
+    std::vector<CatalogueSearch::Query> queries;
+    Deliver deliver;
+};
+
+ArtworkProvider::ArtworkProvider()
+    : ArtworkProvider(Options{})
+{
+}
+
+ArtworkProvider::ArtworkProvider(Options options)
+    : m_options(std::move(options))
+    , m_thread(std::make_unique<QThread>())
+{
+    m_thread->setObjectName(QStringLiteral("artwork"));
+    moveToThread(m_thread.get());
+    m_thread->start();
+}
+
+ArtworkProvider::~ArtworkProvider()
+{
+    // The network manager and its replies belong to the provider's thread: they are
+    // deleted there, then the provider comes back to be destroyed here.
+    QThread* home = QThread::currentThread();
+    QMetaObject::invokeMethod(
+        this,
+        [this, home] {
+            m_stopping = true;
+            delete m_session;
+            m_session = nullptr;
+            moveToThread(home);
+        },
+        Qt::BlockingQueuedConnection);
+    m_thread->quit();
+    m_thread->wait();
+}
+
+void ArtworkProvider::highResArtwork(const NowPlaying& record, QObject* receiver, Answer answer)
+{
+    Deliver deliver = [receiver, answer = std::move(answer)](std::optional<QImage> image) {
+        QMetaObject::invokeMethod(
+            receiver, [answer, image = std::move(image)] { answer(image); }, Qt::QueuedConnection);
+    };
+    QMetaObject::invokeMethod(
+        this, [this, record, deliver = std::move(deliver)] { lookup(record, deliver); }, Qt::QueuedConnection);
+}
+
+void ArtworkProvider::lookup(const NowPlaying& record, Deliver deliver)
+{
+    const std::optional<QString> key = CatalogueSearch::cacheKey(record);
+    if (!key) {
+        deliver(std::nullopt);
+        return;
+    }
+    if (const auto cached = m_cache.constFind(*key); cached != m_cache.cend()) {
+        deliver(decodeArtwork(cached->encoded));
+        return;
+    }
+    auto state = std::make_shared<Lookup>(Lookup{record, *key, CatalogueSearch::queries(record), std::move(deliver)});
+    search(state, 0);
+}
+
+void ArtworkProvider::search(const std::shared_ptr<Lookup>& lookup, std::size_t queryIndex)
+{
+    if (queryIndex >= lookup->queries.size()) {
+        lookup->deliver(std::nullopt);
+        return;
+    }
+    const std::optional<QUrl> url = CatalogueSearch::requestUrl(m_options.catalogueUrl, lookup->queries[queryIndex]);
+    if (!url) {
+        search(lookup, queryIndex + 1);
+        return;
+    }
+    get(*url, maxResponseBytes, [this, lookup, queryIndex](std::optional<QByteArray> body) {
+        const std::optional<QUrl> artwork = body ? CatalogueSearch::artworkUrl(view(*body), lookup->record) : std::nullopt;
+        if (artwork)
+            download(lookup, *artwork);
+        else
+            search(lookup, queryIndex + 1);
+    });
+}
+
+void ArtworkProvider::download(const std::shared_ptr<Lookup>& lookup, const QUrl& url)
+{
+    get(url, maxImageBytes, [this, lookup](std::optional<QByteArray> body) {
+        std::optional<QImage> image = body ? decodeArtwork(*body) : std::nullopt;
+        if (image) {
+            body->squeeze();
+            // A lookup of the same key that overlapped this one may have stored an
+            // equivalent cover meanwhile; the later one wins.
+            m_cache.insert(lookup->key, CachedArtwork{*body, image->size()});
+        }
+        lookup->deliver(std::move(image));
+    });
+}
+
+void ArtworkProvider::get(const QUrl& url, qint64 maxBytes, Body done)
+{
+    if (!CatalogueSearch::isFetchable(url)) {
+        done(std::nullopt);
+        return;
+    }
+    QNetworkRequest request(url);
+    request.setTransferTimeout(int(m_options.requestTimeout.count()));
+    // Nothing is kept between requests: no cookies, no cache.
+    request.setAttribute(QNetworkRequest::CookieLoadControlAttribute, QNetworkRequest::Manual);
+    request.setAttribute(QNetworkRequest::CookieSaveControlAttribute, QNetworkRequest::Manual);
+    request.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::UserVerifiedRedirectPolicy);
+
+    QNetworkReply* reply = session()->get(request);
+    connect(reply, &QNetworkReply::redirected, reply, [reply](const QUrl& target) {
+        if (CatalogueSearch::isFetchable(target))
+            emit reply->redirectAllowed();
+        else
+            reply->abort();
+    });
+    // Bounded reading: an announced length over the limit fails at once, and so does a
+    // body that grows past it. Qt keeps received bytes in the reply until they are read.
+    const auto tooLarge = [reply, maxBytes] {
+        return reply->bytesAvailable() > maxBytes
+            || reply->header(QNetworkRequest::ContentLengthHeader).toLongLong() > maxBytes;
+    };
+    connect(reply, &QNetworkReply::metaDataChanged, reply, [reply, tooLarge] {
+        if (tooLarge())
+            reply->abort();
+    });
+    connect(reply, &QNetworkReply::readyRead, reply, [reply, tooLarge] {
+        if (tooLarge())
+            reply->abort();
+    });
+    connect(reply, &QNetworkReply::finished, this, [this, reply, tooLarge, done = std::move(done)] {
+        reply->deleteLater();
+        if (m_stopping)
+            return;
+        if (!bodyArrived(*reply) || tooLarge()) {
+            done(std::nullopt);
+            return;
+        }
+        done(reply->readAll());
+    });
+}
+
+QNetworkAccessManager* ArtworkProvider::session()
+{
+    if (m_session == nullptr)
+        m_session = new QNetworkAccessManager(this);
+    return m_session;
+}

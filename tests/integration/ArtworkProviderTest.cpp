@@ -1,0 +1,258 @@
+// The large-cover lookup against a catalogue and artwork server on loopback: what is
+// requested, in which order, what is cached, and how every kind of failure ends.
+
+#include "ArtworkFixture.h"
+#include "ArtworkProvider.h"
+#include "LoopbackHttpServer.h"
+#include "QtPrinters.h"
+#include "Wait.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace Qt::StringLiterals;
+using Request = LoopbackHttpServer::Request;
+using Response = LoopbackHttpServer::Response;
+
+NowPlaying track(std::optional<QString> artist, std::optional<QString> album, std::optional<QString> title)
+{
+    NowPlaying r;
+    r.bundleIdentifier = u"com.tidal.desktop"_s;
+    r.artist = std::move(artist);
+    r.album = std::move(album);
+    r.title = std::move(title);
+    return r;
+}
+
+QByteArray result(const QString& artist, const QString& album, const QString& title, const QString& artwork)
+{
+    QByteArray json = R"({"artistName":")" + artist.toUtf8() + R"(","collectionName":")" + album.toUtf8()
+        + R"(","trackName":")" + title.toUtf8() + '"';
+    if (!artwork.isNull())
+        json += R"(,"artworkUrl100":")" + artwork.toUtf8() + '"';
+    return json + '}';
+}
+
+Response results(const QList<QByteArray>& items, int status = 200)
+{
+    return Response{status, R"({"resultCount":)" + QByteArray::number(items.size()) + R"(,"results":[)" + items.join(',') + "]}"};
+}
+
+Response image(const QByteArray& bytes, int status = 200)
+{
+    return Response{status, bytes, "image/png"};
+}
+
+class ArtworkProviderTest : public testing::Test {
+protected:
+    ArtworkProvider& provider(std::chrono::milliseconds timeout = std::chrono::seconds(10))
+    {
+        if (!m_provider)
+            m_provider = std::make_unique<ArtworkProvider>(ArtworkProvider::Options{m_server.baseUrl(), timeout});
+        return *m_provider;
+    }
+
+    // Starts a lookup; the slot fills with the answer when it comes.
+    std::shared_ptr<std::optional<std::optional<QImage>>> start(const NowPlaying& record)
+    {
+        auto slot = std::make_shared<std::optional<std::optional<QImage>>>();
+        provider().highResArtwork(record, &m_receiver, [slot](std::optional<QImage> image) { *slot = std::move(image); });
+        return slot;
+    }
+
+    std::optional<QImage> ask(const NowPlaying& record)
+    {
+        const auto slot = start(record);
+        EXPECT_TRUE(waitUntil([&] { return slot->has_value(); }));
+        return slot->value_or(std::nullopt);
+    }
+
+    // The searches made so far, as "entity:term".
+    QStringList searches() const
+    {
+        QStringList list;
+        for (const Request& request : m_server.requests()) {
+            if (request.path == u"/search")
+                list << request.query.queryItemValue(u"entity"_s) + u':' + request.query.queryItemValue(u"term"_s, QUrl::FullyDecoded);
+        }
+        return list;
+    }
+
+    QString art(const QString& name) const { return m_server.url(u"/art/"_s + name + u"/100x100bb.png"_s); }
+    void serveArt(const QString& name, const QByteArray& bytes)
+    {
+        m_server.serve(u"/art/"_s + name + u"/1600x1600bb.png"_s, image(bytes));
+    }
+
+    QObject m_receiver;  // outlives the provider, as answers require
+    LoopbackHttpServer m_server;
+    std::unique_ptr<ArtworkProvider> m_provider;
+};
+
+TEST_F(ArtworkProviderTest, findsTheAlbumCoverOnceForEveryTrackOfTheAlbum)
+{
+    m_server.serve(u"/search"_s, results({result(u"Band"_s, u"Album"_s, u"One"_s, art(u"album"_s))}));
+    serveArt(u"album"_s, pngBytes(16, 12));
+
+    const std::optional<QImage> first = ask(track(u"Band"_s, u"Album"_s, u"One"_s));
+    ASSERT_TRUE(first);
+    EXPECT_EQ(first->size(), QSize(16, 12));
+    EXPECT_EQ(searches(), QStringList{u"album:Band Album"_s});
+    EXPECT_EQ(m_server.count(u"/art/album/1600x1600bb.png"_s), 1);
+
+    const std::optional<QImage> second = ask(track(u"BAND"_s, u"album"_s, u"Two"_s));
+    ASSERT_TRUE(second);
+    EXPECT_EQ(second->size(), QSize(16, 12));
+    EXPECT_EQ(m_server.requests().size(), 2u) << "answered from the cache";
+}
+
+TEST_F(ArtworkProviderTest, triesTheSongWhenTheAlbumFindsNothingUsable)
+{
+    // The album search's first qualifying result has no artwork address: that ends the
+    // album search although a later result has one.
+    m_server.serve(u"/search"_s, [this](const Request& request) {
+        if (request.query.queryItemValue(u"entity"_s) == u"album")
+            return results({result(u"Band"_s, u"Album"_s, u"x"_s, QString()), result(u"Band"_s, u"Album"_s, u"x"_s, art(u"later"_s))});
+        return results({result(u"Other"_s, u"Album"_s, u"Song"_s, art(u"other"_s)), result(u"Band"_s, u"Single"_s, u"Song"_s, art(u"song"_s))});
+    });
+    serveArt(u"song"_s, pngBytes(8, 8));
+
+    const std::optional<QImage> cover = ask(track(u"Band"_s, u"Album"_s, u"Song"_s));
+    ASSERT_TRUE(cover);
+    EXPECT_EQ(cover->size(), QSize(8, 8));
+    EXPECT_EQ(searches(), (QStringList{u"album:Band Album"_s, u"song:Band Song"_s}));
+    EXPECT_EQ(m_server.count(u"/art/later/1600x1600bb.png"_s), 0);
+    EXPECT_EQ(m_server.count(u"/art/other/1600x1600bb.png"_s), 0);
+}
+
+TEST_F(ArtworkProviderTest, recordsWithoutAnArtistOrKeyFindNothing)
+{
+    m_server.serve(u"/search"_s, results({result(u"Band"_s, u"Album"_s, u"Song"_s, art(u"album"_s))}));
+    serveArt(u"album"_s, pngBytes(8, 8));
+
+    EXPECT_FALSE(ask(track(std::nullopt, std::nullopt, std::nullopt)));
+    EXPECT_FALSE(ask(track(u"Band"_s, std::nullopt, std::nullopt)));
+    EXPECT_TRUE(m_server.requests().empty()) << "no key or no query: nothing is asked";
+
+    EXPECT_FALSE(ask(track(std::nullopt, u"Album"_s, u"Song"_s)));
+    EXPECT_EQ(searches(), (QStringList{u"album: Album"_s, u"song: Song"_s}));
+}
+
+TEST_F(ArtworkProviderTest, aTermOfSeparatorsArrivesAsOneParameter)
+{
+    const QString artist = u"AC&DC = +1 #live"_s;
+    EXPECT_FALSE(ask(track(artist, std::nullopt, u"T.N.T?"_s)));
+    ASSERT_EQ(m_server.requests().size(), 1u);
+    const QUrlQuery query = m_server.requests().front().query;
+    const QList<std::pair<QString, QString>> expected{
+        {u"term"_s, artist + u" T.N.T?"_s}, {u"entity"_s, u"song"_s}, {u"limit"_s, u"8"_s}, {u"media"_s, u"music"_s}};
+    EXPECT_EQ(query.queryItems(QUrl::FullyDecoded), expected);
+}
+
+struct FailureCase {
+    const char* name;
+    Response (*search)();  // made when the test runs: some bodies are large
+    Response (*download)();
+    bool found;
+};
+
+void PrintTo(const FailureCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class ArtworkFailureTest : public ArtworkProviderTest, public testing::WithParamInterface<FailureCase> {};
+
+// Failures are not remembered: each lookup of the key asks again.
+TEST_P(ArtworkFailureTest, answersNoneAndAsksAgainNextTime)
+{
+    Response search = GetParam().search();
+    search.body.replace("ART", art(u"a"_s).toUtf8());
+    m_server.serve(u"/search"_s, search);
+    m_server.serve(u"/art/a/1600x1600bb.png"_s, GetParam().download());
+
+    const NowPlaying record = track(u"Band"_s, u"Album"_s, std::nullopt);
+    EXPECT_EQ(ask(record).has_value(), GetParam().found);
+    if (!GetParam().found) {
+        EXPECT_FALSE(ask(record));
+        EXPECT_EQ(m_server.count(u"/search"_s), 2);
+    }
+}
+
+const QByteArray matching = R"({"results":[{"artistName":"Band","collectionName":"Album","artworkUrl100":"ART"}]})";
+
+INSTANTIATE_TEST_SUITE_P(Answers, ArtworkFailureTest, testing::Values(
+    FailureCase{"errorStatusWithHtml", [] { return Response{500, "<html>Internal error</html>", "text/html"}; },
+                [] { return image(pngBytes(4, 4)); }, false},
+    FailureCase{"errorStatusesDoNotDecide", [] { return Response{404, matching}; },
+                [] { return image(pngBytes(4, 4), 500); }, true},
+    FailureCase{"imageNotFound", [] { return Response{200, matching}; },
+                [] { return Response{404, "not found", "text/plain"}; }, false},
+    FailureCase{"imageUndecodable", [] { return Response{200, matching}; },
+                [] { return image("GIF89a but not really"); }, false},
+    FailureCase{"imageTooLarge", [] { return Response{200, matching}; },
+                [] { return image(pngBytes(4, 4) + QByteArray(ArtworkProvider::maxImageBytes, '\0')); }, false},
+    FailureCase{"searchTooLarge",
+                [] {
+                    QByteArray padded = matching;
+                    padded.insert(1, R"("padding":")" + QByteArray(ArtworkProvider::maxResponseBytes, 'x') + R"(",)");
+                    return Response{200, padded};
+                },
+                [] { return image(pngBytes(4, 4)); }, false}
+), [](const auto& param) { return std::string(param.param.name); });
+
+TEST_F(ArtworkProviderTest, aHangingServerTimesOutWithoutHoldingUpOtherLookups)
+{
+    m_server.serve(u"/search"_s, [this](const Request& request) {
+        if (request.query.queryItemValue(u"term"_s).startsWith(u"Slow"))
+            return Response{.hang = true};
+        return results({result(u"Fast"_s, u"Album"_s, u"Song"_s, art(u"fast"_s))});
+    });
+    serveArt(u"fast"_s, pngBytes(6, 6));
+    provider(std::chrono::milliseconds(1500));
+
+    const auto slow = start(track(u"Slow"_s, u"Album"_s, std::nullopt));
+    ASSERT_TRUE(waitUntil([&] { return m_server.count(u"/search"_s) == 1; }));
+    const auto fast = start(track(u"Fast"_s, u"Album"_s, std::nullopt));
+
+    ASSERT_TRUE(waitUntil([&] { return fast->has_value(); }));
+    EXPECT_TRUE(fast->value());
+    EXPECT_FALSE(slow->has_value()) << "the slow search is still waiting";
+
+    ASSERT_TRUE(waitUntil([&] { return slow->has_value(); }));
+    EXPECT_FALSE(slow->value());
+}
+
+TEST_F(ArtworkProviderTest, artworkAddressesOtherThanHttpAreNeverRead)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    QFile file(dir.filePath(u"1600x1600bb.png"_s));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(pngBytes(5, 5));
+    file.close();
+    const QString local = QUrl::fromLocalFile(dir.filePath(u"100x100bb.png"_s)).toString();
+
+    const QStringList refused{local, u"data:image/png;base64,"_s + QString::fromLatin1(pngBytes(5, 5).toBase64()),
+                              u"qrc:/100x100bb.png"_s, m_server.url(u"/redirect/100x100bb.png"_s)};
+    m_server.serve(u"/redirect/1600x1600bb.png"_s,
+                   Response{302, "", "text/plain", QUrl::fromLocalFile(file.fileName()).toEncoded()});
+    for (const QString& address : refused) {
+        m_server.serve(u"/search"_s, results({result(u"Band"_s, u"Album"_s, u"Song"_s, address)}));
+        EXPECT_FALSE(ask(track(u"Band"_s, u"Album"_s, std::nullopt))) << address.left(60).toStdString();
+    }
+
+    // A redirect to another http address is followed.
+    m_server.serve(u"/moved/1600x1600bb.png"_s, Response{301, "", "text/plain", art(u"here"_s).replace(u"100x100"_s, u"1600x1600"_s).toUtf8()});
+    serveArt(u"here"_s, pngBytes(7, 7));
+    m_server.serve(u"/search"_s, results({result(u"Band"_s, u"Album"_s, u"Song"_s, m_server.url(u"/moved/100x100bb.png"_s))}));
+    const std::optional<QImage> moved = ask(track(u"Band"_s, u"Album"_s, std::nullopt));
+    ASSERT_TRUE(moved);
+    EXPECT_EQ(moved->size(), QSize(7, 7));
+}
+
+}  // namespace
