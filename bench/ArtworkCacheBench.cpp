@@ -1,0 +1,137 @@
+// Resident memory added by each cached album cover: the provider looks up 200 distinct
+// albums whose covers are real-sized JPEGs (about 400 KB, 1600 × 1600) served on
+// loopback, and the growth is compared with the encoded size plus 4 KB per album.
+// Decoded images are dropped as soon as they are answered, as the store drops a cover
+// when the track changes.
+
+#include "ArtworkProvider.h"
+#include "LoopbackHttpServer.h"
+#include "ProcessProbe.h"
+
+#include <QBuffer>
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QImage>
+#include <QPainter>
+#include <QEventLoop>
+#include <QPointer>
+#include <QTimer>
+
+#include <malloc.h>
+
+#include <cstdio>
+#include <random>
+
+namespace {
+
+using namespace Qt::StringLiterals;
+
+constexpr int albums = 200;
+constexpr int warmUpAlbums = 10;
+constexpr std::size_t allowancePerAlbum = 4 * 1024;
+
+// A cover that compresses like a photograph: soft gradients under fine noise, tuned to
+// land near 400 KB at the usual quality.
+QByteArray photographLikeJpeg()
+{
+    QImage image(1600, 1600, QImage::Format_RGB32);
+    std::mt19937 random(7);
+    std::uniform_int_distribution<int> noise(-17, 17);
+    for (int y = 0; y < image.height(); ++y) {
+        auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
+        for (int x = 0; x < image.width(); ++x) {
+            const int r = std::clamp(x * 255 / 1600 + noise(random), 0, 255);
+            const int g = std::clamp(y * 255 / 1600 + noise(random), 0, 255);
+            const int b = std::clamp((x + y) * 255 / 3200 + noise(random), 0, 255);
+            line[x] = qRgb(r, g, b);
+        }
+    }
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "JPEG", 80);
+    return bytes;
+}
+
+QString albumName(int i)
+{
+    return u"Album %1"_s.arg(i);
+}
+
+bool lookUp(ArtworkProvider& provider, QObject& receiver, int album)
+{
+    NowPlaying record;
+    record.artist = u"Band"_s;
+    record.album = albumName(album);
+    record.title = u"Song"_s;
+    QEventLoop loop;
+    QTimer::singleShot(10000, &loop, &QEventLoop::quit);
+    auto found = std::make_shared<bool>(false);
+    provider.highResArtwork(record, &receiver, [found, loop = QPointer(&loop)](std::optional<QImage> image) {
+        *found = image.has_value();
+        if (loop)
+            loop->quit();
+    });
+    loop.exec();
+    return *found;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    // Decoded covers (10 MB each) always get pages of their own, returned when freed;
+    // glibc's adaptive threshold would otherwise move them into the heap after the first
+    // one, where a single lingering buffer would blur the figure by 50 KB per album.
+    mallopt(M_MMAP_THRESHOLD, 1024 * 1024);
+    QCoreApplication app(argc, argv);
+    const QByteArray cover = photographLikeJpeg();
+
+    LoopbackHttpServer server;
+    server.serve(u"/search"_s, [&server](const LoopbackHttpServer::Request& request) {
+        const QString album = request.query.queryItemValue(u"term"_s, QUrl::FullyDecoded).mid(5);  // after "Band "
+        const QString art = server.url(u"/art/"_s + QString::number(qHash(album)) + u"/100x100bb.jpg"_s);
+        return LoopbackHttpServer::Response{
+            200, (u"{\"results\":[{\"artistName\":\"Band\",\"collectionName\":\""_s + album + u"\",\"artworkUrl100\":\""_s
+                  + art + u"\"}]}"_s).toUtf8()};
+    });
+    for (int i = 0; i < warmUpAlbums + albums; ++i) {
+        server.serve(u"/art/"_s + QString::number(qHash(albumName(i))) + u"/1600x1600bb.jpg"_s,
+                     LoopbackHttpServer::Response{200, cover, "image/jpeg"});
+    }
+
+    QObject receiver;
+    ArtworkProvider provider(ArtworkProvider::Options{server.baseUrl()});
+
+    // The first lookups load the JPEG plugin and set up the network manager and the
+    // allocator's arenas; they are not what a cached album costs.
+    for (int i = 0; i < warmUpAlbums; ++i) {
+        if (!lookUp(provider, receiver, i)) {
+            std::fprintf(stderr, "warm-up lookup %d failed\n", i);
+            return 1;
+        }
+    }
+    malloc_trim(0);
+    const std::size_t before = ProcessProbe::residentBytes();
+
+    QElapsedTimer timer;
+    timer.start();
+    for (int i = warmUpAlbums; i < warmUpAlbums + albums; ++i) {
+        if (!lookUp(provider, receiver, i)) {
+            std::fprintf(stderr, "lookup %d failed\n", i);
+            return 1;
+        }
+    }
+    const qint64 elapsedMs = timer.elapsed();
+    malloc_trim(0);
+    const std::size_t after = ProcessProbe::residentBytes();
+
+    const double growthPerAlbum = (double(after) - double(before)) / albums;
+    const double target = double(cover.size() + allowancePerAlbum);
+    std::printf("artwork cache: %d albums, cover %lld bytes (1600x1600 JPEG), %.1f ms per uncached lookup\n", albums,
+                static_cast<long long>(cover.size()), double(elapsedMs) / albums);
+    std::printf("  resident before %.1f MiB, after %.1f MiB\n", double(before) / 1048576.0, double(after) / 1048576.0);
+    std::printf("  growth per album %.0f bytes; target at most %.0f (cover + 4 KB): %s\n", growthPerAlbum, target,
+                growthPerAlbum <= target ? "met" : "MISSED");
+    return growthPerAlbum <= target ? 0 : 2;
+}
