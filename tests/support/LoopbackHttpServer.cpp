@@ -23,13 +23,11 @@ LoopbackHttpServer::LoopbackHttpServer()
 
 LoopbackHttpServer::~LoopbackHttpServer()
 {
-    for (const QPointer<QTcpSocket>& socket : m_hanging) {
-        if (socket)
-            socket->abort();
-    }
-    for (const auto& held : m_held) {
-        if (held.first)
-            held.first->abort();
+    // The sockets are the listening server's children and outlive this object's other
+    // members: they must no longer call back into it while they close.
+    for (QTcpSocket* socket : m_server.findChildren<QTcpSocket*>()) {
+        socket->disconnect(this);
+        socket->abort();
     }
 }
 
@@ -101,10 +99,8 @@ void LoopbackHttpServer::answer(QTcpSocket* socket, const Request& request)
 {
     const auto handler = m_handlers.constFind(request.path);
     const Response response = handler != m_handlers.cend() ? (*handler)(request) : Response{404, "not found", "text/plain"};
-    if (response.hang) {
-        m_hanging.push_back(socket);
+    if (response.hang)
         return;
-    }
     QByteArray message = "HTTP/1.1 " + QByteArray::number(response.status) + " Scripted\r\n";
     message += "Content-Type: " + response.contentType + "\r\n";
     message += "Content-Length: " + QByteArray::number(response.body.size()) + "\r\n";

@@ -34,7 +34,7 @@ public:
         QByteArray body;
         QByteArray contentType = "application/json";
         QByteArray location;  // sent as "Location" when not empty
-        bool hang = false;    // never answer; the connection stays open
+        bool hang = false;    // never answer; the connection stays open until the server ends
     };
 
     using Handler = std::function<Response(const Request&)>;
@@ -62,7 +62,6 @@ private:
     QTcpServer m_server;
     QHash<QString, Handler> m_handlers;
     QHash<QTcpSocket*, QByteArray> m_pending;  // bytes of requests not yet complete
-    QList<QPointer<QTcpSocket>> m_hanging;
     QSet<QString> m_heldPaths;
     QList<std::pair<QPointer<QTcpSocket>, Request>> m_held;
     std::vector<Request> m_requests;
