@@ -1,7 +1,14 @@
 // main() for Vellum's test programs: a QCoreApplication (event loops, QProcess, timers)
-// around the GoogleTest run.
+// around the GoogleTest run; for widget tests (VELLUM_TEST_WIDGETS) a QApplication on the
+// offscreen platform, which needs no display.
 
+#ifdef VELLUM_TEST_WIDGETS
+#include <QApplication>
+using TestApplication = QApplication;
+#else
 #include <QCoreApplication>
+using TestApplication = QCoreApplication;
+#endif
 
 #include <gtest/gtest.h>
 
@@ -34,7 +41,10 @@ void closeInheritedDescriptorsOnExec()
 int main(int argc, char** argv)
 {
     closeInheritedDescriptorsOnExec();
-    QCoreApplication app(argc, argv);
+#ifdef VELLUM_TEST_WIDGETS
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+#endif
+    TestApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

@@ -1,0 +1,94 @@
+#pragma once
+
+#include <QImage>
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+class ControlsRow;
+class IdleInfo;
+class NowPlayingStore;
+class ProgressBar;
+class QMenu;
+class TopBarButton;
+class TrackInfo;
+
+// The whole content of the player panel: a 372 × 372 square with continuous 16-point
+// corners showing the cover (or a dark gradient with a faint mark), a darkening scrim,
+// the "Open TIDAL" button at the top left and, at the bottom, the track's title, artist,
+// progress and transport buttons, or an idle message above the buttons. Always dark,
+// whatever the desktop's theme. A secondary click opens a small menu.
+//
+// The view follows the store: a new record refreshes texts and buttons, new artwork the
+// background, and the store's tick only the progress bar and elapsed time. Background,
+// cover and scrim are drawn once into a cached image per artwork, size and pixel ratio.
+class PlayerView : public QWidget {
+    Q_OBJECT
+
+public:
+    static constexpr int side = 372;
+    static constexpr qreal cornerRadius = 16;
+    static constexpr qreal overlayInset = 14;
+    static constexpr qreal idleMarkWidth = 132;
+    static constexpr qreal idleMarkSymbolSize = 56;
+
+    explicit PlayerView(NowPlayingStore& store, QWidget* parent = nullptr);
+    ~PlayerView() override;
+
+    // The clock the live position is read against; the current time unless replaced
+    // (previews fix it to one moment).
+    void setClock(std::function<double()> clock);
+
+    QSize sizeHint() const override;
+
+    // The pieces of the view, for the panel and for tests.
+    TopBarButton* topBar() const { return m_topBar; }
+    TrackInfo* trackInfo() const { return m_trackInfo; }
+    IdleInfo* idleInfo() const { return m_idleInfo; }
+    bool showsTrack() const;
+    ControlsRow* controls() const;  // the row of the block shown
+    ProgressBar* progressBar() const;
+    // The rectangle the overlay lays its content in: the view inset by 14.
+    QRectF overlayContent() const;
+
+    // The context menu as it would open now: "Open TIDAL", "Enable Background Controls…"
+    // while background control is not allowed, a separator, "Quit Vellum".
+    std::unique_ptr<QMenu> contextMenu();
+
+    static QString timeString(double seconds);
+
+    // The application's own idle mark ("IdleMark.png" in the resources) as a mask in
+    // white, loaded once on first use; absent when missing or unreadable.
+    static const std::optional<QImage>& idleMarkImage();
+    // The idle mark from an image file, made into a white mask; absent when unreadable.
+    static std::optional<QImage> loadIdleMark(const QString& path);
+
+    // The layers under the overlay, drawn into `frame`.
+    static void background(QPainter& painter, const QRectF& frame, const std::optional<QImage>& artwork,
+                           const std::optional<QImage>& mark);
+    static void idleMark(QPainter& painter, const QRectF& frame, const std::optional<QImage>& mark);
+    static void scrim(QPainter& painter, const QRectF& frame);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void refreshRecord();
+    void refreshArtwork();
+    void refreshProgress();
+    void layoutOverlay();
+    const QImage& backdrop(qreal ratio);
+
+    NowPlayingStore& m_store;
+    std::function<double()> m_clock;
+    TopBarButton* m_topBar;
+    TrackInfo* m_trackInfo;
+    IdleInfo* m_idleInfo;
+    QImage m_backdrop;       // background and scrim, clipped to the rounded square
+    qint64 m_backdropKey = 0;  // the artwork it was drawn from (0: none)
+    bool m_backdropValid = false;
+};

@@ -1,0 +1,155 @@
+#include "ControlButton.h"
+#include "ControlsRow.h"
+#include "IdleInfo.h"
+#include "PlayerViewFixture.h"
+#include "QtPrinters.h"
+#include "TidalControl.h"
+#include "TopBarButton.h"
+#include "TrackInfo.h"
+#include "Wait.h"
+
+#include <QMenu>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTranslator>
+
+namespace {
+
+constexpr int tidalProcess = 4242;
+
+class PlayerViewInput : public PlayerViewFixture {
+protected:
+    void SetUp() override
+    {
+        view.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+    }
+
+    // A press and release at a point of the view, delivered through its window as the
+    // desktop delivers them, to whichever child is there.
+    void clickAt(QPointF point)
+    {
+        QTest::mouseClick(view.windowHandle(), Qt::LeftButton, {}, point.toPoint());
+    }
+
+    QPoint inView(const ControlButton* button, QPointF inFrame) const
+    {
+        return (button->frame().topLeft() + inFrame).toPoint() + view.controls()->mapTo(&view, QPoint(0, 0));
+    }
+
+    // TIDAL running with a "Playback" menu, and permission to press its items.
+    void tidalWithPlaybackMenu(FakeTree& tree)
+    {
+        Accessibility::Value::List items;
+        for (const char* title : {"Play", "Next", "Previous", "Shuffle", "Repeat"})
+            items.push_back(FakeTree::value(tree.titled(QString::fromLatin1(title))));
+        auto playback = tree.titled(QStringLiteral("Playback"), {FakeTree::value(tree.menu(items))});
+        accessibility->applications[tidalProcess] = tree.application({FakeTree::value(playback)});
+        accessibility->trusted = true;
+        workspace->running[TidalControl::bundleID] = {{tidalProcess}};
+    }
+};
+
+TEST_F(PlayerViewInput, ButtonsPressAnywhereInTheirSquareAndReachTidalsMenu)
+{
+    FakeTree tree;
+    tidalWithPlaybackMenu(tree);
+    show(track(QStringLiteral("Song")));
+    const std::vector<QString> items{"Shuffle", "Previous", "Play", "Next", "Repeat"};
+    const auto& buttons = view.controls()->buttons();
+    for (std::size_t i = 0; i < buttons.size(); ++i) {
+        // The top-left corner of the frame lies outside every glyph.
+        QSignalSpy clicked(buttons[i], &QAbstractButton::clicked);
+        clickAt(inView(buttons[i], {1, 1}));
+        EXPECT_EQ(clicked.count(), 1) << items[i].toStdString();
+        const QString expected = items[i] + QStringLiteral(":AXPress");
+        EXPECT_TRUE(waitUntil([&] {
+            const auto presses = tree.log->presses();
+            return std::count(presses.begin(), presses.end(), expected) == 1;
+        })) << items[i].toStdString();
+    }
+}
+
+TEST_F(PlayerViewInput, CircleTakesClicksOnTheCircleOnly)
+{
+    QSignalSpy clicked(view.topBar(), &QAbstractButton::clicked);
+    clickAt({14 + 2, 14 + 2});  // inside the 28-point square, outside the circle
+    EXPECT_EQ(clicked.count(), 0);
+    EXPECT_TRUE(workspace->openedPaths.isEmpty());
+    clickAt({14 + 14, 14 + 1});  // the circle's top edge
+    EXPECT_EQ(clicked.count(), 1);
+    EXPECT_EQ(workspace->openedPaths, QStringList{NowPlayingStore::tidalApplicationPath});
+}
+
+TEST_F(PlayerViewInput, HoverScalesEveryButtonAndBrightensOnlyTheDimOnes)
+{
+    show(track(QStringLiteral("Song")));
+    const auto& buttons = view.controls()->buttons();
+    const QPoint away(186, 200);  // over no button
+    for (const ControlButton* button : buttons) {
+        const qreal resting = button->dim() ? 0.7 : 1.0;
+        const qreal hovered = button->dim() ? 0.95 : 1.0;
+        EXPECT_EQ(button->currentScale(), 1.0);
+        EXPECT_EQ(button->glyphOpacity(), resting);
+
+        QTest::mouseMove(view.windowHandle(), inView(button, {button->side() / 2, button->side() / 2}));
+        EXPECT_TRUE(button->hovering()) << button->label().toStdString();
+        EXPECT_TRUE(waitUntil([&] { return button->currentScale() == ControlButton::hoverScale; }));
+        EXPECT_DOUBLE_EQ(button->glyphOpacity(), hovered);
+
+        QTest::mouseMove(view.windowHandle(), away);
+        EXPECT_FALSE(button->hovering());
+        EXPECT_TRUE(waitUntil([&] { return button->currentScale() == 1.0; }));
+        EXPECT_DOUBLE_EQ(button->glyphOpacity(), resting);
+    }
+}
+
+TEST_F(PlayerViewInput, ContextMenuOffersBackgroundControlOnlyWithoutIt)
+{
+    auto texts = [](QMenu& menu) {
+        QStringList list;
+        for (const QAction* action : menu.actions())
+            list << (action->isSeparator() ? QStringLiteral("-") : action->text());
+        return list;
+    };
+    accessibility->trusted = false;
+    const std::unique_ptr<QMenu> without = view.contextMenu();
+    EXPECT_EQ(texts(*without), (QStringList{"Open TIDAL", "Enable Background Controls\u2026", "-", "Quit Vellum"}));
+    without->actions()[1]->trigger();
+    EXPECT_EQ(accessibility->prompts, 1);
+    without->actions()[0]->trigger();
+    EXPECT_EQ(workspace->openedPaths.size(), 1);
+
+    accessibility->trusted = true;
+    const std::unique_ptr<QMenu> with = view.contextMenu();
+    EXPECT_EQ(texts(*with), (QStringList{"Open TIDAL", "-", "Quit Vellum"}));
+}
+
+// Translates the idle texts only, as a translation file would.
+class Pseudo : public QTranslator {
+public:
+    QString translate(const char* context, const char* source, const char*, int) const override
+    {
+        if (QByteArrayView(context) == "IdleInfo")
+            return QStringLiteral("[") + QString::fromUtf8(source) + QStringLiteral("]");
+        return {};
+    }
+    bool isEmpty() const override { return false; }
+};
+
+TEST_F(PlayerViewInput, IdleTextsAreTranslatedAndTrackTextsNever)
+{
+    Pseudo translator;
+    QCoreApplication::installTranslator(&translator);
+    show(NowPlaying::idle);
+    // Installing a translator announces a language change to every widget.
+    EXPECT_TRUE(waitUntil([&] { return view.idleInfo()->headingLines() == QStringList{QStringLiteral("[Nothing playing]")}; }));
+    EXPECT_EQ(view.idleInfo()->hintLines(), QStringList{QStringLiteral("[Start a track in TIDAL]")});
+    show(track(QStringLiteral("Nothing playing"), QStringLiteral("Start a track in TIDAL")));
+    EXPECT_EQ(view.trackInfo()->titleLines(), QStringList{QStringLiteral("Nothing playing")});
+    EXPECT_EQ(view.trackInfo()->artistLine(), u"Start a track in TIDAL");
+    QCoreApplication::removeTranslator(&translator);
+    EXPECT_TRUE(waitUntil([&] { return view.idleInfo()->headingLines() == QStringList{QStringLiteral("Nothing playing")}; }));
+}
+
+}  // namespace
