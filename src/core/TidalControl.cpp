@@ -11,6 +11,18 @@ const QString childrenAttribute = QStringLiteral("AXChildren");
 const QString titleAttribute = QStringLiteral("AXTitle");
 const QString pressAction = QStringLiteral("AXPress");
 
+// Walks wait on another application, so they run on threads of their own: a hung TIDAL
+// holds a few of these for a timeout each and never the threads other work needs.
+QThreadPool& walkPool()
+{
+    struct WalkPool {
+        WalkPool() { pool.setMaxThreadCount(4); }
+        QThreadPool pool;
+    };
+    static WalkPool walks;
+    return walks.pool;
+}
+
 }  // namespace
 
 const QString TidalControl::bundleID = QStringLiteral("com.tidal.desktop");
@@ -63,9 +75,14 @@ void TidalControl::perform(Command command)
     }
 
     // The walk asks TIDAL over IPC, so it never runs on the caller's (main) thread.
-    QThreadPool::globalInstance()->start([accessibility, processIdentifier, command] {
+    walkPool().start([accessibility, processIdentifier, command] {
         pressMenuItem(accessibility->applicationElement(processIdentifier), command);
     });
+}
+
+bool TidalControl::waitForWalks(std::chrono::milliseconds timeout)
+{
+    return walkPool().waitForDone(int(timeout.count()));
 }
 
 void TidalControl::pressMenuItem(const Accessibility::ElementRef& application, Command command)

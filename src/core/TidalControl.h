@@ -5,6 +5,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <chrono>
+
 // Drives the TIDAL desktop app through its own "Playback" menu, over the desktop's
 // accessibility service: this reaches TIDAL whether or not it is in front and whether or
 // not it is the desktop's current now-playing application. No instances, no state.
@@ -29,6 +31,10 @@ public:
     // granted, walks TIDAL's menu on a pool thread and presses the command's item.
     // Without the permission, asks for it and drops the command.
     static void perform(Command command);
+
+    // Waits until the walks started so far have ended, at most `timeout`; whether they
+    // did. For tests and an orderly shutdown.
+    static bool waitForWalks(std::chrono::milliseconds timeout);
 
     // The menu walk itself, on the calling thread: finds TIDAL's "Playback" menu in the
     // menu bar of the application element and presses the first item, in menu order,

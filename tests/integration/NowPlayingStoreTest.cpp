@@ -13,7 +13,6 @@
 #include <QFile>
 #include <QSignalSpy>
 #include <QTemporaryDir>
-#include <QThreadPool>
 
 #include <gtest/gtest.h>
 
@@ -45,7 +44,7 @@ protected:
 
     void TearDown() override
     {
-        QThreadPool::globalInstance()->waitForDone();
+        TidalControl::waitForWalks(std::chrono::seconds(30));
         Platform::reset();
     }
 
@@ -83,7 +82,7 @@ protected:
 
     static std::vector<QString> pressesAfterWalks(const FakeTree& tree)
     {
-        QThreadPool::globalInstance()->waitForDone();
+        TidalControl::waitForWalks(std::chrono::seconds(30));
         return tree.log->presses();
     }
 
@@ -155,7 +154,7 @@ TEST_F(StoreWithAdapterTest, EveryCommandReachesItsAdapterNumberAndItsMenuItem)
     NowPlayingStore beforeAnyRecord(NowPlayingStore::Options{.resourceDirectory = m_state.filePath(u"missing"_s), .catalogueUrl = LoopbackHttpServer::unreachableUrl});
     for (const auto operation : operations) {
         (beforeAnyRecord.*operation)();
-        QThreadPool::globalInstance()->waitForDone();  // walks may run in any order; keep the log in order
+        TidalControl::waitForWalks(std::chrono::seconds(30));  // walks may run in any order; keep the log in order
     }
     EXPECT_EQ(m_tree.log->presses(), (std::vector<QString>{u"Play:AXPress"_s, u"Next:AXPress"_s,
                                                            u"Previous:AXPress"_s, u"Shuffle:AXPress"_s,

@@ -12,6 +12,13 @@ PrivateBus::PrivateBus()
     m_daemon.setArguments({QStringLiteral("--session"), QStringLiteral("--nofork"), QStringLiteral("--nopidfile"),
         QStringLiteral("--address=unix:dir=") + m_runtime.path(), QStringLiteral("--print-address=1")});
     m_daemon.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    // Services the bus starts on demand (the accessibility bus among them) keep their
+    // sockets in the private runtime directory and their settings in memory, never in the
+    // user's.
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), m_runtime.path());
+    environment.insert(QStringLiteral("GSETTINGS_BACKEND"), QStringLiteral("memory"));
+    m_daemon.setProcessEnvironment(environment);
     m_daemon.start();
     if (!m_daemon.waitForStarted(10000))
         return;

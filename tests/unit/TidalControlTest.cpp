@@ -4,7 +4,6 @@
 #include "Platform.h"
 
 #include <QCoreApplication>
-#include <QThreadPool>
 
 #include <gtest/gtest.h>
 
@@ -335,7 +334,7 @@ protected:
         Platform::reset();
     }
 
-    static bool walksDone() { return QThreadPool::globalInstance()->waitForDone(10000); }
+    static bool walksDone() { return TidalControl::waitForWalks(std::chrono::seconds(10)); }
 
     // TIDAL running as `processIdentifier`, its Playback menu holding every command's item.
     void runTidal(int processIdentifier)

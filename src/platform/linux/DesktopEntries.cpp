@@ -1,0 +1,69 @@
+// GIO first: its headers name struct members "signals", which Qt defines as a keyword.
+#include <gio/gdesktopappinfo.h>
+
+#include "DesktopEntries.h"
+
+#include <memory>
+
+namespace {
+
+struct ObjectUnref {
+    void operator()(gpointer object) const { g_object_unref(object); }
+};
+using AppInfo = std::unique_ptr<GDesktopAppInfo, ObjectUnref>;
+
+// An id names a file in the applications directories, never a path of its own.
+bool isPlainId(const QString& id)
+{
+    return !id.isEmpty() && !id.contains(u'/') && !id.contains(QChar(0)) && id != u"." && id != u"..";
+}
+
+AppInfo entryOf(const QString& id)
+{
+    if (!isPlainId(id))
+        return nullptr;
+    const QByteArray fileName = (id + QStringLiteral(".desktop")).toUtf8();
+    return AppInfo(g_desktop_app_info_new(fileName.constData()));
+}
+
+}  // namespace
+
+namespace DesktopEntries {
+
+std::optional<QString> location(const QString& id)
+{
+    const AppInfo entry = entryOf(id);
+    if (!entry)
+        return std::nullopt;
+    const char* fileName = g_desktop_app_info_get_filename(entry.get());
+    if (fileName == nullptr)
+        return std::nullopt;
+    return QString::fromLocal8Bit(fileName);
+}
+
+std::optional<QString> startupWindowClass(const QString& id)
+{
+    const AppInfo entry = entryOf(id);
+    if (!entry)
+        return std::nullopt;
+    const char* windowClass = g_desktop_app_info_get_startup_wm_class(entry.get());
+    if (windowClass == nullptr || *windowClass == '\0')
+        return std::nullopt;
+    return QString::fromUtf8(windowClass);
+}
+
+bool launch(const QString& location)
+{
+    if (location.isEmpty() || location.contains(QChar(0)))
+        return false;
+    const AppInfo entry(g_desktop_app_info_new_from_filename(location.toLocal8Bit().constData()));
+    if (!entry)
+        return false;
+    GError* error = nullptr;
+    const gboolean launched = g_app_info_launch(G_APP_INFO(entry.get()), nullptr, nullptr, &error);
+    if (error != nullptr)
+        g_error_free(error);
+    return launched != FALSE;
+}
+
+}  // namespace DesktopEntries

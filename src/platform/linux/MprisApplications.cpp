@@ -1,0 +1,130 @@
+#include "MprisApplications.h"
+
+#include <QDBusMessage>
+#include <QDBusPendingCallWatcher>
+#include <QDBusPendingReply>
+#include <QDBusVariant>
+
+#include <algorithm>
+
+namespace {
+
+const QString busService = QStringLiteral("org.freedesktop.DBus");
+const QString busPath = QStringLiteral("/org/freedesktop/DBus");
+const QString playerNamePrefix = QStringLiteral("org.mpris.MediaPlayer2.");
+const QString mprisPath = QStringLiteral("/org/mpris/MediaPlayer2");
+const QString mprisInterface = QStringLiteral("org.mpris.MediaPlayer2");
+constexpr int callTimeoutMs = 2000;
+
+bool isPlayerName(const QString& name)
+{
+    return name.startsWith(playerNamePrefix) && name.size() > playerNamePrefix.size();
+}
+
+}  // namespace
+
+MprisApplications::MprisApplications(QDBusConnection sessionBus, QObject* parent)
+    : QObject(parent)
+    , m_bus(std::move(sessionBus))
+{
+    m_bus.connect(busService, busPath, busService, QStringLiteral("NameOwnerChanged"), this,
+        SLOT(onNameOwnerChanged(QString, QString, QString)));
+    listNames();
+}
+
+void MprisApplications::listNames()
+{
+    const QDBusMessage request = QDBusMessage::createMethodCall(busService, busPath, busService, QStringLiteral("ListNames"));
+    auto* pending = new QDBusPendingCallWatcher(m_bus.asyncCall(request, callTimeoutMs), this);
+    connect(pending, &QDBusPendingCallWatcher::finished, this, [this, pending] {
+        pending->deleteLater();
+        m_listing = false;
+        const QDBusPendingReply<QStringList> reply = *pending;
+        if (reply.isValid()) {
+            for (const QString& name : reply.value()) {
+                if (isPlayerName(name) && std::none_of(m_players.begin(), m_players.end(),
+                                              [&](const Player& player) { return player.busName == name; }))
+                    add(name, {});
+            }
+        }
+        emit changed();
+    });
+}
+
+void MprisApplications::onNameOwnerChanged(const QString& name, const QString& oldOwner, const QString& newOwner)
+{
+    if (!isPlayerName(name))
+        return;
+    Q_UNUSED(oldOwner);
+    std::erase_if(m_players, [&](const Player& player) { return player.busName == name; });
+    if (!newOwner.isEmpty())
+        add(name, newOwner);
+    emit changed();
+}
+
+// Asks for the player's process and desktop entry; `owner` tells a later answer about an
+// earlier owner of the same name apart (empty: the owner at listing time).
+void MprisApplications::add(const QString& busName, const QString& owner)
+{
+    m_players.push_back({busName, owner, std::nullopt, std::nullopt, 2});
+
+    QDBusMessage processRequest = QDBusMessage::createMethodCall(busService, busPath, busService,
+        QStringLiteral("GetConnectionUnixProcessID"));
+    processRequest.setArguments({owner.isEmpty() ? busName : owner});
+    auto* process = new QDBusPendingCallWatcher(m_bus.asyncCall(processRequest, callTimeoutMs), this);
+    connect(process, &QDBusPendingCallWatcher::finished, this, [this, process, busName, owner] {
+        process->deleteLater();
+        const QDBusPendingReply<uint> reply = *process;
+        if (Player* player = find(busName, owner); player && reply.isValid() && reply.value() > 0)
+            player->processIdentifier = int(reply.value());
+        answered(busName, owner);
+    });
+
+    QDBusMessage entryRequest = QDBusMessage::createMethodCall(busName, mprisPath,
+        QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Get"));
+    entryRequest.setArguments({mprisInterface, QStringLiteral("DesktopEntry")});
+    auto* entry = new QDBusPendingCallWatcher(m_bus.asyncCall(entryRequest, callTimeoutMs), this);
+    connect(entry, &QDBusPendingCallWatcher::finished, this, [this, entry, busName, owner] {
+        entry->deleteLater();
+        const QDBusPendingReply<QDBusVariant> reply = *entry;
+        if (Player* player = find(busName, owner); player && reply.isValid()) {
+            const QVariant value = reply.value().variant();
+            if (value.metaType() == QMetaType::fromType<QString>())
+                player->desktopEntry = value.toString();
+        }
+        answered(busName, owner);
+    });
+}
+
+MprisApplications::Player* MprisApplications::find(const QString& busName, const QString& owner)
+{
+    const auto found = std::find_if(m_players.begin(), m_players.end(),
+        [&](const Player& player) { return player.busName == busName && player.owner == owner; });
+    return found != m_players.end() ? &*found : nullptr;
+}
+
+void MprisApplications::answered(const QString& busName, const QString& owner)
+{
+    if (Player* player = find(busName, owner)) {
+        --player->pendingAnswers;
+        if (player->pendingAnswers == 0)
+            emit changed();
+    }
+}
+
+QList<int> MprisApplications::processesOf(const QString& desktopEntry) const
+{
+    QList<int> processes;
+    for (const Player& player : m_players) {
+        if (player.desktopEntry == desktopEntry && player.processIdentifier &&
+            !processes.contains(*player.processIdentifier))
+            processes.push_back(*player.processIdentifier);
+    }
+    return processes;
+}
+
+bool MprisApplications::isSettled() const
+{
+    return !m_listing &&
+           std::all_of(m_players.begin(), m_players.end(), [](const Player& player) { return player.pendingAnswers == 0; });
+}

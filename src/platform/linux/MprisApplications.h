@@ -1,0 +1,49 @@
+#pragma once
+
+#include <QDBusConnection>
+#include <QList>
+#include <QObject>
+#include <QString>
+
+#include <optional>
+#include <vector>
+
+// The media players on the session bus, by their MPRIS "DesktopEntry" and process, kept
+// up to date from the bus's name-owner signal. Every question to the bus is asynchronous;
+// the answers arrive in the cache, which is read without waiting. Main thread.
+class MprisApplications : public QObject {
+    Q_OBJECT
+public:
+    explicit MprisApplications(QDBusConnection sessionBus, QObject* parent = nullptr);
+
+    // The processes of the players whose desktop entry is `desktopEntry`, in the order
+    // they appeared on the bus (those on the bus at start-up in the bus's order).
+    QList<int> processesOf(const QString& desktopEntry) const;
+
+    // Whether the start-up listing and every answer about a player have arrived.
+    bool isSettled() const;
+
+signals:
+    void changed();
+
+private slots:
+    void onNameOwnerChanged(const QString& name, const QString& oldOwner, const QString& newOwner);
+
+private:
+    struct Player {
+        QString busName;
+        QString owner;
+        std::optional<int> processIdentifier;
+        std::optional<QString> desktopEntry;
+        int pendingAnswers = 0;
+    };
+
+    void listNames();
+    void add(const QString& busName, const QString& owner);
+    Player* find(const QString& busName, const QString& owner);
+    void answered(const QString& busName, const QString& owner);
+
+    QDBusConnection m_bus;
+    std::vector<Player> m_players;
+    bool m_listing = true;
+};

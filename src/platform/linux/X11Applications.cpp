@@ -1,0 +1,167 @@
+#include "X11Applications.h"
+
+#include <QSocketNotifier>
+
+#include <xcb/xcb.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <limits>
+#include <memory>
+
+namespace {
+
+constexpr std::uint32_t maximumWindows = 4096;
+
+struct FreeDeleter {
+    void operator()(void* pointer) const { std::free(pointer); }
+};
+template <typename T>
+using XcbReply = std::unique_ptr<T, FreeDeleter>;
+
+}  // namespace
+
+X11Applications::X11Applications(QObject* parent)
+    : QObject(parent)
+{
+    m_rescan.setSingleShot(true);
+    m_rescan.setInterval(0);
+    connect(&m_rescan, &QTimer::timeout, this, &X11Applications::scan);
+
+    if (qEnvironmentVariableIsEmpty("DISPLAY"))
+        return;
+    int screenNumber = 0;
+    m_connection = xcb_connect(nullptr, &screenNumber);
+    if (xcb_connection_has_error(m_connection)) {
+        xcb_disconnect(m_connection);
+        m_connection = nullptr;
+        return;
+    }
+    xcb_screen_iterator_t screens = xcb_setup_roots_iterator(xcb_get_setup(m_connection));
+    for (int i = 0; i < screenNumber && screens.rem > 0; ++i)
+        xcb_screen_next(&screens);
+    if (screens.rem == 0)
+        return;
+    m_root = screens.data->root;
+    m_clientListAtom = atom("_NET_CLIENT_LIST");
+    m_pidAtom = atom("_NET_WM_PID");
+
+    const std::uint32_t events = XCB_EVENT_MASK_PROPERTY_CHANGE | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
+    xcb_change_window_attributes(m_connection, m_root, XCB_CW_EVENT_MASK, &events);
+    xcb_flush(m_connection);
+
+    m_notifier = new QSocketNotifier(xcb_get_file_descriptor(m_connection), QSocketNotifier::Read, this);
+    connect(m_notifier, &QSocketNotifier::activated, this, &X11Applications::readEvents);
+    scan();
+}
+
+X11Applications::~X11Applications()
+{
+    delete m_notifier;
+    if (m_connection)
+        xcb_disconnect(m_connection);
+}
+
+std::uint32_t X11Applications::atom(const char* name)
+{
+    const xcb_intern_atom_cookie_t cookie = xcb_intern_atom(m_connection, 0, std::uint16_t(std::strlen(name)), name);
+    const XcbReply<xcb_intern_atom_reply_t> reply(xcb_intern_atom_reply(m_connection, cookie, nullptr));
+    return reply ? reply->atom : std::uint32_t(XCB_ATOM_NONE);
+}
+
+void X11Applications::readEvents()
+{
+    if (xcb_connection_has_error(m_connection)) {
+        m_notifier->setEnabled(false);
+        return;
+    }
+    while (xcb_generic_event_t* raw = xcb_poll_for_event(m_connection)) {
+        const XcbReply<xcb_generic_event_t> event(raw);
+        switch (event->response_type & 0x7f) {
+        case XCB_PROPERTY_NOTIFY:
+            if (reinterpret_cast<const xcb_property_notify_event_t*>(raw)->atom == m_clientListAtom)
+                m_rescan.start();
+            break;
+        case XCB_CREATE_NOTIFY:
+        case XCB_DESTROY_NOTIFY:
+        case XCB_MAP_NOTIFY:
+        case XCB_UNMAP_NOTIFY:
+        case XCB_REPARENT_NOTIFY:
+            m_rescan.start();
+            break;
+        default:
+            break;
+        }
+    }
+}
+
+// The window manager's client list, or else the root's children (no window manager).
+std::vector<std::uint32_t> X11Applications::topLevelWindows()
+{
+    std::vector<std::uint32_t> windows;
+    if (m_clientListAtom != XCB_ATOM_NONE) {
+        const auto cookie = xcb_get_property(m_connection, 0, m_root, m_clientListAtom, XCB_ATOM_WINDOW, 0, maximumWindows);
+        const XcbReply<xcb_get_property_reply_t> reply(xcb_get_property_reply(m_connection, cookie, nullptr));
+        if (reply && reply->format == 32 && reply->type == XCB_ATOM_WINDOW) {
+            const auto* values = static_cast<const xcb_window_t*>(xcb_get_property_value(reply.get()));
+            const int count = xcb_get_property_value_length(reply.get()) / 4;
+            windows.assign(values, values + count);
+        }
+    }
+    if (!windows.empty())
+        return windows;
+    const XcbReply<xcb_query_tree_reply_t> tree(
+        xcb_query_tree_reply(m_connection, xcb_query_tree(m_connection, m_root), nullptr));
+    if (tree) {
+        const xcb_window_t* children = xcb_query_tree_children(tree.get());
+        const int count = std::min<int>(xcb_query_tree_children_length(tree.get()), int(maximumWindows));
+        windows.assign(children, children + count);
+    }
+    return windows;
+}
+
+void X11Applications::scan()
+{
+    if (!m_connection || xcb_connection_has_error(m_connection))
+        return;
+    const std::vector<std::uint32_t> windows = topLevelWindows();
+    // All requests go out before the first answer is read: one round trip for the lot.
+    std::vector<std::pair<xcb_get_property_cookie_t, xcb_get_property_cookie_t>> cookies;
+    cookies.reserve(windows.size());
+    for (const std::uint32_t window : windows) {
+        cookies.emplace_back(xcb_get_property(m_connection, 0, window, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING, 0, 256),
+            xcb_get_property(m_connection, 0, window, m_pidAtom, XCB_ATOM_CARDINAL, 0, 1));
+    }
+    std::vector<Window> found;
+    for (const auto& [classCookie, pidCookie] : cookies) {
+        const XcbReply<xcb_get_property_reply_t> windowClass(xcb_get_property_reply(m_connection, classCookie, nullptr));
+        const XcbReply<xcb_get_property_reply_t> pid(xcb_get_property_reply(m_connection, pidCookie, nullptr));
+        if (!windowClass || !pid || windowClass->format != 8 || pid->format != 32 ||
+            xcb_get_property_value_length(pid.get()) != 4)
+            continue;
+        // WM_CLASS holds the instance and the class name, each ended by a NUL.
+        const auto* text = static_cast<const char*>(xcb_get_property_value(windowClass.get()));
+        const int length = xcb_get_property_value_length(windowClass.get());
+        const QList<QByteArray> names = QByteArray(text, length).split('\0');
+        const std::uint32_t processIdentifier = *static_cast<const std::uint32_t*>(xcb_get_property_value(pid.get()));
+        if (processIdentifier == 0 || processIdentifier > std::uint32_t(std::numeric_limits<int>::max()))
+            continue;
+        found.push_back({QString::fromLocal8Bit(names.value(0)), QString::fromLocal8Bit(names.value(1)),
+            int(processIdentifier)});
+    }
+    m_windows = std::move(found);
+    emit changed();
+    readEvents();  // events that arrived with the answers wait in the connection's queue
+}
+
+QList<int> X11Applications::processesOf(const QString& windowClass) const
+{
+    QList<int> processes;
+    for (const Window& window : m_windows) {
+        if ((window.instanceName == windowClass || window.className == windowClass) &&
+            !processes.contains(window.processIdentifier))
+            processes.push_back(window.processIdentifier);
+    }
+    return processes;
+}

@@ -1,0 +1,248 @@
+// Pressing menu items of other applications over AT-SPI, on a desktop session of the
+// test's own (Xvfb, a private session bus and its accessibility bus): the demo player's
+// Qt menu, a GTK-shaped menu, an application that never answers, and the consent that
+// turning accessibility on needs.
+
+#include "AccessibilityConsent.h"
+#include "AtSpiAccessibility.h"
+#include "DesktopSession.h"
+#include "LinuxWorkspace.h"
+#include "MprisApplications.h"
+#include "Platform.h"
+#include "QtPrinters.h"
+#include "TidalControl.h"
+#include "Wait.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QMessageBox>
+#include <QPushButton>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace std::chrono_literals;
+using Command = TidalControl::Command;
+
+class AtSpiTest : public testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(m_session.isRunning()) << "Xvfb, dbus-daemon or at-spi2-core is missing"; }
+
+    void TearDown() override
+    {
+        TidalControl::waitForWalks(30s);
+        Platform::reset();
+    }
+
+    // Real accessibility and workspace as the process's services; the consent dialog kept
+    // at hand.
+    void installServices(AtSpiLimits limits = {})
+    {
+        auto consent = std::make_unique<ConsentDialog>();
+        m_consent = consent.get();
+        m_accessibility = std::make_shared<AtSpiAccessibility>(QDBusConnection::sessionBus(), std::move(consent), limits);
+        m_workspace = std::make_shared<LinuxWorkspace>(QDBusConnection::sessionBus());
+        Platform::install(m_accessibility, m_workspace);
+    }
+
+    bool registeredForAccessibility(qint64 process)
+    {
+        return waitUntil([&] { return m_session.accessibleProcesses().contains(uint(process)); }, 15s);
+    }
+
+    bool runsAsTidal(qint64 process)
+    {
+        return waitUntil([&] {
+            const auto running = m_workspace->runningApplications(TidalControl::bundleID);
+            return !running.isEmpty() && running.first().processIdentifier == process;
+        });
+    }
+
+    DesktopSession m_session;
+    ConsentDialog* m_consent = nullptr;
+    std::shared_ptr<AtSpiAccessibility> m_accessibility;
+    std::shared_ptr<LinuxWorkspace> m_workspace;
+};
+
+// A helper program that registers an accessible tree on the session's accessibility bus.
+class FakeAccessibleApp {
+public:
+    explicit FakeAccessibleApp(const QStringList& arguments)
+    {
+        m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        QObject::connect(&m_process, &QProcess::readyReadStandardOutput, [this] {
+            while (m_process.canReadLine())
+                m_lines << QString::fromUtf8(m_process.readLine()).trimmed();
+        });
+        m_process.start(QStringLiteral(VELLUM_FAKE_ACCESSIBLE_APP), arguments);
+    }
+    ~FakeAccessibleApp()
+    {
+        m_process.kill();
+        m_process.waitForFinished(5000);
+    }
+
+    bool waitUntilReady()
+    {
+        return waitUntil([&] { return m_lines.contains(u"ready") || m_process.state() == QProcess::NotRunning; }) &&
+               m_lines.contains(u"ready");
+    }
+    qint64 processId() const { return m_process.processId(); }
+    QStringList presses() const { return m_lines.filter(QStringLiteral("pressed ")); }
+    bool waitForPresses(qsizetype count)
+    {
+        return waitUntil([&] { return presses().size() >= count; });
+    }
+
+private:
+    QProcess m_process;
+    QStringList m_lines;
+};
+
+struct MenuStep {
+    const char* name;
+    Command command;
+    QString field;  // what playerctl reads to see the effect
+};
+
+TEST_F(AtSpiTest, CommandsPressTheDemoPlayersPlaybackMenu)
+{
+    ASSERT_TRUE(m_session.setAccessibilityEnabled(true));
+    DemoPlayerProcess tidal({});
+    ASSERT_TRUE(tidal.start());
+    installServices();
+    ASSERT_TRUE(registeredForAccessibility(tidal.processId()));
+    ASSERT_TRUE(waitUntil([&] { return TidalControl::hasAccessibility(); }));
+    ASSERT_TRUE(runsAsTidal(tidal.processId()));
+
+    const MenuStep steps[] = {
+        {"next changes the track", Command::next, QStringLiteral("title")},
+        {"play/pause presses Play", Command::playPause, QStringLiteral("status")},
+        {"play/pause presses Pause, now shown instead", Command::playPause, QStringLiteral("status")},
+        {"shuffle turns on", Command::shuffle, QStringLiteral("shuffle")},
+        {"shuffle turns off", Command::shuffle, QStringLiteral("shuffle")},
+        {"previous goes back", Command::previous, QStringLiteral("title")},
+    };
+    for (const MenuStep& step : steps) {
+        SCOPED_TRACE(step.name);
+        const QString before = tidal.read(step.field);
+        ASSERT_FALSE(before.isEmpty());
+        TidalControl::perform(step.command);
+        EXPECT_TRUE(waitUntil([&] { return tidal.read(step.field) != before; })) << "still " << before.toStdString();
+    }
+}
+
+struct GtkPress {
+    Command command;
+    QString pressed;
+};
+
+TEST_F(AtSpiTest, AGtkShapedMenuIsPressedAsWell)
+{
+    FakeAccessibleApp app({});
+    ASSERT_TRUE(app.waitUntilReady());
+    installServices();
+
+    const GtkPress presses[] = {{Command::next, QStringLiteral("pressed Next")},
+        {Command::playPause, QStringLiteral("pressed Pause")}, {Command::repeatMode, QStringLiteral("pressed Repeat")}};
+    qsizetype count = 0;
+    for (const GtkPress& press : presses) {
+        TidalControl::pressMenuItem(m_accessibility->applicationElement(int(app.processId())), press.command);
+        ASSERT_TRUE(app.waitForPresses(++count));
+        EXPECT_EQ(app.presses().last(), press.pressed);
+    }
+}
+
+TEST_F(AtSpiTest, AWalkAgainstAnApplicationThatNeverAnswersEndsWithinItsTimeouts)
+{
+    FakeAccessibleApp app({QStringLiteral("--silent")});
+    ASSERT_TRUE(app.waitUntilReady());
+    const AtSpiLimits limits{.callTimeout = 1000ms, .walkBudget = 3000ms};
+    installServices(limits);
+
+    QElapsedTimer walk;
+    walk.start();
+    TidalControl::pressMenuItem(m_accessibility->applicationElement(int(app.processId())), Command::next);
+    // The first unanswered call ends the walk: one call timeout, not one per element.
+    EXPECT_LT(walk.elapsed(), 2 * limits.callTimeout.count());
+    EXPECT_TRUE(app.presses().isEmpty());
+}
+
+QMessageBox* openConsentDialog()
+{
+    QMessageBox* found = nullptr;
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        if (auto* box = qobject_cast<QMessageBox*>(widget); box && box->isVisible())
+            found = box;
+    }
+    return found;
+}
+
+int openConsentDialogs()
+{
+    int count = 0;
+    for (QWidget* widget : QApplication::topLevelWidgets())
+        count += qobject_cast<QMessageBox*>(widget) != nullptr && widget->isVisible() ? 1 : 0;
+    return count;
+}
+
+void answer(QMessageBox& dialog, const QString& buttonText)
+{
+    for (QAbstractButton* button : dialog.buttons()) {
+        if (button->text() == buttonText) {
+            button->click();
+            return;
+        }
+    }
+    ADD_FAILURE() << "no button " << buttonText.toStdString();
+}
+
+TEST_F(AtSpiTest, WithoutAccessibilityCommandsAskForConsentAndAreDropped)
+{
+    ASSERT_EQ(m_session.accessibilityEnabled(), false);
+    DemoPlayerProcess tidal({});
+    ASSERT_TRUE(tidal.start());
+    installServices();
+    ASSERT_TRUE(runsAsTidal(tidal.processId()));
+    EXPECT_FALSE(TidalControl::hasAccessibility());
+    const QString title = tidal.read(QStringLiteral("title"));
+
+    // Declining leaves the session as it was.
+    TidalControl::perform(Command::next);
+    ASSERT_TRUE(waitUntil([] { return openConsentDialog() != nullptr; }));
+    answer(*openConsentDialog(), QStringLiteral("Not Now"));
+    ASSERT_TRUE(waitUntil([] { return openConsentDialog() == nullptr; }));
+    EXPECT_EQ(m_session.accessibilityEnabled(), false);
+    EXPECT_FALSE(TidalControl::hasAccessibility());
+
+    // Asking again while the question is open brings it forward instead of stacking another.
+    TidalControl::perform(Command::next);
+    EXPECT_FALSE(TidalControl::promptForAccessibility());
+    TidalControl::perform(Command::shuffle);
+    ASSERT_TRUE(waitUntil([] { return openConsentDialog() != nullptr; }));
+    EXPECT_EQ(openConsentDialogs(), 1);
+    EXPECT_EQ(m_session.accessibilityEnabled(), false);
+
+    // Consent turns the session's accessibility on; the dropped commands stay dropped.
+    answer(*openConsentDialog(), QStringLiteral("Turn On"));
+    EXPECT_TRUE(waitUntil([] { return TidalControl::hasAccessibility(); }));
+    EXPECT_EQ(m_session.accessibilityEnabled(), true);
+    EXPECT_TRUE(TidalControl::promptForAccessibility());
+    EXPECT_EQ(openConsentDialogs(), 0);
+    EXPECT_TRUE(TidalControl::waitForWalks(10s));
+    EXPECT_EQ(tidal.read(QStringLiteral("title")), title);
+    EXPECT_EQ(tidal.read(QStringLiteral("shuffle")), QStringLiteral("Off"));
+}
+
+TEST_F(AtSpiTest, TrustFollowsTheSessionsSwitch)
+{
+    installServices();
+    EXPECT_FALSE(m_accessibility->isProcessTrusted());
+    ASSERT_TRUE(m_session.setAccessibilityEnabled(true));
+    EXPECT_TRUE(waitUntil([&] { return m_accessibility->isProcessTrusted(); }));
+    ASSERT_TRUE(m_session.setAccessibilityEnabled(false));
+    EXPECT_TRUE(waitUntil([&] { return !m_accessibility->isProcessTrusted(); }));
+}
+
+}  // namespace

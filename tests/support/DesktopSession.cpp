@@ -1,0 +1,144 @@
+#include "DesktopSession.h"
+
+#include "Wait.h"
+
+#include <QDBusArgument>
+#include <QDBusMessage>
+#include <QDBusObjectPath>
+#include <QDBusServiceWatcher>
+#include <QDBusVariant>
+
+namespace {
+
+const QString launcher = QStringLiteral("org.a11y.Bus");
+const QString launcherPath = QStringLiteral("/org/a11y/bus");
+const QString properties = QStringLiteral("org.freedesktop.DBus.Properties");
+constexpr int callTimeoutMs = 10000;
+
+std::optional<QString> accessibilityBusAddress()
+{
+    const QDBusMessage reply = QDBusConnection::sessionBus().call(
+        QDBusMessage::createMethodCall(launcher, launcherPath, launcher, QStringLiteral("GetAddress")), QDBus::Block,
+        callTimeoutMs);
+    if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty())
+        return std::nullopt;
+    return reply.arguments().constFirst().toString();
+}
+
+}  // namespace
+
+DesktopSession::DesktopSession()
+{
+    if (!m_display.isRunning() || !m_bus.isRunning())
+        return;
+    m_accessibilityBusStarted = accessibilityBusAddress().has_value();
+}
+
+bool DesktopSession::setAccessibilityEnabled(bool enabled)
+{
+    QDBusMessage request = QDBusMessage::createMethodCall(launcher, launcherPath, properties, QStringLiteral("Set"));
+    request.setArguments({QStringLiteral("org.a11y.Status"), QStringLiteral("IsEnabled"),
+        QVariant::fromValue(QDBusVariant(enabled))});
+    const QDBusMessage reply = QDBusConnection::sessionBus().call(request, QDBus::Block, callTimeoutMs);
+    return reply.type() == QDBusMessage::ReplyMessage && accessibilityEnabled() == enabled;
+}
+
+std::optional<bool> DesktopSession::accessibilityEnabled()
+{
+    QDBusMessage request = QDBusMessage::createMethodCall(launcher, launcherPath, properties, QStringLiteral("Get"));
+    request.setArguments({QStringLiteral("org.a11y.Status"), QStringLiteral("IsEnabled")});
+    const QDBusMessage reply = QDBusConnection::sessionBus().call(request, QDBus::Block, callTimeoutMs);
+    if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty())
+        return std::nullopt;
+    return reply.arguments().constFirst().value<QDBusVariant>().variant().toBool();
+}
+
+QList<uint> DesktopSession::accessibleProcesses()
+{
+    const std::optional<QString> address = accessibilityBusAddress();
+    if (!address)
+        return {};
+    QDBusConnection bus = QDBusConnection::connectToBus(*address, QStringLiteral("test-accessibility-bus"));
+    QList<uint> processes;
+    const QDBusMessage reply = bus.call(QDBusMessage::createMethodCall(QStringLiteral("org.a11y.atspi.Registry"),
+        QStringLiteral("/org/a11y/atspi/accessible/root"), QStringLiteral("org.a11y.atspi.Accessible"),
+        QStringLiteral("GetChildren")), QDBus::Block, callTimeoutMs);
+    if (reply.type() == QDBusMessage::ReplyMessage && reply.signature() == QLatin1String("a(so)")) {
+        const QDBusArgument list = reply.arguments().constFirst().value<QDBusArgument>();
+        list.beginArray();
+        while (!list.atEnd()) {
+            QString service;
+            QDBusObjectPath path;
+            list.beginStructure();
+            list >> service >> path;
+            list.endStructure();
+            QDBusMessage ask = QDBusMessage::createMethodCall(QStringLiteral("org.freedesktop.DBus"),
+                QStringLiteral("/org/freedesktop/DBus"), QStringLiteral("org.freedesktop.DBus"),
+                QStringLiteral("GetConnectionUnixProcessID"));
+            ask.setArguments({service});
+            const QDBusMessage pid = bus.call(ask, QDBus::Block, callTimeoutMs);
+            if (pid.type() == QDBusMessage::ReplyMessage && !pid.arguments().isEmpty())
+                processes.push_back(pid.arguments().constFirst().toUInt());
+        }
+        list.endArray();
+    }
+    QDBusConnection::disconnectFromBus(QStringLiteral("test-accessibility-bus"));
+    return processes;
+}
+
+QProcessEnvironment DesktopSession::qtProgramEnvironment()
+{
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();  // the private bus and display
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    return environment;
+}
+
+DemoPlayerProcess::DemoPlayerProcess(Options options)
+    : m_options(std::move(options))
+{
+}
+
+DemoPlayerProcess::~DemoPlayerProcess()
+{
+    if (m_process.state() != QProcess::NotRunning) {
+        m_process.terminate();
+        if (!m_process.waitForFinished(5000)) {
+            m_process.kill();
+            m_process.waitForFinished(5000);
+        }
+    }
+}
+
+bool DemoPlayerProcess::start()
+{
+    const QString busName = QStringLiteral("org.mpris.MediaPlayer2.") + m_options.instance;
+    QDBusServiceWatcher watcher(busName, QDBusConnection::sessionBus(), QDBusServiceWatcher::WatchForRegistration);
+    bool registered = false;
+    QObject::connect(&watcher, &QDBusServiceWatcher::serviceRegistered, [&] { registered = true; });
+
+    QStringList arguments{QStringLiteral("--instance=") + m_options.instance,
+        QStringLiteral("--desktop-entry=") + m_options.desktopEntry, QStringLiteral("--cover-dir=") + m_covers.path()};
+    if (m_options.play)
+        arguments << QStringLiteral("--play");
+    m_process.setProcessEnvironment(DesktopSession::qtProgramEnvironment());
+    m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    m_process.start(QStringLiteral(VELLUM_DEMO_PLAYER), arguments);
+    if (!m_process.waitForStarted(10000))
+        return false;
+    return waitUntil([&] { return registered || m_process.state() == QProcess::NotRunning; }) && registered;
+}
+
+QString DemoPlayerProcess::read(const QString& what) const
+{
+    QProcess playerctl;
+    const QStringList command = what == u"status" || what == u"shuffle" || what == u"loop"
+        ? QStringList{what}
+        : QStringList{QStringLiteral("metadata"), what};
+    playerctl.start(QStringLiteral("playerctl"), QStringList{QStringLiteral("--player=") + m_options.instance} + command);
+    if (!playerctl.waitForFinished(10000)) {
+        playerctl.kill();
+        playerctl.waitForFinished();
+        return {};
+    }
+    return QString::fromUtf8(playerctl.readAllStandardOutput()).trimmed();
+}

@@ -1,0 +1,65 @@
+#pragma once
+
+#include "PrivateBus.h"
+#include "VirtualDisplay.h"
+
+#include <QDBusConnection>
+#include <QProcess>
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+
+#include <memory>
+#include <optional>
+
+// A desktop session of the test's own: a virtual display, then a private session bus
+// (whose on-demand services see that display), then the accessibility bus, started first
+// so that applications find it.
+class DesktopSession {
+public:
+    DesktopSession();
+
+    bool isRunning() const { return m_display.isRunning() && m_bus.isRunning() && m_accessibilityBusStarted; }
+    const PrivateBus& bus() const { return m_bus; }
+
+    // The session's accessibility switch, set and read back with blocking calls.
+    bool setAccessibilityEnabled(bool enabled);
+    std::optional<bool> accessibilityEnabled();
+
+    // The environment for a Qt program drawing on the virtual display.
+    static QProcessEnvironment qtProgramEnvironment();
+
+    // The process ids of the applications registered on the accessibility bus.
+    QList<uint> accessibleProcesses();
+
+private:
+    VirtualDisplay m_display;
+    PrivateBus m_bus;
+    bool m_accessibilityBusStarted = false;
+};
+
+// A demo player program on the virtual display, with a "Playback" menu in its window.
+class DemoPlayerProcess {
+public:
+    struct Options {
+        QString instance = QStringLiteral("tidaldemo");
+        QString desktopEntry = QStringLiteral("com.tidal.desktop");
+        bool play = false;
+    };
+
+    explicit DemoPlayerProcess(Options options);
+    ~DemoPlayerProcess();
+
+    // Starts it and waits for its player name on the bus.
+    bool start();
+    qint64 processId() const { return m_process.processId(); }
+    bool isRunning() const { return m_process.state() == QProcess::Running; }
+
+    // What playerctl reads of it ("title", "status", "shuffle", …).
+    QString read(const QString& what) const;
+
+private:
+    Options m_options;
+    QTemporaryDir m_covers;
+    QProcess m_process;
+};

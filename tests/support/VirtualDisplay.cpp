@@ -1,0 +1,37 @@
+#include "VirtualDisplay.h"
+
+#include <QDeadlineTimer>
+
+VirtualDisplay::VirtualDisplay()
+    : m_previousDisplay(qgetenv("DISPLAY"))
+{
+    // -displayfd picks a free number and writes it once the server accepts clients.
+    m_server.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    m_server.start(QStringLiteral("Xvfb"), {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-nolisten"),
+        QStringLiteral("tcp"), QStringLiteral("-screen"), QStringLiteral("0"), QStringLiteral("1280x800x24")});
+    if (!m_server.waitForStarted(10000))
+        return;
+    const QDeadlineTimer deadline(15000);
+    while (!m_server.canReadLine() && !deadline.hasExpired()) {
+        if (!m_server.waitForReadyRead(int(deadline.remainingTime())))
+            break;
+    }
+    const QByteArray number = m_server.readLine().trimmed();
+    if (number.isEmpty())
+        return;
+    m_name = QStringLiteral(":") + QString::fromLatin1(number);
+    qputenv("DISPLAY", m_name.toLatin1());
+}
+
+VirtualDisplay::~VirtualDisplay()
+{
+    m_server.terminate();
+    if (!m_server.waitForFinished(5000)) {
+        m_server.kill();
+        m_server.waitForFinished(5000);
+    }
+    if (m_previousDisplay.isEmpty())
+        qunsetenv("DISPLAY");
+    else
+        qputenv("DISPLAY", m_previousDisplay);
+}
