@@ -131,6 +131,14 @@ TEST_F(AtSpiTest, CommandsPressTheDemoPlayersPlaybackMenu)
         TidalControl::perform(step.command);
         EXPECT_TRUE(waitUntil([&] { return tidal.read(step.field) != before; })) << "still " << before.toStdString();
     }
+
+    // Walks given at once run at the same time over the one connection, each pressing once.
+    ASSERT_EQ(tidal.read(QStringLiteral("mpris:trackid")), QStringLiteral("'/app/vellum/demo/track/1'"));
+    for (int i = 0; i < 3; ++i)
+        TidalControl::perform(Command::next);
+    EXPECT_TRUE(TidalControl::waitForWalks(30s));
+    EXPECT_TRUE(waitUntil([&] { return tidal.read(QStringLiteral("mpris:trackid")) == u"'/app/vellum/demo/track/4'"; }))
+        << tidal.read(QStringLiteral("mpris:trackid")).toStdString();
 }
 
 struct GtkPress {

@@ -1,10 +1,9 @@
 #include "DesktopSession.h"
 
+#include "AtSpiProtocol.h"
 #include "Wait.h"
 
-#include <QDBusArgument>
 #include <QDBusMessage>
-#include <QDBusObjectPath>
 #include <QDBusServiceWatcher>
 #include <QDBusVariant>
 
@@ -63,24 +62,15 @@ QList<uint> DesktopSession::accessibleProcesses()
     const QDBusMessage reply = bus.call(QDBusMessage::createMethodCall(QStringLiteral("org.a11y.atspi.Registry"),
         QStringLiteral("/org/a11y/atspi/accessible/root"), QStringLiteral("org.a11y.atspi.Accessible"),
         QStringLiteral("GetChildren")), QDBus::Block, callTimeoutMs);
-    if (reply.type() == QDBusMessage::ReplyMessage && reply.signature() == QLatin1String("a(so)")) {
-        const QDBusArgument list = reply.arguments().constFirst().value<QDBusArgument>();
-        list.beginArray();
-        while (!list.atEnd()) {
-            QString service;
-            QDBusObjectPath path;
-            list.beginStructure();
-            list >> service >> path;
-            list.endStructure();
-            QDBusMessage ask = QDBusMessage::createMethodCall(QStringLiteral("org.freedesktop.DBus"),
-                QStringLiteral("/org/freedesktop/DBus"), QStringLiteral("org.freedesktop.DBus"),
-                QStringLiteral("GetConnectionUnixProcessID"));
-            ask.setArguments({service});
-            const QDBusMessage pid = bus.call(ask, QDBus::Block, callTimeoutMs);
-            if (pid.type() == QDBusMessage::ReplyMessage && !pid.arguments().isEmpty())
-                processes.push_back(pid.arguments().constFirst().toUInt());
-        }
-        list.endArray();
+    for (const AtSpiProtocol::ObjectReference& application : AtSpiProtocol::objectReferences(reply).value_or(
+             QList<AtSpiProtocol::ObjectReference>{})) {
+        QDBusMessage ask = QDBusMessage::createMethodCall(QStringLiteral("org.freedesktop.DBus"),
+            QStringLiteral("/org/freedesktop/DBus"), QStringLiteral("org.freedesktop.DBus"),
+            QStringLiteral("GetConnectionUnixProcessID"));
+        ask.setArguments({application.service});
+        const QDBusMessage pid = bus.call(ask, QDBus::Block, callTimeoutMs);
+        if (pid.type() == QDBusMessage::ReplyMessage && !pid.arguments().isEmpty())
+            processes.push_back(pid.arguments().constFirst().toUInt());
     }
     QDBusConnection::disconnectFromBus(QStringLiteral("test-accessibility-bus"));
     return processes;

@@ -1,8 +1,12 @@
 #pragma once
 
+#include <QList>
 #include <QString>
 
 #include <cstdint>
+#include <optional>
+
+class QDBusMessage;
 
 // Names and numbers of the AT-SPI protocol that Vellum speaks on the accessibility bus,
 // and of the session bus service that hands out that bus.
@@ -33,5 +37,16 @@ enum Role : std::uint32_t {
     menuItemRole = 35,
     popupMenuRole = 41,
 };
+
+// An accessible object on the accessibility bus.
+struct ObjectReference {
+    QString service;  // the owning connection's bus name
+    QString path;
+    friend bool operator==(const ObjectReference&, const ObjectReference&) = default;
+};
+
+// The object references of a reply of signature a(so), leaving out null references;
+// nothing for a reply of another signature.
+std::optional<QList<ObjectReference>> objectReferences(const QDBusMessage& reply);
 
 }  // namespace AtSpiProtocol

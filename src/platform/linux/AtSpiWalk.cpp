@@ -3,9 +3,7 @@
 #include "AccessibilityBus.h"
 #include "AtSpiProtocol.h"
 
-#include <QDBusArgument>
 #include <QDBusError>
-#include <QDBusObjectPath>
 #include <QDBusVariant>
 
 #include <algorithm>
@@ -73,22 +71,9 @@ std::optional<QList<AtSpiObject>> AtSpiWalk::children(const AtSpiObject& object)
 {
     const auto reply = call(object.service, object.path, AtSpiProtocol::accessibleInterface,
         QStringLiteral("GetChildren"));
-    if (!reply || reply->signature() != QLatin1String("a(so)"))
+    if (!reply)
         return std::nullopt;
-    QList<AtSpiObject> found;
-    const QDBusArgument list = reply->arguments().constFirst().value<QDBusArgument>();
-    list.beginArray();
-    while (!list.atEnd()) {
-        QString service;
-        QDBusObjectPath path;
-        list.beginStructure();
-        list >> service >> path;
-        list.endStructure();
-        if (path.path() != AtSpiProtocol::nullPath)
-            found.push_back({service, path.path()});
-    }
-    list.endArray();
-    return found;
+    return AtSpiProtocol::objectReferences(*reply);
 }
 
 std::optional<std::uint32_t> AtSpiWalk::role(const AtSpiObject& object)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "AtSpiProtocol.h"
+
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDeadlineTimer>
@@ -23,12 +25,7 @@ struct AtSpiLimits {
     int menuBarSearchNodes = 256;                 // elements looked at while searching
 };
 
-// An accessible object on the accessibility bus.
-struct AtSpiObject {
-    QString service;  // the owning connection's bus name
-    QString path;
-    friend bool operator==(const AtSpiObject&, const AtSpiObject&) = default;
-};
+using AtSpiObject = AtSpiProtocol::ObjectReference;
 
 // The calls of one menu walk, on the walk's thread. The first call connects to the
 // accessibility bus. Every call waits at most the call timeout and together no longer
