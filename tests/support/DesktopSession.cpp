@@ -110,6 +110,8 @@ bool DemoPlayerProcess::start()
         QStringLiteral("--desktop-entry=") + m_options.desktopEntry, QStringLiteral("--cover-dir=") + m_covers.path()};
     if (m_options.play)
         arguments << QStringLiteral("--play");
+    if (m_options.empty)
+        arguments << QStringLiteral("--empty");
     m_process.setProcessEnvironment(DesktopSession::qtProgramEnvironment());
     m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     m_process.start(QStringLiteral(VELLUM_DEMO_PLAYER), arguments);

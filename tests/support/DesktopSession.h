@@ -45,6 +45,7 @@ public:
         QString instance = QStringLiteral("tidaldemo");
         QString desktopEntry = QStringLiteral("com.tidal.desktop");
         bool play = false;
+        bool empty = false;  // no track at all
     };
 
     explicit DemoPlayerProcess(Options options);

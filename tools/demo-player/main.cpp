@@ -59,11 +59,14 @@ int main(int argc, char** argv)
     const QCommandLineOption identityOption(QStringLiteral("identity"), QStringLiteral("The Identity property."),
         QStringLiteral("text"), identity.identity);
     const QCommandLineOption playOption(QStringLiteral("play"), QStringLiteral("Start playing at launch."));
+    const QCommandLineOption emptyOption(QStringLiteral("empty"),
+        QStringLiteral("Start with an empty playlist: a player with no track."));
     const QCommandLineOption hiddenOption(QStringLiteral("hidden"), QStringLiteral("Do not show the window."));
     const QCommandLineOption coverDirOption(QStringLiteral("cover-dir"),
         QStringLiteral("Where to write the covers (default: a temporary directory removed at exit)."),
         QStringLiteral("dir"));
-    parser.addOptions({instanceOption, desktopEntryOption, identityOption, playOption, hiddenOption, coverDirOption});
+    parser.addOptions(
+        {instanceOption, desktopEntryOption, identityOption, playOption, emptyOption, hiddenOption, coverDirOption});
     parser.process(app);
     identity.instance = parser.value(instanceOption);
     identity.desktopEntry = parser.value(desktopEntryOption);
@@ -78,7 +81,7 @@ int main(int argc, char** argv)
         coverDirectory = temporaryCovers->path();
     }
 
-    DemoPlayer player(makeDemoPlaylist(coverDirectory));
+    DemoPlayer player(parser.isSet(emptyOption) ? std::vector<DemoTrack>{} : makeDemoPlaylist(coverDirectory));
     MprisService service(&player, identity);
     DemoWindow window(&player);
     window.setWindowTitle(identity.identity);

@@ -1,0 +1,137 @@
+#include "LinuxStatusItem.h"
+
+#include "StatusNotifierItem.h"
+
+#include <QCursor>
+
+LinuxStatusItem::LinuxStatusItem(QDBusConnection bus, QObject* parent)
+    : StatusItem(parent)
+    , m_item(new StatusNotifierItem(std::move(bus), this))
+{
+    connect(m_item, &StatusItem::activated, this, &StatusItem::activated);
+    connect(m_item, &StatusItem::contextMenuRequested, this, &StatusItem::contextMenuRequested);
+    connect(m_item, &StatusItem::buttonChanged, this, &LinuxStatusItem::announceButton);
+    connect(m_item, &StatusNotifierItem::watcherPresenceChanged, this, &LinuxStatusItem::followWatcher);
+    m_trayFallback.setSingleShot(true);
+    m_trayFallback.setTimerType(Qt::CoarseTimer);
+    m_trayFallback.setInterval(trayFallbackDelay);
+    connect(&m_trayFallback, &QTimer::timeout, this, [this] {
+        showTrayIcon();
+        announceButton();
+    });
+    followWatcher();
+}
+
+LinuxStatusItem::~LinuxStatusItem() = default;
+
+void LinuxStatusItem::setIconThemePath(const QString& path)
+{
+    m_item->setIconThemePath(path);
+}
+
+bool LinuxStatusItem::hasButton() const
+{
+    return m_item->hasButton() || m_tray != nullptr;
+}
+
+void LinuxStatusItem::setImage(const QIcon& image, const QString& accessibilityDescription)
+{
+    m_image = image;
+    m_item->setImage(image, accessibilityDescription);
+    if (m_tray) {
+        m_tray->setIcon(image);
+        m_tray->setVisible(!image.isNull());
+    }
+}
+
+void LinuxStatusItem::setTitle(const QString& title)
+{
+    m_title = title;
+    m_item->setTitle(title);
+    if (m_tray)
+        m_tray->setToolTip(trayToolTip());
+}
+
+void LinuxStatusItem::setImagePosition(ImagePosition position)
+{
+    m_item->setImagePosition(position);  // a tray icon shows no title beside its image
+}
+
+std::optional<QRect> LinuxStatusItem::buttonRect() const
+{
+    if (!m_tray)
+        return m_item->buttonRect();
+    const QRect geometry = m_tray->geometry();
+    return geometry.isValid() ? std::optional(geometry) : m_lastTrayAnchor;
+}
+
+bool LinuxStatusItem::contains(const QPoint& point) const
+{
+    return m_tray ? m_tray->geometry().contains(point) : m_item->contains(point);
+}
+
+void LinuxStatusItem::followWatcher()
+{
+    switch (m_item->watcherPresence()) {
+    case StatusNotifierItem::WatcherPresence::unknown:
+        return;  // the bus has not answered yet
+    case StatusNotifierItem::WatcherPresence::present:
+        m_trayFallback.stop();
+        m_tray.reset();
+        m_lastTrayAnchor.reset();
+        m_hadWatcher = true;
+        break;
+    case StatusNotifierItem::WatcherPresence::absent:
+        // None at start: the tray icon at once. One that went: it may be restarting.
+        if (m_hadWatcher)
+            m_trayFallback.start();
+        else
+            showTrayIcon();
+        break;
+    }
+    announceButton();
+}
+
+void LinuxStatusItem::showTrayIcon()
+{
+    if (m_tray || m_item->watcherPresence() != StatusNotifierItem::WatcherPresence::absent
+        || !QSystemTrayIcon::isSystemTrayAvailable())
+        return;
+    m_tray = std::make_unique<QSystemTrayIcon>(m_image);
+    m_tray->setToolTip(trayToolTip());
+    connect(m_tray.get(), &QSystemTrayIcon::activated, this, &LinuxStatusItem::onTrayActivated);
+    // A tray shows nothing for an icon without an image; it appears with the first image.
+    m_tray->setVisible(!m_image.isNull());
+}
+
+void LinuxStatusItem::onTrayActivated(QSystemTrayIcon::ActivationReason reason)
+{
+    switch (reason) {
+    case QSystemTrayIcon::Trigger: {
+        const QRect geometry = m_tray->geometry();
+        m_lastTrayAnchor = geometry.isValid() ? geometry : QRect(QCursor::pos(), QSize(1, 1));
+        emit activated(*m_lastTrayAnchor);
+        break;
+    }
+    case QSystemTrayIcon::Context:
+        emit contextMenuRequested(QCursor::pos());
+        break;
+    default:
+        break;
+    }
+}
+
+QString LinuxStatusItem::trayToolTip() const
+{
+    const QString title = m_title.trimmed();
+    return title.isEmpty() ? QStringLiteral("Vellum") : title;
+}
+
+void LinuxStatusItem::announceButton()
+{
+    const bool hasButtonNow = hasButton();
+    if (hasButtonNow == m_hadButton)
+        return;
+    m_hadButton = hasButtonNow;
+    emit buttonChanged();
+}

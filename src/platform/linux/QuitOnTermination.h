@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QObject>
+
+class QSocketNotifier;
+
+// Ends the application's event loop, as "Quit" does, when the session asks the process to
+// end (SIGTERM at logout, SIGINT from a terminal), so that it stops its children and
+// leaves the bus in order. The signal handler only writes to a pipe; the quit happens on
+// the main thread. One per process.
+class QuitOnTermination : public QObject {
+    Q_OBJECT
+
+public:
+    explicit QuitOnTermination(QObject* parent = nullptr);
+    ~QuitOnTermination() override;
+
+private:
+    QSocketNotifier* m_notifier = nullptr;
+};

@@ -1,0 +1,30 @@
+#include "StatusAnchor.h"
+
+#include <cmath>
+
+QRect anchorAround(QPoint point, QRect screenGeometry, QRect availableGeometry)
+{
+    const QRect dot(point, QSize(1, 1));
+    if (!screenGeometry.contains(point) || !availableGeometry.isValid())
+        return dot;
+    if (point.y() < availableGeometry.top())
+        return QRect(QPoint(point.x(), screenGeometry.top()), QPoint(point.x(), availableGeometry.top() - 1));
+    if (point.y() > availableGeometry.bottom())
+        return QRect(QPoint(point.x(), availableGeometry.bottom() + 1), QPoint(point.x(), screenGeometry.bottom()));
+    return dot;
+}
+
+QPoint logicalFromDevice(QPoint devicePoint, const QList<ScreenScale>& screens)
+{
+    for (const ScreenScale& screen : screens) {
+        const qreal ratio = screen.devicePixelRatio > 0 ? screen.devicePixelRatio : 1.0;
+        const QPoint origin = screen.geometry.topLeft();
+        const QRect native(origin, QSize(int(std::lround(screen.geometry.width() * ratio)),
+                                       int(std::lround(screen.geometry.height() * ratio))));
+        if (!native.contains(devicePoint))
+            continue;
+        const QPoint offset = devicePoint - origin;
+        return origin + QPoint(int(std::floor(offset.x() / ratio)), int(std::floor(offset.y() / ratio)));
+    }
+    return devicePoint;
+}

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QList>
+#include <QPoint>
+#include <QRect>
+
+// Where a panel opened from a status item goes, worked out from a click's point alone
+// (StatusNotifierItem hosts tell the click's point, never the button's rectangle).
+
+// The rectangle a panel is placed against for a click at `point` on a screen with
+// `screenGeometry`, of which the desktop leaves `availableGeometry` to windows. Panels
+// centre on it horizontally, so it is a one-pixel column at the point. A click in the strip
+// reserved above the available area (a top bar) gives that whole strip's height, so the
+// panel opens below the bar and not over it; one below it (a bottom bar) gives the strip
+// below; any other click gives the 1 × 1 rectangle at the point.
+QRect anchorAround(QPoint point, QRect screenGeometry, QRect availableGeometry);
+
+// A screen as Qt places it: its logical geometry and how many device pixels make one
+// logical pixel.
+struct ScreenScale {
+    QRect geometry;
+    qreal devicePixelRatio = 1.0;
+};
+
+// Qt's logical global coordinates of a point in root-window (device) pixels. Qt keeps each
+// screen's top-left corner where it is natively and divides offsets inside the screen by
+// its ratio. A point on no screen is returned as is.
+QPoint logicalFromDevice(QPoint devicePoint, const QList<ScreenScale>& screens);

@@ -1,0 +1,229 @@
+#include "StatusNotifierItem.h"
+
+#include "StatusAnchor.h"
+#include "StatusNotifierItemAdaptor.h"
+
+#include <QCoreApplication>
+#include <QCursor>
+#include <QDBusMessage>
+#include <QDBusPendingCallWatcher>
+#include <QDBusPendingReply>
+#include <QDBusServiceWatcher>
+#include <QGuiApplication>
+#include <QScreen>
+
+#include <cstdlib>
+
+namespace {
+
+const QString watcherService = QStringLiteral("org.kde.StatusNotifierWatcher");
+const QString watcherPath = QStringLiteral("/StatusNotifierWatcher");
+const QString itemPath = QStringLiteral("/StatusNotifierItem");
+const QString busService = QStringLiteral("org.freedesktop.DBus");
+const QString busPath = QStringLiteral("/org/freedesktop/DBus");
+constexpr int callTimeoutMs = 5000;
+constexpr uint doNotQueue = 0x4;  // RequestName: fail rather than wait for the name
+constexpr uint primaryOwner = 1;
+constexpr uint alreadyOwner = 4;
+
+QDBusMessage busCall(const QString& method, const QVariantList& arguments)
+{
+    QDBusMessage message = QDBusMessage::createMethodCall(busService, busPath, busService, method);
+    message.setArguments(arguments);
+    return message;
+}
+
+// Unique per item, so several items in one process never ask for the same name.
+QString nextServiceName()
+{
+    static int count = 0;
+    return QStringLiteral("org.kde.StatusNotifierItem-%1-%2").arg(QCoreApplication::applicationPid()).arg(++count);
+}
+
+// What the tooltip says of the title: the title bar's leading space only spaces it from
+// the icon.
+QString toolTipText(const QString& title)
+{
+    qsizetype start = 0;
+    while (start < title.size() && title.at(start).isSpace())
+        ++start;
+    return title.mid(start);
+}
+
+// A host that gives no position sends (0, 0); the click was then where the pointer is.
+QPoint logicalClickPoint(QPoint devicePoint)
+{
+    if (devicePoint.isNull())
+        return QCursor::pos();
+    QList<ScreenScale> screens;
+    for (const QScreen* screen : QGuiApplication::screens())
+        screens.push_back({screen->geometry(), screen->devicePixelRatio()});
+    return logicalFromDevice(devicePoint, screens);
+}
+
+QRect anchorAt(QPoint point)
+{
+    const QScreen* screen = QGuiApplication::screenAt(point);
+    if (screen == nullptr)
+        return QRect(point, QSize(1, 1));
+    return anchorAround(point, screen->geometry(), screen->availableGeometry());
+}
+
+}  // namespace
+
+StatusNotifierItem::StatusNotifierItem(QDBusConnection bus, QObject* parent)
+    : StatusItem(parent)
+    , m_bus(std::move(bus))
+    , m_adaptor(new StatusNotifierItemAdaptor(this,
+          {.activate = [this](QPoint point) { onActivate(point); },
+              .contextMenu = [this](QPoint point) { onContextMenu(point); }}))
+{
+    registerStatusNotifierTypes();
+    if (!m_bus.isConnected()) {
+        // No bus, so no watcher can come: the item never shows.
+        m_watcherPresence = WatcherPresence::absent;
+        return;
+    }
+    if (!m_bus.registerObject(itemPath, this, QDBusConnection::ExportAdaptors))
+        qWarning("Status item: %s is taken on this connection", qUtf8Printable(itemPath));
+    m_watcherWatch = new QDBusServiceWatcher(watcherService, m_bus, QDBusServiceWatcher::WatchForOwnerChange, this);
+    connect(m_watcherWatch, &QDBusServiceWatcher::serviceOwnerChanged, this,
+        [this](const QString&, const QString&, const QString& newOwner) { onWatcherOwnerChanged(newOwner); });
+    requestServiceName();
+    lookForWatcher();
+}
+
+StatusNotifierItem::~StatusNotifierItem()
+{
+    if (!m_bus.isConnected())
+        return;
+    m_bus.unregisterObject(itemPath);
+    if (!m_serviceName.isEmpty() && m_serviceName != m_bus.baseService())
+        m_bus.send(busCall(QStringLiteral("ReleaseName"), {m_serviceName}));  // no answer awaited
+}
+
+void StatusNotifierItem::requestServiceName()
+{
+    const QString name = nextServiceName();
+    auto* pending = new QDBusPendingCallWatcher(
+        m_bus.asyncCall(busCall(QStringLiteral("RequestName"), {name, doNotQueue}), callTimeoutMs), this);
+    connect(pending, &QDBusPendingCallWatcher::finished, this, [this, pending, name] {
+        pending->deleteLater();
+        const QDBusPendingReply<uint> reply = *pending;
+        const bool owned = reply.isValid() && (reply.value() == primaryOwner || reply.value() == alreadyOwner);
+        if (!owned)
+            qWarning("Status item: the bus refused the name %s; registering by connection name", qUtf8Printable(name));
+        // Watchers also accept the connection's own name for an item at /StatusNotifierItem.
+        m_serviceName = owned ? name : m_bus.baseService();
+        registerWithWatcher();
+    });
+}
+
+void StatusNotifierItem::lookForWatcher()
+{
+    auto* pending = new QDBusPendingCallWatcher(
+        m_bus.asyncCall(busCall(QStringLiteral("NameHasOwner"), {watcherService}), callTimeoutMs), this);
+    connect(pending, &QDBusPendingCallWatcher::finished, this, [this, pending] {
+        pending->deleteLater();
+        // Once the owner changed, the service watcher knows better than this older answer.
+        if (m_watcherPresence != WatcherPresence::unknown)
+            return;
+        const QDBusPendingReply<bool> reply = *pending;
+        setWatcherPresence(reply.isValid() && reply.value() ? WatcherPresence::present : WatcherPresence::absent);
+        registerWithWatcher();
+    });
+}
+
+void StatusNotifierItem::onWatcherOwnerChanged(const QString& newOwner)
+{
+    // A watcher that went, or came in another's place, knows nothing of the item.
+    ++m_watcherGeneration;
+    setRegistered(false);
+    setWatcherPresence(newOwner.isEmpty() ? WatcherPresence::absent : WatcherPresence::present);
+    registerWithWatcher();
+}
+
+void StatusNotifierItem::setWatcherPresence(WatcherPresence presence)
+{
+    if (presence == m_watcherPresence)
+        return;
+    m_watcherPresence = presence;
+    emit watcherPresenceChanged();
+}
+
+void StatusNotifierItem::registerWithWatcher()
+{
+    if (m_serviceName.isEmpty() || m_watcherPresence != WatcherPresence::present || m_registered)
+        return;
+    QDBusMessage request = QDBusMessage::createMethodCall(watcherService, watcherPath, watcherService,
+        QStringLiteral("RegisterStatusNotifierItem"));
+    request.setArguments({m_serviceName});
+    auto* pending = new QDBusPendingCallWatcher(m_bus.asyncCall(request, callTimeoutMs), this);
+    connect(pending, &QDBusPendingCallWatcher::finished, this, [this, pending, generation = m_watcherGeneration] {
+        pending->deleteLater();
+        if (generation != m_watcherGeneration)
+            return;
+        if (pending->isError())
+            qWarning("Status item: the watcher refused it: %s", qUtf8Printable(pending->error().message()));
+        setRegistered(!pending->isError());
+    });
+}
+
+void StatusNotifierItem::setRegistered(bool registered)
+{
+    if (registered == m_registered)
+        return;
+    m_registered = registered;
+    emit buttonChanged();
+}
+
+void StatusNotifierItem::setIconThemePath(const QString& path)
+{
+    m_adaptor->setIconThemePath(path);
+}
+
+void StatusNotifierItem::setImage(const QIcon& image, const QString&)
+{
+    // Neither the item nor its tooltip has a place for a description; hosts name the item
+    // by its title.
+    m_adaptor->setIcon(image.name(), statusIconPixmaps(image));
+}
+
+void StatusNotifierItem::setTitle(const QString& title)
+{
+    m_title = title;
+    publishTitle();
+}
+
+void StatusNotifierItem::setImagePosition(ImagePosition position)
+{
+    m_imagePosition = position;
+    publishTitle();
+}
+
+void StatusNotifierItem::publishTitle()
+{
+    m_adaptor->setLabel(m_imagePosition == ImagePosition::imageLeading ? m_title : QString());
+    m_adaptor->setToolTipDescription(toolTipText(m_title));
+}
+
+bool StatusNotifierItem::contains(const QPoint& point) const
+{
+    if (!m_lastActivation)
+        return false;
+    const QPoint offset = point - *m_lastActivation;
+    return std::abs(offset.x()) <= activationSlop && std::abs(offset.y()) <= activationSlop;
+}
+
+void StatusNotifierItem::onActivate(QPoint devicePoint)
+{
+    const QPoint point = logicalClickPoint(devicePoint);
+    m_lastActivation = point;
+    m_lastAnchor = anchorAt(point);
+    emit activated(*m_lastAnchor);
+}
+
+void StatusNotifierItem::onContextMenu(QPoint devicePoint)
+{
+    emit contextMenuRequested(logicalClickPoint(devicePoint));
+}

@@ -1,0 +1,71 @@
+#pragma once
+
+#include "StatusItem.h"
+
+#include <QDBusConnection>
+
+#include <optional>
+
+class QDBusServiceWatcher;
+class StatusNotifierItemAdaptor;
+
+// The status item as a freedesktop StatusNotifierItem: the object /StatusNotifierItem
+// under the name org.kde.StatusNotifierItem-<pid>-<n>, registered with the session's
+// org.kde.StatusNotifierWatcher whenever one is (or comes) on the bus. Panels that know
+// the Ayatana extension show the title beside the icon (XAyatanaLabel); the others show
+// it in the tooltip. Every bus call is asynchronous. Main thread.
+class StatusNotifierItem : public StatusItem {
+    Q_OBJECT
+
+public:
+    // Whether a StatusNotifierWatcher owns its name; unknown until the bus answers.
+    enum class WatcherPresence { unknown, absent, present };
+
+    // A press this close to the last click's point (in logical pixels, along each axis)
+    // counts as on the button: hosts tell where the click was, not where the button is.
+    static constexpr int activationSlop = 16;
+
+    explicit StatusNotifierItem(QDBusConnection bus = QDBusConnection::sessionBus(), QObject* parent = nullptr);
+    ~StatusNotifierItem() override;
+
+    // The name the item is published under; empty until the bus gave it.
+    QString serviceName() const { return m_serviceName; }
+    WatcherPresence watcherPresence() const { return m_watcherPresence; }
+    // A directory hosts search for the icon's name first (the application's own icons).
+    void setIconThemePath(const QString& path);
+
+    bool hasButton() const override { return m_registered; }
+    void setImage(const QIcon& image, const QString& accessibilityDescription) override;
+    void setTitle(const QString& title) override;
+    void setImagePosition(ImagePosition position) override;
+    std::optional<QRect> buttonRect() const override { return m_lastAnchor; }
+    bool contains(const QPoint& point) const override;
+
+signals:
+    void watcherPresenceChanged();
+
+private:
+    void requestServiceName();
+    void lookForWatcher();
+    void onWatcherOwnerChanged(const QString& newOwner);
+    void setWatcherPresence(WatcherPresence presence);
+    void registerWithWatcher();
+    void setRegistered(bool registered);
+    void publishTitle();
+    void onActivate(QPoint devicePoint);
+    void onContextMenu(QPoint devicePoint);
+
+    QDBusConnection m_bus;
+    StatusNotifierItemAdaptor* m_adaptor;
+    QDBusServiceWatcher* m_watcherWatch = nullptr;
+    QString m_serviceName;
+    WatcherPresence m_watcherPresence = WatcherPresence::unknown;
+    // Counts the watcher's comings and goings, so an answer from a watcher that has gone
+    // since is not taken for the present one's.
+    quint64 m_watcherGeneration = 0;
+    bool m_registered = false;
+    QString m_title;
+    ImagePosition m_imagePosition = ImagePosition::imageOnly;
+    std::optional<QPoint> m_lastActivation;
+    std::optional<QRect> m_lastAnchor;
+};

@@ -1,0 +1,91 @@
+#pragma once
+
+#include "StatusNotifierItemTypes.h"
+
+#include <QDBusAbstractAdaptor>
+#include <QDBusObjectPath>
+#include <QPoint>
+#include <QString>
+
+#include <functional>
+
+// The org.kde.StatusNotifierItem interface (with the Ayatana label extension) of a
+// StatusNotifierItem: it publishes the values it is given, announces changes with the
+// interface's signals, and hands the host's clicks, in root-window pixels, to its owner.
+// Everything but the icon, its theme path, the label and the tooltip's text is fixed.
+class StatusNotifierItemAdaptor : public QDBusAbstractAdaptor {
+    Q_OBJECT
+    Q_CLASSINFO("D-Bus Interface", "org.kde.StatusNotifierItem")
+    Q_PROPERTY(QString Category READ category)
+    Q_PROPERTY(QString Id READ id)
+    Q_PROPERTY(QString Title READ title)
+    Q_PROPERTY(QString Status READ status)
+    Q_PROPERTY(int WindowId READ windowId)
+    Q_PROPERTY(QString IconName READ iconName)
+    Q_PROPERTY(StatusIconPixmaps IconPixmap READ iconPixmap)
+    Q_PROPERTY(QString IconThemePath READ iconThemePath)
+    Q_PROPERTY(QString OverlayIconName READ noIconName)
+    Q_PROPERTY(StatusIconPixmaps OverlayIconPixmap READ noIconPixmap)
+    Q_PROPERTY(QString AttentionIconName READ noIconName)
+    Q_PROPERTY(StatusIconPixmaps AttentionIconPixmap READ noIconPixmap)
+    Q_PROPERTY(QString AttentionMovieName READ noIconName)
+    Q_PROPERTY(StatusToolTip ToolTip READ toolTip)
+    Q_PROPERTY(bool ItemIsMenu READ itemIsMenu)
+    Q_PROPERTY(QDBusObjectPath Menu READ menu)
+    Q_PROPERTY(QString XAyatanaLabel READ label)
+    Q_PROPERTY(QString XAyatanaLabelGuide READ labelGuide)
+
+public:
+    struct Handlers {
+        std::function<void(QPoint devicePoint)> activate;
+        std::function<void(QPoint devicePoint)> contextMenu;
+    };
+
+    StatusNotifierItemAdaptor(QObject* exported, Handlers handlers);
+
+    // Each announces a change, and only a change, to the host.
+    void setIcon(const QString& name, const StatusIconPixmaps& pixmaps);
+    void setIconThemePath(const QString& path);
+    void setLabel(const QString& label);
+    void setToolTipDescription(const QString& description);
+
+    QString category() const { return QStringLiteral("ApplicationStatus"); }
+    QString id() const { return QStringLiteral("Vellum"); }
+    QString title() const { return QStringLiteral("Vellum"); }
+    QString status() const { return QStringLiteral("Active"); }
+    int windowId() const { return 0; }
+    QString iconName() const { return m_iconName; }
+    StatusIconPixmaps iconPixmap() const { return m_iconPixmaps; }
+    QString iconThemePath() const { return m_iconThemePath; }
+    QString noIconName() const { return {}; }
+    StatusIconPixmaps noIconPixmap() const { return {}; }
+    StatusToolTip toolTip() const { return m_toolTip; }
+    bool itemIsMenu() const { return false; }
+    // The item has no exported menu: the context menu is ours, opened on ContextMenu.
+    QDBusObjectPath menu() const { return QDBusObjectPath(QStringLiteral("/NO_DBUSMENU")); }
+    QString label() const { return m_label; }
+    QString labelGuide() const { return {}; }
+
+public slots:
+    void Activate(int x, int y);
+    void SecondaryActivate(int x, int y);
+    void ContextMenu(int x, int y);
+    void Scroll(int delta, const QString& orientation);
+
+signals:
+    void NewTitle();
+    void NewIcon();
+    void NewAttentionIcon();
+    void NewOverlayIcon();
+    void NewToolTip();
+    void NewStatus(const QString& status);
+    void XAyatanaNewLabel(const QString& label, const QString& guide);
+
+private:
+    Handlers m_handlers;
+    QString m_iconName;
+    StatusIconPixmaps m_iconPixmaps;
+    QString m_iconThemePath;
+    QString m_label;
+    StatusToolTip m_toolTip;
+};

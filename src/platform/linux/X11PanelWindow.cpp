@@ -1,0 +1,93 @@
+#include "X11PanelWindow.h"
+
+#include <QByteArray>
+#include <QGuiApplication>
+#include <QWindow>
+
+#include <xcb/xcb.h>
+
+#include <array>
+#include <cstdlib>
+#include <memory>
+
+namespace {
+
+struct FreeDeleter {
+    void operator()(void* pointer) const { std::free(pointer); }
+};
+template <typename T>
+using XcbReply = std::unique_ptr<T, FreeDeleter>;
+
+xcb_connection_t* qtConnection()
+{
+    auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+    return x11 ? x11->connection() : nullptr;
+}
+
+xcb_atom_t atom(xcb_connection_t* connection, const char* name)
+{
+    XcbReply<xcb_intern_atom_reply_t> reply(
+        xcb_intern_atom_reply(connection, xcb_intern_atom(connection, 0, std::uint16_t(qstrlen(name)), name), nullptr));
+    return reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
+}
+
+// The number of the X screen whose root holds the window.
+int screenNumber(xcb_connection_t* connection, xcb_window_t window)
+{
+    XcbReply<xcb_query_tree_reply_t> tree(xcb_query_tree_reply(connection, xcb_query_tree(connection, window), nullptr));
+    if (!tree)
+        return 0;
+    int number = 0;
+    for (auto roots = xcb_setup_roots_iterator(xcb_get_setup(connection)); roots.rem > 0; xcb_screen_next(&roots), ++number) {
+        if (roots.data->root == tree->root)
+            return number;
+    }
+    return 0;
+}
+
+}  // namespace
+
+namespace X11PanelWindow {
+
+void setDropdownType(QWindow& window)
+{
+    if (qtConnection() == nullptr)
+        return;
+    constexpr int dropdownMenuType = 0x100;  // Qt's xcb window type for _NET_WM_WINDOW_TYPE_DROPDOWN_MENU
+    window.setProperty("_q_xcb_wm_window_type", dropdownMenuType);
+    const Qt::WindowFlags flags = window.flags();
+    // A flag X11 ignores, set and cleared, makes Qt apply the type to the existing window.
+    window.setFlags(flags | Qt::WindowContextHelpButtonHint);
+    window.setFlags(flags);
+}
+
+void prepareToShow(QWindow& window)
+{
+    xcb_connection_t* connection = qtConnection();
+    if (connection == nullptr)
+        return;
+    const auto id = xcb_window_t(window.winId());
+    const xcb_atom_t state = atom(connection, "_NET_WM_STATE");
+    const std::array<xcb_atom_t, 3> states{atom(connection, "_NET_WM_STATE_STICKY"),
+        atom(connection, "_NET_WM_STATE_SKIP_TASKBAR"), atom(connection, "_NET_WM_STATE_SKIP_PAGER")};
+    xcb_change_property(connection, XCB_PROP_MODE_REPLACE, id, state, XCB_ATOM_ATOM, 32, std::uint32_t(states.size()),
+        states.data());
+    const std::uint32_t allDesktops = 0xFFFFFFFF;
+    xcb_change_property(connection, XCB_PROP_MODE_REPLACE, id, atom(connection, "_NET_WM_DESKTOP"), XCB_ATOM_CARDINAL,
+        32, 1, &allDesktops);
+    xcb_flush(connection);
+}
+
+bool hasCompositor(QWindow& window)
+{
+    xcb_connection_t* connection = qtConnection();
+    if (connection == nullptr)
+        return true;  // other platforms blend translucent windows themselves
+    const QByteArray selection = "_NET_WM_CM_S" + QByteArray::number(screenNumber(connection, xcb_window_t(window.winId())));
+    const xcb_atom_t manager = atom(connection, selection.constData());
+    XcbReply<xcb_get_selection_owner_reply_t> owner(
+        xcb_get_selection_owner_reply(connection, xcb_get_selection_owner(connection, manager), nullptr));
+    return owner && owner->owner != XCB_WINDOW_NONE;
+}
+
+}  // namespace X11PanelWindow

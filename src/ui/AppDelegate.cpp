@@ -1,0 +1,140 @@
+#include "AppDelegate.h"
+
+#include "KeyablePanel.h"
+#include "Logo.h"
+#include "PanelPlacement.h"
+#include "PlayerView.h"
+
+#include <QApplication>
+#include <QGuiApplication>
+#include <QMenu>
+#include <QPointer>
+#include <QScreen>
+
+AppDelegate::AppDelegate(Services services, const NowPlayingStore::Options& storeOptions, QObject* parent)
+    : QObject(parent)
+    , m_services(std::move(services))
+    , m_store(std::make_unique<NowPlayingStore>(storeOptions))
+{
+}
+
+AppDelegate::~AppDelegate()
+{
+    m_outsideClickMonitor.reset();
+    disconnect(m_cancellable);
+}
+
+const QIcon& AppDelegate::tidalLogoImage()
+{
+    static const QIcon image = Logo::icon();
+    return image;
+}
+
+void AppDelegate::applicationDidFinishLaunching()
+{
+    m_statusItem = m_services.makeStatusItem ? m_services.makeStatusItem() : nullptr;
+    setUpPanel();
+    updateStatusButton();
+    // Queued: the button reads the store after the new record is stored, outside the
+    // store's own notification.
+    m_cancellable = connect(m_store.get(), &NowPlayingStore::nowChanged, this, &AppDelegate::updateStatusButton,
+        Qt::QueuedConnection);
+}
+
+void AppDelegate::setUpPanel()
+{
+    if (m_statusItem) {
+        connect(m_statusItem.get(), &StatusItem::activated, this, &AppDelegate::togglePanel);
+        connect(m_statusItem.get(), &StatusItem::contextMenuRequested, this, &AppDelegate::showStatusMenu);
+        // A status area that appears later shows the current title at once.
+        connect(m_statusItem.get(), &StatusItem::buttonChanged, this, &AppDelegate::updateStatusButton);
+    }
+    m_playerView = new PlayerView(*m_store);
+    m_playerView->setFixedSize(panelSide, panelSide);
+    m_panel = std::make_unique<KeyablePanel>(m_playerView, PlayerView::cornerRadius);
+    connect(m_panel.get(), &KeyablePanel::closeRequested, this, &AppDelegate::closePanel);
+}
+
+void AppDelegate::updateStatusButton()
+{
+    if (!m_statusItem || !m_statusItem->hasButton())
+        return;
+    m_statusItem->setImage(tidalLogoImage(), logoDescription);
+    if (const std::optional<QString> title = m_store->menuBarTitle()) {
+        m_statusItem->setTitle(QStringLiteral(" ") + *title);
+        m_statusItem->setImagePosition(StatusItem::ImagePosition::imageLeading);
+    } else {
+        m_statusItem->setTitle(QString());
+        m_statusItem->setImagePosition(StatusItem::ImagePosition::imageOnly);
+    }
+}
+
+void AppDelegate::togglePanel()
+{
+    if (!m_panel)
+        return;
+    if (m_panel->isVisible())
+        closePanel();
+    else
+        openPanel();
+}
+
+void AppDelegate::openPanel()
+{
+    const std::optional<QRect> anchor =
+        m_statusItem && m_statusItem->hasButton() ? m_statusItem->buttonRect() : std::nullopt;
+    QScreen* screen = anchor ? QGuiApplication::screenAt(anchor->center()) : nullptr;
+    if (screen == nullptr)
+        screen = QGuiApplication::primaryScreen();
+    if (anchor && screen) {
+        const QPointF origin = PanelPlacement::origin(QRectF(*anchor), QRectF(screen->availableGeometry()), panelSide);
+        m_panel->presentAt(origin.toPoint());
+    } else {
+        m_panel->present();
+    }
+    emit panelVisibilityChanged(true);
+
+    m_outsideClickMonitor.reset();  // exactly one watch per open panel
+    if (m_services.addGlobalMouseMonitor) {
+        m_outsideClickMonitor = m_services.addGlobalMouseMonitor([self = QPointer(this)] {
+            if (self)
+                self->handleOutsideClick();
+        });
+    }
+}
+
+void AppDelegate::closePanel()
+{
+    if (m_panel)
+        m_panel->hide();
+    m_outsideClickMonitor.reset();
+    emit panelVisibilityChanged(false);
+}
+
+void AppDelegate::handleOutsideClick()
+{
+    if (!m_services.mouseLocation)
+        return;
+    const QPoint point = m_services.mouseLocation();
+    const bool inPanel = m_panel && m_panel->frameGeometry().contains(point);
+    const bool inButton = m_statusItem && m_statusItem->hasButton() && m_statusItem->contains(point);
+    if (!inPanel && !inButton && !isInOwnWindow(point))
+        closePanel();
+}
+
+// The panel's context menu and any other window of Vellum's own.
+bool AppDelegate::isInOwnWindow(const QPoint& point) const
+{
+    const QWidgetList windows = QApplication::topLevelWidgets();
+    return std::any_of(windows.cbegin(), windows.cend(),
+        [&](const QWidget* window) { return window->isVisible() && window->frameGeometry().contains(point); });
+}
+
+void AppDelegate::showStatusMenu(const QPoint& point)
+{
+    if (!m_playerView)
+        return;
+    QMenu* menu = m_playerView->contextMenu().release();
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    menu->popup(point);
+}

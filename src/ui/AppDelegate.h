@@ -1,0 +1,73 @@
+#pragma once
+
+#include "GlobalMouseMonitor.h"
+#include "NowPlayingStore.h"
+#include "StatusItem.h"
+
+#include <QIcon>
+#include <QMetaObject>
+#include <QObject>
+#include <QPoint>
+
+#include <functional>
+#include <memory>
+
+class KeyablePanel;
+class PlayerView;
+
+// The top of the application: owns the one store of the process, the status button and
+// the floating panel with the player, and opens and closes the panel. Lives as long as
+// the application; everything here runs on the main thread.
+class AppDelegate : public QObject {
+    Q_OBJECT
+
+public:
+    // The desktop services the shell uses, replaceable for tests.
+    struct Services {
+        std::function<std::unique_ptr<StatusItem>()> makeStatusItem;
+        GlobalMouseMonitorFactory addGlobalMouseMonitor;
+        std::function<QPoint()> mouseLocation;  // the pointer's global position
+    };
+
+    static constexpr int panelSide = 372;
+
+    // Makes the store, which starts following the player at once.
+    explicit AppDelegate(Services services, const NowPlayingStore::Options& storeOptions = {}, QObject* parent = nullptr);
+    ~AppDelegate() override;
+
+    // The start-up sequence, once the event loop runs: the status item, the hidden panel,
+    // the button's first look and its subscription to the store.
+    void applicationDidFinishLaunching();
+
+    void togglePanel();
+    void openPanel();
+    void closePanel();
+    void updateStatusButton();
+
+    // The status button's image, drawn once on first use.
+    static const QIcon& tidalLogoImage();
+    static inline const QString logoDescription = QStringLiteral("Vellum");
+
+    NowPlayingStore& store() const { return *m_store; }
+    StatusItem* statusItem() const { return m_statusItem.get(); }
+    KeyablePanel* panel() const { return m_panel.get(); }
+    PlayerView* playerView() const { return m_playerView; }
+    bool hasOutsideClickMonitor() const { return m_outsideClickMonitor != nullptr; }
+
+signals:
+    void panelVisibilityChanged(bool visible);
+
+private:
+    void setUpPanel();
+    void handleOutsideClick();
+    bool isInOwnWindow(const QPoint& point) const;
+    void showStatusMenu(const QPoint& point);
+
+    Services m_services;
+    std::unique_ptr<NowPlayingStore> m_store;
+    std::unique_ptr<StatusItem> m_statusItem;
+    std::unique_ptr<KeyablePanel> m_panel;  // destroyed before the store its view reads
+    PlayerView* m_playerView = nullptr;     // the panel's content
+    std::unique_ptr<GlobalMouseMonitor> m_outsideClickMonitor;
+    QMetaObject::Connection m_cancellable;
+};

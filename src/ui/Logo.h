@@ -1,0 +1,44 @@
+#pragma once
+
+#include <QColor>
+#include <QIcon>
+#include <QPointF>
+#include <QSizeF>
+#include <QString>
+
+#include <array>
+
+class QPainter;
+class QRectF;
+
+// Vellum's status mark: four diamonds on a unit grid, three in a row and one below the
+// middle one, in a 23.62 × 16 rectangle. Geometry in Qt's coordinates (origin top left,
+// y downwards), in logical pixels of the mark's own size.
+namespace Logo {
+
+constexpr double halfDiagonal = 0.39;          // grid units, centre to corner
+constexpr double margin = 0.16;                // grid units, empty border
+constexpr double scale = 16.0 / 2.1;           // logical pixels per grid unit
+constexpr double width = (2 + 2 * halfDiagonal + 2 * margin) * scale;   // 23.619047619047617
+constexpr double height = (1 + 2 * halfDiagonal + 2 * margin) * scale;  // 16
+constexpr double cornerDistance = halfDiagonal * scale;                 // 2.9714285714285715
+
+// The diamonds' centres on the grid (y upwards, as the mark was designed), in drawing order.
+constexpr std::array<QPointF, 4> gridCentres{{{0, 1}, {1, 1}, {2, 1}, {1, 0}}};
+
+QSizeF size();
+// The centre of a diamond, flipped into top-left coordinates.
+QPointF centre(QPointF gridCentre);
+// A diamond's corners in drawing order: right, top, left, bottom.
+std::array<QPointF, 4> corners(QPointF gridCentre);
+
+// Draws the mark filling `target` (stretched to it; callers keep the aspect ratio).
+void paint(QPainter& painter, const QRectF& target, const QColor& color);
+
+// The mark as an icon drawn on demand at any size and pixel ratio, centred, keeping its
+// aspect ratio, in the desktop's text colour. Its theme name is `symbolicIconName`, the
+// installed symbolic icon that panels tint to their own colours.
+QIcon icon();
+inline const QString symbolicIconName = QStringLiteral("vellum-symbolic");
+
+}  // namespace Logo

@@ -1,0 +1,105 @@
+// vellum: the status button and floating player panel for TIDAL.
+
+#include "AppDelegate.h"
+#include "LinuxDesktop.h"
+#include "LinuxStatusItem.h"
+#include "Platform.h"
+#include "QuitOnTermination.h"
+#include "Resources.h"
+#include "ScreenshotRun.h"
+#include "SingleInstance.h"
+#include "Translations.h"
+#include "XInputMouseMonitor.h"
+
+#include <QApplication>
+#include <QCommandLineParser>
+#include <QCursor>
+#include <QDir>
+#include <QTimer>
+
+#include <malloc.h>
+
+#include <optional>
+
+namespace {
+
+// The application entry: one delegate, made with the application and living as long as it.
+class VellumApp {
+public:
+    explicit VellumApp(const QString& iconThemePath)
+        : delegate(services(iconThemePath))
+    {
+    }
+
+    AppDelegate delegate;
+
+private:
+    static AppDelegate::Services services(const QString& iconThemePath)
+    {
+        return {
+            .makeStatusItem =
+                [iconThemePath] {
+                    auto item = std::make_unique<LinuxStatusItem>();
+                    item->setIconThemePath(iconThemePath);
+                    return item;
+                },
+            .addGlobalMouseMonitor = &XInputMouseMonitor::install,
+            .mouseLocation = [] { return QCursor::pos(); },
+        };
+    }
+};
+
+std::optional<QString> screenshotDirectory(const QApplication& application)
+{
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral("The status button and floating player panel for TIDAL."));
+    parser.addHelpOption();
+    const QCommandLineOption screenshot(QStringLiteral("screenshot"),
+        QStringLiteral("Open the panel once a track shows, save PNG pictures of it into <directory> and quit."),
+        QStringLiteral("directory"));
+    parser.addOption(screenshot);
+    parser.process(application);
+    if (!parser.isSet(screenshot))
+        return std::nullopt;
+    return parser.value(screenshot);
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    // Decoded covers (about 10 MB each at 1600 px) always get pages of their own, returned
+    // to the system when freed; glibc would otherwise move them into the heap after the
+    // first one, where they linger.
+    mallopt(M_MMAP_THRESHOLD, 1024 * 1024);
+
+    QApplication application(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Vellum"));
+    QApplication::setDesktopFileName(QStringLiteral("app.vellum.Vellum"));
+    QApplication::setQuitOnLastWindowClosed(false);  // the panel hides; Vellum stays in the status area
+    const std::optional<QString> screenshots = screenshotDirectory(application);
+
+    // Before anything starts (the store would start the adapter): a second copy leaves quietly.
+    if (SingleInstance::claim() == SingleInstance::Claim::alreadyTaken)
+        return 0;
+
+    QuitOnTermination quitOnTermination;
+    Translations::install(application);
+    LinuxDesktop::installServices();
+    int result = 0;
+    {
+        VellumApp app(QDir(resourceDirectory()).filePath(QStringLiteral("icons")));
+        std::optional<ScreenshotRun> screenshotRun;
+        QTimer::singleShot(0, &app.delegate, [&] {
+            app.delegate.applicationDidFinishLaunching();
+            if (screenshots) {
+                screenshotRun.emplace(app.delegate, *screenshots);
+                screenshotRun->start();
+            }
+        });
+        result = QApplication::exec();
+    }
+    // The desktop services hold D-Bus watchers, which must go before the application.
+    Platform::reset();
+    return result;
+}

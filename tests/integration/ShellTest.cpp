@@ -1,0 +1,294 @@
+// The whole application: the vellum program on a desktop of the test's own (Xvfb, a
+// private session bus with a status-notifier watcher written by the test, the
+// accessibility bus), following demo players through its real adapter. Clicks are real
+// X input (xdotool); the panel is seen through the X server.
+
+#include "DesktopSession.h"
+#include "FakeStatusNotifierWatcher.h"
+#include "LoopbackHttpServer.h"
+#include "NowPlayingStore.h"
+#include "PlayerView.h"
+#include "ControlsRow.h"
+#include "ControlButton.h"
+#include "QtPrinters.h"
+#include "Wait.h"
+#include "X11Probe.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr QSize panelSize(372, 372);
+
+// Where the panel's Next button is, as the same view lays it out here.
+QPoint nextButtonCentre(bool showsTrack)
+{
+    NowPlayingStore store(NowPlayingStore::Options{.resourceDirectory = QStringLiteral("/nonexistent"),
+                                                   .catalogueUrl = LoopbackHttpServer::unreachableUrl});
+    NowPlaying record = NowPlaying::idle;
+    if (showsTrack) {
+        record.bundleIdentifier = QString::fromLatin1(NowPlaying::tidalBundleIdentifier);
+        record.title = QStringLiteral("Title");
+        record.artist = QStringLiteral("Artist");
+        record.duration = 200;
+        record.elapsed = 10;
+    }
+    store.previewInject(record, std::nullopt);
+    PlayerView view(store);
+    view.resize(panelSize);
+    view.show();
+    QWidget* next = view.controls()->buttons()[3];
+    return next->mapTo(&view, next->rect().center());
+}
+
+// A rectangle of the panel around the title, in the panel's coordinates.
+QRect titleArea()
+{
+    return {14, 230, 344, 40};
+}
+
+bool run(const QString& program, const QStringList& arguments)
+{
+    QProcess process;
+    process.start(program, arguments);
+    return process.waitForFinished(10000) && process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
+}
+
+void click(QPoint point, int button = 1)
+{
+    ASSERT_TRUE(run(QStringLiteral("xdotool"), {QStringLiteral("mousemove"), QString::number(point.x()),
+        QString::number(point.y()), QStringLiteral("click"), QString::number(button)}));
+}
+
+void pressKeys(const QStringList& keys)
+{
+    ASSERT_TRUE(run(QStringLiteral("xdotool"), QStringList{QStringLiteral("key")} + keys));
+}
+
+// The processes whose environment holds `marker`.
+int processesMarked(const QByteArray& marker)
+{
+    int count = 0;
+    const QStringList entries = QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    for (const QString& entry : entries) {
+        QFile environment(QStringLiteral("/proc/") + entry + QStringLiteral("/environ"));
+        if (environment.open(QIODevice::ReadOnly) && environment.readAll().split('\0').contains(marker))
+            ++count;
+    }
+    return count;
+}
+
+class ShellTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(session.isRunning()) << "Xvfb, dbus-daemon or at-spi2-core is missing";
+        ASSERT_TRUE(x11.isConnected());
+        ASSERT_TRUE(watcher.start());
+    }
+
+    void TearDown() override
+    {
+        if (vellum.state() != QProcess::NotRunning) {
+            vellum.terminate();
+            EXPECT_TRUE(vellum.waitForFinished(10000));
+            EXPECT_EQ(vellum.exitStatus(), QProcess::NormalExit) << "SIGTERM ends vellum through its event loop";
+        }
+    }
+
+    static QProcessEnvironment vellumEnvironment()
+    {
+        QProcessEnvironment environment = DesktopSession::qtProgramEnvironment();
+        environment.insert(QStringLiteral("VELLUM_CATALOGUE_URL"), LoopbackHttpServer::unreachableUrl);
+        return environment;
+    }
+
+    void startVellum(QProcess& process, QProcessEnvironment environment = vellumEnvironment())
+    {
+        process.setProcessEnvironment(environment);
+        process.setProcessChannelMode(QProcess::ForwardedChannels);
+        process.start(QStringLiteral(VELLUM_PROGRAM), {});
+        ASSERT_TRUE(process.waitForStarted(10000));
+    }
+
+    // vellum running and its status item registered with the watcher.
+    void startVellumWithItem()
+    {
+        startVellum(vellum);
+        ASSERT_TRUE(watcher.waitForRegistration(1, 15s));
+    }
+
+    std::optional<QRect> panel() { return visibleWindow(); }
+    std::optional<QRect> visibleWindow()
+    {
+        const auto window = x11.visibleWindow(vellum.processId(), panelSize);
+        return window ? std::optional(window->geometry) : std::nullopt;
+    }
+    bool waitForPanel(bool open)
+    {
+        return waitUntil([&] { return panel().has_value() == open; }, 10s);
+    }
+
+    QString label() { return watcher.itemString(QStringLiteral("XAyatanaLabel")).value_or(QStringLiteral("<none>")); }
+
+    DesktopSession session;
+    FakeStatusNotifierWatcher watcher{session.bus()};
+    X11Probe x11;
+    QProcess vellum;
+};
+
+TEST_F(ShellTest, StatusLabelFollowsTidalsTrack)
+{
+    startVellumWithItem();
+    EXPECT_EQ(watcher.itemString(QStringLiteral("Id")), QStringLiteral("Vellum"));
+    EXPECT_TRUE(waitUntil([&] { return label().isEmpty(); })) << label().toStdString();
+
+    auto tidal = std::make_unique<DemoPlayerProcess>(DemoPlayerProcess::Options{.play = true});
+    ASSERT_TRUE(tidal->start());
+    const QString title = tidal->read(QStringLiteral("title"));
+    EXPECT_TRUE(waitUntil([&] { return label().startsWith(QStringLiteral(" ") + title); }, 15s)) << label().toStdString();
+    EXPECT_TRUE(watcher.newLabels().contains(label()));
+    const auto toolTip = watcher.itemToolTip();
+    ASSERT_TRUE(toolTip);
+    EXPECT_TRUE(toolTip->description.startsWith(title)) << toolTip->description.toStdString();
+
+    // A TIDAL with no track sends a record without a title.
+    tidal.reset();
+    DemoPlayerProcess empty({.instance = QStringLiteral("tidalempty"), .empty = true});
+    ASSERT_TRUE(empty.start());
+    EXPECT_TRUE(waitUntil([&] { return label().isEmpty(); }, 15s)) << label().toStdString();
+    EXPECT_EQ(watcher.newLabels().constLast(), QString());
+}
+
+TEST_F(ShellTest, StatusItemAndOutsideClicksOpenAndClosePanel)
+{
+    startVellumWithItem();
+    ASSERT_FALSE(panel());
+
+    const QPoint button(700, 10);
+    watcher.activate(button);
+    ASSERT_TRUE(waitForPanel(true));
+    const QRect opened = *panel();
+    EXPECT_NEAR(opened.center().x(), button.x(), 1);  // centred under the click
+    EXPECT_NEAR(opened.top(), button.y() + 6, 1);     // 6 below it
+    const auto window = x11.visibleWindow(vellum.processId(), panelSize);
+    ASSERT_TRUE(window);
+    const QStringList states = x11.atomNames(window->id, "_NET_WM_STATE");
+    for (const char* state : {"_NET_WM_STATE_STICKY", "_NET_WM_STATE_SKIP_TASKBAR", "_NET_WM_STATE_ABOVE"})
+        EXPECT_TRUE(states.contains(QLatin1String(state))) << state << " in " << states.join(u' ').toStdString();
+    EXPECT_EQ(x11.atomNames(window->id, "_NET_WM_WINDOW_TYPE").value(0), QStringLiteral("_NET_WM_WINDOW_TYPE_DROPDOWN_MENU"));
+
+    watcher.activate(button);
+    EXPECT_TRUE(waitForPanel(false)) << "a second click on the button closes it";
+
+    for (const int mouseButton : {1, 3}) {
+        SCOPED_TRACE(mouseButton);
+        watcher.activate(button);
+        ASSERT_TRUE(waitForPanel(true));
+        click({200, 600}, mouseButton);
+        EXPECT_TRUE(waitForPanel(false)) << "a press elsewhere closes it";
+    }
+
+    // A press on the icon itself (near where the host reported the last click) leaves the
+    // closing to the click the host then reports.
+    watcher.activate(button);
+    ASSERT_TRUE(waitForPanel(true));
+    click(button + QPoint(3, 2));
+    watcher.activate(button + QPoint(3, 2));
+    EXPECT_TRUE(waitForPanel(false));
+    watcher.activate(button);
+    EXPECT_TRUE(waitForPanel(true)) << "and the next click opens it again";
+}
+
+TEST_F(ShellTest, PanelsNextButtonChangesTheTrackAndThePanelFollows)
+{
+    DemoPlayerProcess tidal({.play = true});
+    ASSERT_TRUE(tidal.start());
+    startVellumWithItem();
+    const QString first = tidal.read(QStringLiteral("title"));
+    ASSERT_TRUE(waitUntil([&] { return label().startsWith(QStringLiteral(" ") + first); }, 15s)) << label().toStdString();
+
+    watcher.activate({640, 20});
+    ASSERT_TRUE(waitForPanel(true));
+    const QRect frame = *panel();
+    const QImage before = x11.grab(titleArea().translated(frame.topLeft()));
+
+    click(frame.topLeft() + nextButtonCentre(true));
+    ASSERT_TRUE(waitUntil([&] { return tidal.read(QStringLiteral("title")) != first; }));
+    const QString second = tidal.read(QStringLiteral("title"));
+    EXPECT_TRUE(waitUntil([&] { return label().startsWith(QStringLiteral(" ") + second); }, 15s)) << label().toStdString();
+    EXPECT_TRUE(waitUntil([&] { return x11.grab(titleArea().translated(frame.topLeft())) != before; }))
+        << "the panel shows the new title";
+    EXPECT_EQ(panel(), frame) << "a press inside the panel leaves it open";
+}
+
+TEST_F(ShellTest, NextReachesTidalThroughItsMenuWhileAnotherPlayerIsCurrent)
+{
+    ASSERT_TRUE(session.setAccessibilityEnabled(true));
+    DemoPlayerProcess tidal({});
+    DemoPlayerProcess other({.instance = QStringLiteral("other"), .desktopEntry = QStringLiteral("org.example.Other"),
+        .play = true});
+    ASSERT_TRUE(tidal.start());
+    ASSERT_TRUE(other.start());
+    ASSERT_TRUE(waitUntil([&] { return session.accessibleProcesses().contains(uint(tidal.processId())); }, 15s));
+    startVellumWithItem();
+    const QString tidalTitle = tidal.read(QStringLiteral("title"));
+    const QString otherTitle = other.read(QStringLiteral("title"));
+
+    watcher.activate({640, 20});
+    ASSERT_TRUE(waitForPanel(true));
+    click(panel()->topLeft() + nextButtonCentre(false));
+
+    EXPECT_TRUE(waitUntil([&] { return tidal.read(QStringLiteral("title")) != tidalTitle; }, 15s));
+    EXPECT_EQ(other.read(QStringLiteral("title")), otherTitle);
+}
+
+TEST_F(ShellTest, QuitInThePanelsMenuEndsVellum)
+{
+    startVellumWithItem();
+    watcher.activate({640, 20});
+    ASSERT_TRUE(waitForPanel(true));
+    click(panel()->center(), 3);
+    // "Quit Vellum" is the menu's last item: Up from no selection reaches it.
+    pressKeys({QStringLiteral("Up"), QStringLiteral("Return")});
+    ASSERT_TRUE(vellum.waitForFinished(10000));
+    EXPECT_EQ(vellum.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(vellum.exitCode(), 0);
+}
+
+TEST_F(ShellTest, StatusItemRegistersAgainWhenTheWatcherRestarts)
+{
+    startVellumWithItem();
+    watcher.stop();
+    ASSERT_TRUE(watcher.start());
+    const auto again = watcher.waitForRegistration(2, 15s);
+    ASSERT_TRUE(again);
+    EXPECT_EQ(again->argument, watcher.registrations().constFirst().argument) << "the same item";
+    EXPECT_EQ(watcher.registrations().size(), 2) << "and no other (Qt's own tray icon never stands in)";
+    EXPECT_EQ(watcher.itemString(QStringLiteral("Id")), QStringLiteral("Vellum"));
+}
+
+TEST_F(ShellTest, SecondStartLeavesAtOnceWithoutAnAdapter)
+{
+    startVellumWithItem();
+    QProcess second;
+    QProcessEnvironment environment = vellumEnvironment();
+    const QByteArray marker = "VELLUM_SECOND_START=" + QByteArray::number(QCoreApplication::applicationPid());
+    environment.insert(QStringLiteral("VELLUM_SECOND_START"), QString::number(QCoreApplication::applicationPid()));
+    startVellum(second, environment);
+    ASSERT_TRUE(second.waitForFinished(10000));
+    EXPECT_EQ(second.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(second.exitCode(), 0);
+    EXPECT_EQ(processesMarked(marker), 0) << "no adapter started by the second copy";
+    EXPECT_EQ(watcher.registrations().size(), 1);
+    EXPECT_EQ(vellum.state(), QProcess::Running);
+}
+
+}  // namespace

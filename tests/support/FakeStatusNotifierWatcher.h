@@ -1,0 +1,105 @@
+#pragma once
+
+#include "PrivateBus.h"
+
+#include <QByteArray>
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusPendingCall>
+#include <QList>
+#include <QObject>
+#include <QPoint>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+
+#include <chrono>
+#include <optional>
+
+class WatcherObject;
+
+// A StatusNotifierWatcher of the test's own on a private bus (org.kde.StatusNotifierWatcher,
+// /StatusNotifierWatcher), on a connection of its own; it records every item registered and
+// says a host is there. It can stop (give up its name, as a panel that quits) and start
+// again. Its client side, on another connection, plays the host: it reads the latest
+// registered item's properties, clicks it and counts the item's signals. The item may live
+// in this process or in another. Main thread; every wait runs the event loop.
+class FakeStatusNotifierWatcher : public QObject {
+    Q_OBJECT
+
+public:
+    struct Registration {
+        QString sender;    // the caller's unique connection name
+        QString argument;  // what it passed: a bus name, or an object path on the caller
+
+        QString service() const;
+        QString path() const;
+    };
+
+    struct IconPixmap {
+        int width = 0;
+        int height = 0;
+        QByteArray argb;
+    };
+
+    struct ToolTip {
+        QString iconName;
+        QList<IconPixmap> pixmaps;
+        QString title;
+        QString description;
+    };
+
+    explicit FakeStatusNotifierWatcher(const PrivateBus& bus, QObject* parent = nullptr);
+    ~FakeStatusNotifierWatcher() override;
+
+    // Takes the watcher's name and object; false when the bus refused.
+    bool start();
+    // Gives both up: items see the watcher go.
+    void stop();
+    bool isRunning() const { return m_running; }
+
+    QList<Registration> registrations() const { return m_registrations; }
+    // Waits until `count` registrations in all (across restarts) have come; the last one.
+    std::optional<Registration> waitForRegistration(qsizetype count = 1,
+        std::chrono::milliseconds timeout = std::chrono::seconds(10));
+
+    // The latest registered item's property (org.kde.StatusNotifierItem), read over the
+    // host's connection; nothing when there is no item or it did not answer in time.
+    std::optional<QVariant> itemProperty(const QString& name);
+    std::optional<QString> itemString(const QString& name);
+    std::optional<QList<IconPixmap>> itemPixmaps(const QString& name);
+    std::optional<ToolTip> itemToolTip();
+
+    // Calls a method of the latest registered item without waiting for its answer.
+    QDBusPendingCall callItem(const QString& method, const QVariantList& arguments);
+    QDBusPendingCall activate(QPoint point) { return callItem(QStringLiteral("Activate"), {point.x(), point.y()}); }
+    QDBusPendingCall contextMenu(QPoint point)
+    {
+        return callItem(QStringLiteral("ContextMenu"), {point.x(), point.y()});
+    }
+
+    // The items' change signals seen so far (NewIcon, NewToolTip, XAyatanaNewLabel…), from
+    // any item on the bus.
+    QList<QDBusMessage> itemSignals(const QString& member) const;
+    // The labels of the XAyatanaNewLabel signals seen, in order.
+    QStringList newLabels() const;
+
+    const QDBusConnection& hostConnection() const { return m_host; }
+
+private slots:
+    void onItemSignal(const QDBusMessage& message);
+
+private:
+    friend class WatcherObject;
+    void record(Registration registration);
+    QDBusPendingCall callLatestItem(const QString& interface, const QString& method, const QVariantList& arguments);
+
+    QString m_watcherConnectionName;
+    QString m_hostConnectionName;
+    QDBusConnection m_watcherConnection;
+    QDBusConnection m_host;
+    WatcherObject* m_object;
+    bool m_running = false;
+    QList<Registration> m_registrations;
+    QList<QDBusMessage> m_itemSignals;
+};

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QImage>
+#include <QRect>
+#include <QString>
+
+#include <optional>
+
+struct xcb_connection_t;
+
+// What a test sees of other programs' windows on the X display named by DISPLAY, through
+// a connection of its own. Without a window manager, top-level windows are the root's
+// children.
+class X11Probe {
+public:
+    X11Probe();
+    ~X11Probe();
+    X11Probe(const X11Probe&) = delete;
+    X11Probe& operator=(const X11Probe&) = delete;
+
+    bool isConnected() const { return m_connection != nullptr; }
+
+    struct Window {
+        quint32 id = 0;
+        QRect geometry;  // in root coordinates
+    };
+    // The viewable top-level window of the process with this size, if exactly one.
+    std::optional<Window> visibleWindow(qint64 processId, QSize size);
+
+    // The names of a window's atom-list property (e.g. "_NET_WM_STATE").
+    QStringList atomNames(quint32 window, const char* property);
+    std::optional<quint32> cardinal(quint32 window, const char* property);
+
+    // What the screen shows in `area`.
+    QImage grab(const QRect& area);
+
+private:
+    quint32 atom(const char* name);
+
+    xcb_connection_t* m_connection = nullptr;
+    quint32 m_root = 0;
+};

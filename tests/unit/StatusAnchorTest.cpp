@@ -1,0 +1,67 @@
+// Where a panel opened from a StatusNotifierItem click goes, and how a host's root-window
+// point becomes Qt's logical one.
+
+#include "StatusAnchor.h"
+
+#include <gtest/gtest.h>
+
+static void PrintTo(const QRect& rect, std::ostream* os)
+{
+    *os << "QRect(" << rect.x() << ", " << rect.y() << " " << rect.width() << "×" << rect.height() << ")";
+}
+
+static void PrintTo(const QPoint& point, std::ostream* os)
+{
+    *os << "QPoint(" << point.x() << ", " << point.y() << ")";
+}
+
+namespace {
+
+TEST(StatusAnchorTest, ACellAtTheClickOrTheWholeReservedStripBelowOrAboveIt)
+{
+    const QRect fullHd(0, 0, 1920, 1080);
+    const QRect rightScreen(1920, 0, 2560, 1440);
+    const struct {
+        const char* what;
+        QPoint point;
+        QRect screen;
+        QRect available;
+        QRect anchor;
+    } cases[] = {
+        {"top bar", {1500, 10}, fullHd, {0, 28, 1920, 1052}, {1500, 0, 1, 28}},
+        {"top bar, its last row", {1500, 27}, fullHd, {0, 28, 1920, 1052}, {1500, 0, 1, 28}},
+        {"bottom bar", {300, 1060}, fullHd, {0, 0, 1920, 1040}, {300, 1040, 1, 40}},
+        {"top bar on a screen to the right", {2000, 5}, rightScreen, {1920, 32, 2560, 1408}, {2000, 0, 1, 32}},
+        {"no reserved strip", {50, 60}, fullHd, fullHd, {50, 60, 1, 1}},
+        {"inside the work area beside a top bar", {500, 28}, fullHd, {0, 28, 1920, 1052}, {500, 28, 1, 1}},
+        {"side panel", {10, 400}, fullHd, {48, 0, 1872, 1080}, {10, 400, 1, 1}},
+        {"off the screen", {-40, 10}, fullHd, {0, 28, 1920, 1052}, {-40, 10, 1, 1}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(anchorAround(c.point, c.screen, c.available), c.anchor) << c.what;
+}
+
+TEST(StatusAnchorTest, DevicePointsAreScaledInsideTheirScreenFromItsCorner)
+{
+    // A 2560 × 1440 panel at ratio 2 (1280 × 720 logical) and a 1920 × 1080 one at ratio 1
+    // natively to its right, which Qt keeps at x = 2560.
+    const QList<ScreenScale> screens{{{0, 0, 1280, 720}, 2.0}, {{2560, 0, 1920, 1080}, 1.0}};
+    const QList<ScreenScale> oneAndAHalf{{{0, 0, 1280, 720}, 1.5}};
+    const struct {
+        QPoint device;
+        QList<ScreenScale> screens;
+        QPoint logical;
+    } cases[] = {
+        {{1000, 501}, screens, {500, 250}},
+        {{2559, 1439}, screens, {1279, 719}},
+        {{2600, 100}, screens, {2600, 100}},
+        {{1919, 1079}, oneAndAHalf, {1279, 719}},
+        {{-5, -5}, screens, {-5, -5}},
+        {{3000, 3000}, screens, {3000, 3000}},
+        {{70, 80}, {}, {70, 80}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(logicalFromDevice(c.device, c.screens), c.logical) << c.device.x() << ", " << c.device.y();
+}
+
+}  // namespace
