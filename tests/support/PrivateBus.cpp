@@ -2,6 +2,9 @@
 
 #include <QDeadlineTimer>
 
+#include <csignal>
+#include <sys/prctl.h>
+
 PrivateBus::PrivateBus()
     : m_previousAddress(qgetenv("DBUS_SESSION_BUS_ADDRESS"))
     , m_previousRuntime(qgetenv("XDG_RUNTIME_DIR"))
@@ -12,6 +15,8 @@ PrivateBus::PrivateBus()
     m_daemon.setArguments({QStringLiteral("--session"), QStringLiteral("--nofork"), QStringLiteral("--nopidfile"),
         QStringLiteral("--address=unix:dir=") + m_runtime.path(), QStringLiteral("--print-address=1")});
     m_daemon.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    // A test that crashes takes its bus with it.
+    m_daemon.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGTERM); });
     // Services the bus starts on demand (the accessibility bus among them) keep their
     // sockets in the private runtime directory and their settings in memory, never in the
     // user's.

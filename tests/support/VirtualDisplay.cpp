@@ -2,11 +2,16 @@
 
 #include <QDeadlineTimer>
 
+#include <csignal>
+#include <sys/prctl.h>
+
 VirtualDisplay::VirtualDisplay()
     : m_previousDisplay(qgetenv("DISPLAY"))
 {
     // -displayfd picks a free number and writes it once the server accepts clients.
     m_server.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    // A test that crashes takes its server with it, rather than leave it holding its pipes.
+    m_server.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGTERM); });
     m_server.start(QStringLiteral("Xvfb"), {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-nolisten"),
         QStringLiteral("tcp"), QStringLiteral("-screen"), QStringLiteral("0"), QStringLiteral("1280x800x24")});
     if (!m_server.waitForStarted(10000))

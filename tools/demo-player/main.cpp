@@ -5,43 +5,13 @@
 #include "DemoPlaylist.h"
 #include "DemoWindow.h"
 #include "MprisService.h"
+#include "QuitOnTermination.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
-#include <QSocketNotifier>
 #include <QTemporaryDir>
 
-#include <csignal>
-#include <fcntl.h>
 #include <optional>
-#include <unistd.h>
-
-namespace {
-
-int terminationPipe[2] = {-1, -1};
-
-void onTerminationSignal(int)
-{
-    const char byte = 0;
-    [[maybe_unused]] const auto written = ::write(terminationPipe[1], &byte, 1);
-}
-
-// SIGINT and SIGTERM end the event loop, so that the covers' temporary directory is removed.
-void quitOnTerminationSignals(QCoreApplication& app)
-{
-    if (::pipe2(terminationPipe, O_CLOEXEC) != 0)
-        return;
-    auto* notifier = new QSocketNotifier(terminationPipe[0], QSocketNotifier::Read, &app);
-    QObject::connect(notifier, &QSocketNotifier::activated, &app, &QCoreApplication::quit);
-    struct sigaction action {};
-    action.sa_handler = onTerminationSignal;
-    sigemptyset(&action.sa_mask);
-    action.sa_flags = SA_RESTART;
-    sigaction(SIGINT, &action, nullptr);
-    sigaction(SIGTERM, &action, nullptr);
-}
-
-}  // namespace
 
 int main(int argc, char** argv)
 {
@@ -72,7 +42,7 @@ int main(int argc, char** argv)
     identity.desktopEntry = parser.value(desktopEntryOption);
     identity.identity = parser.value(identityOption);
 
-    quitOnTerminationSignals(app);
+    QuitOnTermination quitOnTermination;  // so that the covers' temporary directory is removed
 
     std::optional<QTemporaryDir> temporaryCovers;
     QString coverDirectory = parser.value(coverDirOption);

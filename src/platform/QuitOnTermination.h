@@ -4,9 +4,9 @@
 
 class QSocketNotifier;
 
-// Ends the application's event loop, as "Quit" does, when the session asks the process to
-// end (SIGTERM at logout, SIGINT from a terminal), so that it stops its children and
-// leaves the bus in order. The signal handler only writes to a pipe; the quit happens on
+// Ends the application's event loop, as a quit from its menu does, when the process is
+// asked to end (SIGTERM at logout, SIGINT from a terminal), so that it stops its children
+// and cleans up in order. The signal handler only writes to a pipe; the quit happens on
 // the main thread. One per process.
 class QuitOnTermination : public QObject {
     Q_OBJECT
