@@ -275,6 +275,33 @@ TEST_F(ShellTest, StatusItemRegistersAgainWhenTheWatcherRestarts)
     EXPECT_EQ(watcher.itemString(QStringLiteral("Id")), QStringLiteral("Vellum"));
 }
 
+TEST_F(ShellTest, WithoutAWatcherATrayIconStandsInAndTogglesThePanel)
+{
+    watcher.stop();
+    QProcess tray;  // an XEmbed tray along the top right of the screen
+    tray.start(QStringLiteral("trayer"), {QStringLiteral("--edge"), QStringLiteral("top"), QStringLiteral("--align"),
+        QStringLiteral("right"), QStringLiteral("--widthtype"), QStringLiteral("pixel"), QStringLiteral("--width"),
+        QStringLiteral("120"), QStringLiteral("--height"), QStringLiteral("28")});
+    ASSERT_TRUE(tray.waitForStarted(10000)) << "trayer is missing";
+    ASSERT_TRUE(waitUntil([&] { return x11.hasSelectionOwner("_NET_SYSTEM_TRAY_S0"); }));
+    startVellum(vellum);
+
+    std::optional<X11Probe::Window> icon;
+    ASSERT_TRUE(waitUntil([&] { return (icon = x11.visibleSmallWindow(vellum.processId(), {64, 64})).has_value(); }));
+    click(icon->geometry.center());
+    ASSERT_TRUE(waitForPanel(true));
+    EXPECT_EQ(panel()->left(), 1280 - 372 - 8) << "at the screen's right edge";
+    EXPECT_EQ(panel()->top(), icon->geometry.bottom() + 1 + 6) << "6 below the icon";
+
+    click(icon->geometry.center());
+    EXPECT_TRUE(waitForPanel(false)) << "a second click on the icon closes it";
+    click(icon->geometry.center());
+    EXPECT_TRUE(waitForPanel(true)) << "and a third opens it again";
+
+    tray.terminate();
+    tray.waitForFinished(5000);
+}
+
 TEST_F(ShellTest, SecondStartLeavesAtOnceWithoutAnAdapter)
 {
     startVellumWithItem();

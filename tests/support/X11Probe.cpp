@@ -110,3 +110,44 @@ QImage X11Probe::grab(const QRect& area)
     const QImage view(xcb_get_image_data(reply.get()), area.width(), area.height(), QImage::Format_RGB32);
     return view.copy();
 }
+
+void X11Probe::collectSmallWindows(quint32 parent, qint64 processId, QSize maximum, QList<Window>& found)
+{
+    Reply<xcb_query_tree_reply_t> tree(xcb_query_tree_reply(m_connection, xcb_query_tree(m_connection, parent), nullptr));
+    if (!tree)
+        return;
+    const xcb_window_t* children = xcb_query_tree_children(tree.get());
+    for (int i = 0; i < xcb_query_tree_children_length(tree.get()); ++i) {
+        const xcb_window_t window = children[i];
+        collectSmallWindows(window, processId, maximum, found);
+        Reply<xcb_get_window_attributes_reply_t> attributes(xcb_get_window_attributes_reply(m_connection,
+            xcb_get_window_attributes(m_connection, window), nullptr));
+        if (!attributes || attributes->map_state != XCB_MAP_STATE_VIEWABLE || cardinal(window, "_NET_WM_PID") != processId)
+            continue;
+        Reply<xcb_get_geometry_reply_t> geometry(
+            xcb_get_geometry_reply(m_connection, xcb_get_geometry(m_connection, window), nullptr));
+        Reply<xcb_translate_coordinates_reply_t> origin(xcb_translate_coordinates_reply(m_connection,
+            xcb_translate_coordinates(m_connection, window, m_root, 0, 0), nullptr));
+        if (!geometry || !origin || geometry->width > maximum.width() || geometry->height > maximum.height())
+            continue;
+        found.push_back(Window{window, QRect(origin->dst_x, origin->dst_y, geometry->width, geometry->height)});
+    }
+}
+
+std::optional<X11Probe::Window> X11Probe::visibleSmallWindow(qint64 processId, QSize maximum)
+{
+    if (!m_connection)
+        return std::nullopt;
+    QList<Window> found;
+    collectSmallWindows(m_root, processId, maximum, found);
+    return found.size() == 1 ? std::optional(found.constFirst()) : std::nullopt;
+}
+
+bool X11Probe::hasSelectionOwner(const char* selection)
+{
+    if (!m_connection)
+        return false;
+    Reply<xcb_get_selection_owner_reply_t> owner(xcb_get_selection_owner_reply(m_connection,
+        xcb_get_selection_owner(m_connection, atom(selection)), nullptr));
+    return owner && owner->owner != XCB_WINDOW_NONE;
+}

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QImage>
+#include <QList>
 #include <QRect>
 #include <QString>
 
@@ -27,6 +28,13 @@ public:
     // The viewable top-level window of the process with this size, if exactly one.
     std::optional<Window> visibleWindow(qint64 processId, QSize size);
 
+    // A viewable window of the process anywhere in the tree (a tray icon docked in a tray)
+    // no larger than `maximum`, if exactly one.
+    std::optional<Window> visibleSmallWindow(qint64 processId, QSize maximum);
+
+    // Whether some client owns the selection (e.g. "_NET_SYSTEM_TRAY_S0").
+    bool hasSelectionOwner(const char* selection);
+
     // The names of a window's atom-list property (e.g. "_NET_WM_STATE").
     QStringList atomNames(quint32 window, const char* property);
     std::optional<quint32> cardinal(quint32 window, const char* property);
@@ -36,6 +44,7 @@ public:
 
 private:
     quint32 atom(const char* name);
+    void collectSmallWindows(quint32 parent, qint64 processId, QSize maximum, QList<Window>& found);
 
     xcb_connection_t* m_connection = nullptr;
     quint32 m_root = 0;

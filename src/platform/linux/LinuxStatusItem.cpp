@@ -107,7 +107,9 @@ void LinuxStatusItem::showTrayIcon()
 void LinuxStatusItem::onTrayActivated(QSystemTrayIcon::ActivationReason reason)
 {
     switch (reason) {
-    case QSystemTrayIcon::Trigger: {
+    // A second click soon after the first comes as a double click; each click toggles.
+    case QSystemTrayIcon::Trigger:
+    case QSystemTrayIcon::DoubleClick: {
         const QRect geometry = m_tray->geometry();
         m_lastTrayAnchor = geometry.isValid() ? geometry : QRect(QCursor::pos(), QSize(1, 1));
         emit activated(*m_lastTrayAnchor);
