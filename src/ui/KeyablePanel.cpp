@@ -51,7 +51,13 @@ void KeyablePanel::presentAt(const QPoint& origin)
 
 void KeyablePanel::closeEvent(QCloseEvent* event)
 {
-    // Hiding is the delegate's work (it also ends the outside-click watch).
+    // The application quitting closes every window, and a refusal would cancel the quit.
+    if (!event->spontaneous()) {
+        QWidget::closeEvent(event);
+        return;
+    }
+    // The window manager's close: hiding is the delegate's work (it also ends the
+    // outside-click watch).
     event->ignore();
     emit closeRequested();
 }

@@ -19,7 +19,8 @@ public:
     void presentAt(const QPoint& origin);
 
 signals:
-    // The window manager asked to close the panel (Alt+F4, a taskbar's close).
+    // The window manager asked to close the panel (Alt+F4, a taskbar's close). Closing it
+    // from the application (as quitting does) closes it for good.
     void closeRequested();
 
 protected:

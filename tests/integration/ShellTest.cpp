@@ -207,6 +207,22 @@ TEST_F(ShellTest, StatusItemAndOutsideClicksOpenAndClosePanel)
     EXPECT_TRUE(waitForPanel(true)) << "and the next click opens it again";
 }
 
+TEST_F(ShellTest, WindowManagersCloseHidesThePanelAndTheButtonOpensItAgain)
+{
+    startVellumWithItem();
+    const QPoint button(640, 20);
+    watcher.activate(button);
+    ASSERT_TRUE(waitForPanel(true));
+    x11.requestClose(x11.visibleWindow(vellum.processId(), panelSize)->id);
+    ASSERT_TRUE(waitForPanel(false));
+
+    watcher.activate(button);
+    EXPECT_TRUE(waitForPanel(true)) << "one click opens it again: the close ended the open state";
+    click({200, 600});
+    EXPECT_TRUE(waitForPanel(false)) << "and a press elsewhere closes it";
+    EXPECT_EQ(vellum.state(), QProcess::Running);
+}
+
 TEST_F(ShellTest, PanelsNextButtonChangesTheTrackAndThePanelFollows)
 {
     DemoPlayerProcess tidal({.play = true});

@@ -151,3 +151,16 @@ bool X11Probe::hasSelectionOwner(const char* selection)
         xcb_get_selection_owner(m_connection, atom(selection)), nullptr));
     return owner && owner->owner != XCB_WINDOW_NONE;
 }
+
+void X11Probe::requestClose(quint32 window)
+{
+    xcb_client_message_event_t message{};
+    message.response_type = XCB_CLIENT_MESSAGE;
+    message.format = 32;
+    message.window = window;
+    message.type = atom("WM_PROTOCOLS");
+    message.data.data32[0] = atom("WM_DELETE_WINDOW");
+    message.data.data32[1] = XCB_CURRENT_TIME;
+    xcb_send_event(m_connection, 0, window, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&message));
+    xcb_flush(m_connection);
+}

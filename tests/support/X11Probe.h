@@ -39,6 +39,9 @@ public:
     QStringList atomNames(quint32 window, const char* property);
     std::optional<quint32> cardinal(quint32 window, const char* property);
 
+    // Asks the window to close, as a window manager does (WM_DELETE_WINDOW).
+    void requestClose(quint32 window);
+
     // What the screen shows in `area`.
     QImage grab(const QRect& area);
 
