@@ -73,28 +73,42 @@ QStringList X11Probe::atomNames(quint32 window, const char* property)
     return names;
 }
 
+std::optional<X11Probe::Window> X11Probe::viewableWindowOf(quint32 window, qint64 processId)
+{
+    Reply<xcb_get_window_attributes_reply_t> attributes(
+        xcb_get_window_attributes_reply(m_connection, xcb_get_window_attributes(m_connection, window), nullptr));
+    if (!attributes || attributes->map_state != XCB_MAP_STATE_VIEWABLE || cardinal(window, "_NET_WM_PID") != processId)
+        return std::nullopt;
+    Reply<xcb_get_geometry_reply_t> geometry(
+        xcb_get_geometry_reply(m_connection, xcb_get_geometry(m_connection, window), nullptr));
+    Reply<xcb_translate_coordinates_reply_t> origin(xcb_translate_coordinates_reply(
+        m_connection, xcb_translate_coordinates(m_connection, window, m_root, 0, 0), nullptr));
+    if (!geometry || !origin)
+        return std::nullopt;
+    return Window{window, QRect(origin->dst_x, origin->dst_y, geometry->width, geometry->height)};
+}
+
+QList<quint32> X11Probe::children(quint32 parent)
+{
+    Reply<xcb_query_tree_reply_t> tree(xcb_query_tree_reply(m_connection, xcb_query_tree(m_connection, parent), nullptr));
+    if (!tree)
+        return {};
+    const xcb_window_t* first = xcb_query_tree_children(tree.get());
+    return QList<quint32>(first, first + xcb_query_tree_children_length(tree.get()));
+}
+
 std::optional<X11Probe::Window> X11Probe::visibleWindow(qint64 processId, QSize size)
 {
     if (!m_connection)
         return std::nullopt;
-    Reply<xcb_query_tree_reply_t> tree(xcb_query_tree_reply(m_connection, xcb_query_tree(m_connection, m_root), nullptr));
-    if (!tree)
-        return std::nullopt;
     std::optional<Window> found;
-    const xcb_window_t* children = xcb_query_tree_children(tree.get());
-    for (int i = 0; i < xcb_query_tree_children_length(tree.get()); ++i) {
-        const xcb_window_t window = children[i];
-        Reply<xcb_get_window_attributes_reply_t> attributes(xcb_get_window_attributes_reply(m_connection,
-            xcb_get_window_attributes(m_connection, window), nullptr));
-        if (!attributes || attributes->map_state != XCB_MAP_STATE_VIEWABLE || cardinal(window, "_NET_WM_PID") != processId)
-            continue;
-        Reply<xcb_get_geometry_reply_t> geometry(
-            xcb_get_geometry_reply(m_connection, xcb_get_geometry(m_connection, window), nullptr));
-        if (!geometry || QSize(geometry->width, geometry->height) != size)
+    for (const quint32 window : children(m_root)) {
+        const std::optional<Window> visible = viewableWindowOf(window, processId);
+        if (!visible || visible->geometry.size() != size)
             continue;
         if (found)
             return std::nullopt;
-        found = Window{window, QRect(geometry->x, geometry->y, geometry->width, geometry->height)};
+        found = visible;
     }
     return found;
 }
@@ -113,24 +127,11 @@ QImage X11Probe::grab(const QRect& area)
 
 void X11Probe::collectSmallWindows(quint32 parent, qint64 processId, QSize maximum, QList<Window>& found)
 {
-    Reply<xcb_query_tree_reply_t> tree(xcb_query_tree_reply(m_connection, xcb_query_tree(m_connection, parent), nullptr));
-    if (!tree)
-        return;
-    const xcb_window_t* children = xcb_query_tree_children(tree.get());
-    for (int i = 0; i < xcb_query_tree_children_length(tree.get()); ++i) {
-        const xcb_window_t window = children[i];
+    for (const quint32 window : children(parent)) {
         collectSmallWindows(window, processId, maximum, found);
-        Reply<xcb_get_window_attributes_reply_t> attributes(xcb_get_window_attributes_reply(m_connection,
-            xcb_get_window_attributes(m_connection, window), nullptr));
-        if (!attributes || attributes->map_state != XCB_MAP_STATE_VIEWABLE || cardinal(window, "_NET_WM_PID") != processId)
-            continue;
-        Reply<xcb_get_geometry_reply_t> geometry(
-            xcb_get_geometry_reply(m_connection, xcb_get_geometry(m_connection, window), nullptr));
-        Reply<xcb_translate_coordinates_reply_t> origin(xcb_translate_coordinates_reply(m_connection,
-            xcb_translate_coordinates(m_connection, window, m_root, 0, 0), nullptr));
-        if (!geometry || !origin || geometry->width > maximum.width() || geometry->height > maximum.height())
-            continue;
-        found.push_back(Window{window, QRect(origin->dst_x, origin->dst_y, geometry->width, geometry->height)});
+        const std::optional<Window> visible = viewableWindowOf(window, processId);
+        if (visible && visible->geometry.width() <= maximum.width() && visible->geometry.height() <= maximum.height())
+            found.push_back(*visible);
     }
 }
 

@@ -47,6 +47,9 @@ public:
 
 private:
     quint32 atom(const char* name);
+    QList<quint32> children(quint32 parent);
+    // The window's place on the root window, when it is viewable and the process's.
+    std::optional<Window> viewableWindowOf(quint32 window, qint64 processId);
     void collectSmallWindows(quint32 parent, qint64 processId, QSize maximum, QList<Window>& found);
 
     xcb_connection_t* m_connection = nullptr;
