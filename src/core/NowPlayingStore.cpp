@@ -12,9 +12,9 @@ constexpr int tickIntervalMs = 1000;
 
 // The embedded cover: strict base64, then any image format Qt reads. Every failure is
 // silent: the cover is simply absent.
-std::optional<QImage> decodeEmbeddedArtwork(const QByteArray& base64)
+std::optional<QImage> decodeEmbeddedArtwork(std::string_view base64)
 {
-    const std::optional<QByteArray> bytes = decodeStrictBase64(std::string_view(base64.data(), size_t(base64.size())));
+    const std::optional<QByteArray> bytes = decodeStrictBase64(base64);
     if (!bytes)
         return std::nullopt;
     return decodeArtwork(*bytes);
@@ -57,22 +57,31 @@ AdapterClient::PayloadHandler NowPlayingStore::payloadHandler()
 {
     // `this` is only the context of the queued call: Qt drops the call if the store is
     // gone by then. The adapter client, owned by the store, stops calling before that.
-    return [this, generation = m_intakeGeneration](const Payload& payload) {
+    // The embedded cover is decoded here, on the intake's thread, so that the main thread
+    // never waits on an image decoder; once per track, though every payload may carry it.
+    return [this, generation = m_intakeGeneration,
+               decodedTrack = std::optional<QString>()](const Payload& payload) mutable {
         NowPlaying record = NowPlaying::from(payload);
-        std::optional<QByteArray> artwork;
-        if (const std::optional<std::string_view> text = artworkData(payload))
-            artwork = QByteArray(text->data(), qsizetype(text->size()));
+        std::optional<QImage> artwork;
+        if (!record.isTidal() || !record.hasTrack()) {
+            decodedTrack.reset();
+        } else if (decodedTrack != record.trackKey()) {
+            if (const std::optional<std::string_view> text = artworkData(payload))
+                artwork = decodeEmbeddedArtwork(*text);
+            if (artwork)
+                decodedTrack = record.trackKey();
+        }
         QMetaObject::invokeMethod(
             this,
-            [this, generation, record = std::move(record), artwork = std::move(artwork)] {
+            [this, generation, record = std::move(record), artwork = std::move(artwork)]() mutable {
                 if (generation == m_intakeGeneration)
-                    apply(record, artwork);
+                    apply(record, std::move(artwork));
             },
             Qt::QueuedConnection);
     };
 }
 
-void NowPlayingStore::apply(const NowPlaying& record, const std::optional<QByteArray>& artworkBase64)
+void NowPlayingStore::apply(const NowPlaying& record, std::optional<QImage> embeddedArtwork)
 {
     m_activeBundleID = record.bundleIdentifier;
     if (!record.isTidal())
@@ -87,12 +96,9 @@ void NowPlayingStore::apply(const NowPlaying& record, const std::optional<QByteA
     }
     if (!sameTrack)
         setArtwork(std::nullopt);
-    // Decoded only while no image is shown: normally once per track, though every
-    // payload may carry it, and never over a cover already there.
-    if (!m_artwork && artworkBase64) {
-        if (std::optional<QImage> image = decodeEmbeddedArtwork(*artworkBase64))
-            setArtwork(std::move(image));
-    }
+    // Never over a cover already there (the large one may have come first).
+    if (!m_artwork && embeddedArtwork)
+        setArtwork(std::move(embeddedArtwork));
     if (!sameTrack)
         loadHighResArtwork(record);
 }

@@ -64,8 +64,8 @@ public:
     // and dropped, the tick cancelled, and payloads still on their way are ignored.
     void previewInject(const NowPlaying& record, std::optional<QImage> artwork);
 
-    // The callback the store gives its adapter client: decodes a payload on the calling
-    // thread and queues its record to the store's thread. Callable from any thread while
+    // The callback the store gives its adapter client: decodes a payload (and its embedded
+    // cover) on the calling thread and queues the result to the store's thread. Callable from any thread while
     // the store exists.
     AdapterClient::PayloadHandler payloadHandler();
 
@@ -77,7 +77,7 @@ signals:
 
 private:
     void start(const Options& options);
-    void apply(const NowPlaying& record, const std::optional<QByteArray>& artworkBase64);
+    void apply(const NowPlaying& record, std::optional<QImage> embeddedArtwork);
     // Asks the provider for the record's large cover; it is shown if the record's track
     // is still the current one when the answer comes.
     void loadHighResArtwork(const NowPlaying& record);

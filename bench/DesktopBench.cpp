@@ -1,0 +1,213 @@
+// The vellum program as a user runs it, on a desktop of the bench's own (Xvfb, a private
+// bus with a status-notifier watcher, the accessibility bus), following the demo player
+// through its real adapter:
+//   - start-up: from exec to the status item registered with the watcher;
+//   - idle cost while a track plays: CPU time per minute, wake-ups per second and resident
+//     size of the vellum process with the panel closed and open, measured in the same
+//     windows for `playerctl --follow metadata` on the same player and a minimal Qt 6 tray
+//     application.
+//
+//   vellum_desktop_bench [--starts=N] [--seconds=S]   (defaults 20 starts, 60 s per window)
+
+#include "DesktopSession.h"
+#include "FakeStatusNotifierWatcher.h"
+#include "MonotonicClock.h"
+#include "Percentiles.h"
+#include "ProcessCost.h"
+#include "Wait.h"
+#include "X11Probe.h"
+
+#include <QCoreApplication>
+#include <QProcess>
+
+#include <csignal>
+#include <cstdio>
+#include <map>
+
+namespace {
+
+using namespace std::chrono_literals;
+
+const QString demoInstance = QStringLiteral("tidaldemo");
+
+int option(const QString& name, int fallback)
+{
+    const QString prefix = QStringLiteral("--") + name + QLatin1Char('=');
+    for (const QString& argument : QCoreApplication::arguments()) {
+        if (argument.startsWith(prefix))
+            return argument.mid(prefix.size()).toInt();
+    }
+    return fallback;
+}
+
+QProcessEnvironment vellumEnvironment()
+{
+    QProcessEnvironment environment = DesktopSession::qtProgramEnvironment();
+    environment.insert(QStringLiteral("VELLUM_CATALOGUE_URL"), QStringLiteral("http://127.0.0.1:9/"));
+    return environment;
+}
+
+void stop(QProcess& process)
+{
+    if (process.state() == QProcess::NotRunning)
+        return;
+    process.terminate();
+    if (!process.waitForFinished(10000)) {
+        process.kill();
+        process.waitForFinished(5000);
+    }
+}
+
+// Lets the event loop run for a while: the measured programs are other processes.
+void runFor(std::chrono::milliseconds span)
+{
+    waitUntil([] { return false; }, span);
+}
+
+// Back to the start of the demo track, so that no track ends inside a window.
+void restartTrack()
+{
+    QProcess::execute(QStringLiteral("playerctl"),
+        {QStringLiteral("--player=") + demoInstance, QStringLiteral("position"), QStringLiteral("0")});
+}
+
+bool measureStartUp(FakeStatusNotifierWatcher& watcher, int starts)
+{
+    std::vector<double> milliseconds;
+    for (int i = 0; i < starts; ++i) {
+        QProcess vellum;
+        vellum.setProcessEnvironment(vellumEnvironment());
+        vellum.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        const qsizetype registered = watcher.registrations().size();
+        const std::int64_t started = monotonicNanoseconds();
+        vellum.start(QStringLiteral(VELLUM_PROGRAM), {});
+        if (!waitUntil([&] { return watcher.registrations().size() > registered; }, 20s)) {
+            std::fprintf(stderr, "desktop bench: vellum's status item never registered\n");
+            return false;
+        }
+        milliseconds.push_back(double(monotonicNanoseconds() - started) / 1e6);
+        stop(vellum);
+    }
+    std::printf("Start-up: exec -> status item registered, %d starts, ms\n", starts);
+    std::printf("  median %.1f   p90 %.1f   max %.1f\n", percentile(milliseconds, 0.5), percentile(milliseconds, 0.9),
+        percentile(milliseconds, 1.0));
+    return true;
+}
+
+struct Measured {
+    const char* name;
+    const QProcess* process;
+    std::optional<ProcessCost> before;
+};
+
+// Reads every process's cost over one window of `seconds`.
+std::map<std::string, std::pair<CostRate, std::uint64_t>> measureWindow(std::vector<Measured>& processes, int seconds)
+{
+    for (Measured& measured : processes)
+        measured.before = ProcessCost::read(pid_t(measured.process->processId()));
+    const std::int64_t start = monotonicNanoseconds();
+    runFor(std::chrono::seconds(seconds));
+    const double elapsed = double(monotonicNanoseconds() - start) / 1e9;
+    std::map<std::string, std::pair<CostRate, std::uint64_t>> rates;
+    for (const Measured& measured : processes) {
+        const std::optional<ProcessCost> after = ProcessCost::read(pid_t(measured.process->processId()));
+        if (measured.before && after)
+            rates[measured.name] = {CostRate::between(*measured.before, *after, elapsed), after->residentBytes};
+    }
+    return rates;
+}
+
+void printWindow(const char* title, const std::map<std::string, std::pair<CostRate, std::uint64_t>>& rates)
+{
+    std::printf("  %s\n", title);
+    for (const char* name : {"vellum", "playerctl --follow", "minimal Qt tray"}) {
+        const auto found = rates.find(name);
+        if (found == rates.end())
+            continue;
+        std::printf("    %-20s %9.2f ms CPU/min %8.2f wake-ups/s %8.1f MB resident\n", name,
+            found->second.first.cpuMillisecondsPerMinute, found->second.first.wakeUpsPerSecond,
+            double(found->second.second) / 1e6);
+    }
+}
+
+bool measureIdle(FakeStatusNotifierWatcher& watcher, int seconds)
+{
+    QProcess vellum;
+    vellum.setProcessEnvironment(vellumEnvironment());
+    vellum.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    const qsizetype registered = watcher.registrations().size();
+    vellum.start(QStringLiteral(VELLUM_PROGRAM), {});
+    const bool showsTrack = waitUntil([&] { return watcher.registrations().size() > registered; }, 20s)
+        && waitUntil([&] { return watcher.itemString(QStringLiteral("XAyatanaLabel")).value_or(QString()).size() > 1; },
+            20s);
+    if (!showsTrack) {
+        std::fprintf(stderr, "desktop bench: vellum never showed the demo track\n");
+        return false;
+    }
+    const std::uint64_t residentAfterStart = ProcessCost::read(pid_t(vellum.processId()))->residentBytes;
+
+    QProcess playerctl;
+    playerctl.setStandardOutputFile(QProcess::nullDevice());
+    playerctl.start(QStringLiteral("playerctl"),
+        {QStringLiteral("--player=") + demoInstance, QStringLiteral("--follow"), QStringLiteral("metadata")});
+    QProcess tray;
+    tray.setProcessEnvironment(DesktopSession::qtProgramEnvironment());
+    tray.start(QStringLiteral(VELLUM_MINIMAL_TRAY), {});
+    const bool comparisonsRunning = playerctl.waitForStarted(10000) && tray.waitForStarted(10000)
+        && waitUntil([&] { return watcher.registrations().size() > registered + 1; }, 20s);
+    if (!comparisonsRunning)
+        std::fprintf(stderr, "desktop bench: playerctl or the minimal tray did not start; vellum alone\n");
+    restartTrack();
+    runFor(3s);  // everyone past start-up work (first covers, first property reads) and the seek
+
+    std::vector<Measured> processes{{"vellum", &vellum, {}}, {"playerctl --follow", &playerctl, {}},
+        {"minimal Qt tray", &tray, {}}};
+    std::printf("Idle cost while the demo track plays, %d s per window\n", seconds);
+    std::printf("  vellum resident after start: %.1f MB\n", double(residentAfterStart) / 1e6);
+    const auto closed = measureWindow(processes, seconds);
+    printWindow("panel closed", closed);
+
+    X11Probe x11;
+    watcher.activate(QPoint(640, 1));
+    const bool opened = waitUntil([&] { return x11.visibleWindow(vellum.processId(), QSize(372, 372)).has_value(); }, 10s);
+    if (!opened) {
+        std::fprintf(stderr, "desktop bench: the panel did not open\n");
+        return false;
+    }
+    restartTrack();
+    runFor(2s);  // the first paint of the open panel and the seek are not idle
+    const auto open = measureWindow(processes, seconds);
+    printWindow("panel open", open);
+
+    const CostRate closedRate = closed.at("vellum").first;
+    const CostRate openRate = open.at("vellum").first;
+    const bool closedMet = closedRate.cpuMillisecondsPerMinute < 10.0 && closedRate.wakeUpsPerSecond <= 1.05;
+    const bool openMet = openRate.cpuMillisecondsPerMinute < 100.0;
+    std::printf("  target, panel closed: < 10 ms CPU/min and at most the 1/s tick: %s\n", closedMet ? "met" : "MISSED");
+    std::printf("  target, panel open: < 100 ms CPU/min: %s\n", openMet ? "met" : "MISSED");
+    stop(tray);
+    stop(playerctl);
+    stop(vellum);
+    return closedMet && openMet;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication application(argc, argv);
+    DesktopSession session;
+    if (!session.isRunning()) {
+        std::fprintf(stderr, "desktop bench: Xvfb, dbus-daemon or at-spi2-core is missing\n");
+        return 1;
+    }
+    FakeStatusNotifierWatcher watcher(session.bus());
+    DemoPlayerProcess player({.instance = demoInstance, .play = true});
+    if (!watcher.start() || !player.start()) {
+        std::fprintf(stderr, "desktop bench: the watcher or the demo player did not start\n");
+        return 1;
+    }
+    const bool startUp = measureStartUp(watcher, option(QStringLiteral("starts"), 20));
+    const bool idle = measureIdle(watcher, option(QStringLiteral("seconds"), 60));
+    return startUp && idle ? 0 : 1;
+}

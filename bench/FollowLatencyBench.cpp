@@ -1,0 +1,251 @@
+// How fast Vellum follows the player: the demo player changes track, the real adapter
+// prints the new record, and the time from that line leaving the adapter to the status
+// label changing, and to the open panel having repainted, is taken over many changes.
+// The adapter runs behind vellum-line-stamper, which notes when each of its lines arrives;
+// both sides read the same monotonic clock. Runs on a display and bus of its own.
+//
+//   vellum_follow_bench [--changes=N]   (default 500)
+
+#include "AppDelegate.h"
+#include "KeyablePanel.h"
+#include "DesktopSession.h"
+#include "LinuxDesktop.h"
+#include "MonotonicClock.h"
+#include "Percentiles.h"
+#include "Platform.h"
+#include "PrivateBus.h"
+#include "VirtualDisplay.h"
+#include "Wait.h"
+#include "XInputMouseMonitor.h"
+
+#include <QApplication>
+#include <QCursor>
+#include <QDBusMessage>
+#include <QDBusPendingCall>
+#include <QDBusVariant>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QWidget>
+
+#include <cstdio>
+#include <optional>
+
+namespace {
+
+using namespace std::chrono_literals;
+
+const QString demoPlayerService = QStringLiteral("org.mpris.MediaPlayer2.tidaldemo");
+const QString mprisPath = QStringLiteral("/org/mpris/MediaPlayer2");
+const QString mprisPlayer = QStringLiteral("org.mpris.MediaPlayer2.Player");
+
+// A status item that only notes when its title changes.
+class RecordingStatusItem : public StatusItem {
+public:
+    bool hasButton() const override { return true; }
+    void setImage(const QIcon&, const QString&) override {}
+    void setTitle(const QString& title) override
+    {
+        if (title != m_title) {
+            m_title = title;
+            changedAt = monotonicNanoseconds();
+        }
+    }
+    void setImagePosition(ImagePosition) override {}
+    std::optional<QRect> buttonRect() const override { return QRect(600, 0, 40, 24); }
+    bool contains(const QPoint& point) const override { return buttonRect()->contains(point); }
+
+    QString title() const { return m_title; }
+    std::int64_t changedAt = 0;
+
+private:
+    QString m_title;
+};
+
+// Notes when each repaint of the panel has finished.
+class RepaintWatch : public QObject {
+public:
+    explicit RepaintWatch(QWidget* panel)
+        : m_panel(panel)
+    {
+        qApp->installEventFilter(this);
+    }
+
+    // When the first repaint that finished after `since` did; 0 while none has.
+    std::int64_t firstFinishedAfter(std::int64_t since) const
+    {
+        for (std::int64_t finished : m_finished) {
+            if (finished > since)
+                return finished;
+        }
+        return 0;
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (!m_pending && event->type() == QEvent::Paint && watched->isWidgetType()
+            && static_cast<QWidget*>(watched)->window() == m_panel) {
+            m_pending = true;
+            // Runs once the whole repaint, flush to the X server included, has returned.
+            QTimer::singleShot(0, this, [this] {
+                m_pending = false;
+                m_finished.push_back(monotonicNanoseconds());
+            });
+        }
+        return false;
+    }
+
+private:
+    QWidget* m_panel;
+    bool m_pending = false;
+    std::vector<std::int64_t> m_finished;
+};
+
+// The stamps vellum-line-stamper appends: "<ns> <title>" per adapter line.
+class LineStamps {
+public:
+    explicit LineStamps(const QString& path)
+        : m_file(path)
+    {
+    }
+
+    // The first line after `since` whose title is not `previousTitle`: when the new track's
+    // record left the adapter.
+    std::optional<std::int64_t> firstChangeAfter(std::int64_t since, const QString& previousTitle)
+    {
+        if (!m_file.isOpen() && !m_file.open(QIODevice::ReadOnly))
+            return std::nullopt;
+        while (!m_file.atEnd()) {
+            const QByteArray line = m_file.readLine().chopped(1);
+            const qsizetype space = line.indexOf(' ');
+            const std::int64_t at = line.left(space).toLongLong();
+            const QString title = QString::fromUtf8(line.mid(space + 1));
+            if (at >= since && !title.isEmpty() && title != previousTitle)
+                return at;
+        }
+        return std::nullopt;
+    }
+
+private:
+    QFile m_file;
+};
+
+void callDemoPlayer(const QString& interface, const QString& method, const QVariantList& arguments = {})
+{
+    QDBusMessage message = QDBusMessage::createMethodCall(demoPlayerService, mprisPath, interface, method);
+    message.setArguments(arguments);
+    QDBusConnection::sessionBus().call(message, QDBus::Block, 5000);
+}
+
+int changesFromArguments(const QStringList& arguments)
+{
+    for (const QString& argument : arguments) {
+        if (argument.startsWith(u"--changes="))
+            return argument.mid(10).toInt();
+    }
+    return 500;
+}
+
+void printRow(const char* what, const std::vector<double>& milliseconds)
+{
+    std::printf("  %-18s %8.2f %8.2f %8.2f\n", what, percentile(milliseconds, 0.5), percentile(milliseconds, 0.99),
+        percentile(milliseconds, 1.0));
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    VirtualDisplay display;  // before the application, which connects to DISPLAY at once
+    PrivateBus bus;
+    if (!display.isRunning() || !bus.isRunning()) {
+        std::fprintf(stderr, "follow bench: Xvfb or dbus-daemon did not start\n");
+        return 1;
+    }
+    qputenv("QT_QPA_PLATFORM", "xcb");
+    QApplication application(argc, argv);
+    QApplication::setQuitOnLastWindowClosed(false);
+    const int changes = changesFromArguments(QApplication::arguments());
+
+    DemoPlayerProcess player({.instance = QStringLiteral("tidaldemo"), .play = true});
+    if (!player.start()) {
+        std::fprintf(stderr, "follow bench: the demo player did not start\n");
+        return 1;
+    }
+    callDemoPlayer(QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Set"),
+        {mprisPlayer, QStringLiteral("LoopStatus"), QVariant::fromValue(QDBusVariant(QStringLiteral("Playlist")))});
+
+    QTemporaryDir work;
+    const QString stampsPath = work.filePath(QStringLiteral("stamps"));
+    qputenv("VELLUM_LINE_STAMPS", stampsPath.toLocal8Bit());
+    LineStamps stamps(stampsPath);
+
+    LinuxDesktop::installServices();
+    int failures = 0;
+    {
+        RecordingStatusItem* item = nullptr;
+        AppDelegate delegate(
+            {.makeStatusItem =
+                    [&item] {
+                        auto made = std::make_unique<RecordingStatusItem>();
+                        item = made.get();
+                        return made;
+                    },
+                .addGlobalMouseMonitor = &XInputMouseMonitor::install,
+                .mouseLocation = [] { return QCursor::pos(); }},
+            {.resourceDirectory = QStringLiteral(VELLUM_RESOURCE_DIR), .perl = QStringLiteral(VELLUM_LINE_STAMPER),
+                .catalogueUrl = QStringLiteral("http://127.0.0.1:9/")});
+        delegate.applicationDidFinishLaunching();
+        delegate.openPanel();
+        RepaintWatch repaint(delegate.panel());
+        std::int64_t appliedAt = 0;
+        QString appliedTitle;
+        QObject::connect(&delegate.store(), &NowPlayingStore::nowChanged, [&](const NowPlaying& now) {
+            if (now.title.value_or(QString()) != appliedTitle) {
+                appliedTitle = now.title.value_or(QString());
+                appliedAt = monotonicNanoseconds();
+            }
+        });
+        std::vector<double> toApplied;
+        if (!waitUntil([&] { return item->title().trimmed().size() > 1; }, 20s)) {
+            std::fprintf(stderr, "follow bench: no track showed\n");
+            return 1;
+        }
+
+        std::vector<double> toLabel, toRepaint;
+        for (int i = 0; i < changes; ++i) {
+            const QString before = item->title();
+            const std::int64_t asked = monotonicNanoseconds();
+            QDBusConnection::sessionBus().asyncCall(
+                QDBusMessage::createMethodCall(demoPlayerService, mprisPath, mprisPlayer, QStringLiteral("Next")));
+            const bool followed = waitUntil(
+                [&] { return item->title() != before && item->changedAt > asked && repaint.firstFinishedAfter(item->changedAt) > 0; },
+                10s);
+            // The stamper knows titles, the label "Title — Artist": a change is any new title.
+            const std::optional<std::int64_t> printed =
+                stamps.firstChangeAfter(asked, before.trimmed().section(QStringLiteral(" — "), 0, 0));
+            if (!followed || !printed) {
+                ++failures;
+                continue;
+            }
+            toApplied.push_back(double(appliedAt - *printed) / 1e6);
+            toLabel.push_back(double(item->changedAt - *printed) / 1e6);
+            toRepaint.push_back(double(repaint.firstFinishedAfter(item->changedAt) - *printed) / 1e6);
+        }
+        delegate.closePanel();
+
+        std::printf("Follow latency: adapter line -> Vellum, %zu track changes (%d missed), ms\n", toLabel.size(),
+            failures);
+        std::printf("  %-18s %8s %8s %8s\n", "", "median", "p99", "max");
+        printRow("store applied", toApplied);
+        printRow("status label", toLabel);
+        printRow("panel repainted", toRepaint);
+        const double median = percentile(toRepaint, 0.5);
+        std::printf("  target: median under 5 ms beyond the adapter's 200 ms debounce: %s\n",
+            median < 5.0 ? "met" : "MISSED");
+        failures += median < 5.0 ? 0 : 1;
+    }
+    Platform::reset();
+    return failures == 0 ? 0 : 1;
+}

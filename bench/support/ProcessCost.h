@@ -1,0 +1,25 @@
+#pragma once
+
+#include <sys/types.h>
+
+#include <cstdint>
+#include <optional>
+
+// What a running process has cost so far, read from /proc: CPU time and the number of
+// times any of its threads was put on a CPU (each wake-up of a sleeping thread counts
+// one), summed over its live threads; and its resident memory now.
+struct ProcessCost {
+    std::uint64_t cpuNanoseconds = 0;
+    std::uint64_t wakeUps = 0;
+    std::uint64_t residentBytes = 0;
+
+    static std::optional<ProcessCost> read(pid_t pid);
+};
+
+// The cost between two readings of one process, per minute and per second of wall time.
+struct CostRate {
+    double cpuMillisecondsPerMinute = 0;
+    double wakeUpsPerSecond = 0;
+
+    static CostRate between(const ProcessCost& before, const ProcessCost& after, double seconds);
+};
