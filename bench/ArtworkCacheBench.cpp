@@ -5,14 +5,12 @@
 // when the track changes.
 
 #include "ArtworkProvider.h"
+#include "CoverCatalogue.h"
 #include "LoopbackHttpServer.h"
 #include "ProcessProbe.h"
 
-#include <QBuffer>
 #include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QImage>
-#include <QPainter>
 #include <QEventLoop>
 #include <QPointer>
 #include <QTimer>
@@ -20,7 +18,6 @@
 #include <malloc.h>
 
 #include <cstdio>
-#include <random>
 
 namespace {
 
@@ -30,39 +27,11 @@ constexpr int albums = 200;
 constexpr int warmUpAlbums = 10;
 constexpr std::size_t allowancePerAlbum = 4 * 1024;
 
-// A cover that compresses like a photograph: soft gradients under fine noise, tuned to
-// land near 400 KB at the usual quality.
-QByteArray photographLikeJpeg()
-{
-    QImage image(1600, 1600, QImage::Format_RGB32);
-    std::mt19937 random(7);
-    std::uniform_int_distribution<int> noise(-17, 17);
-    for (int y = 0; y < image.height(); ++y) {
-        auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
-        for (int x = 0; x < image.width(); ++x) {
-            const int r = std::clamp(x * 255 / 1600 + noise(random), 0, 255);
-            const int g = std::clamp(y * 255 / 1600 + noise(random), 0, 255);
-            const int b = std::clamp((x + y) * 255 / 3200 + noise(random), 0, 255);
-            line[x] = qRgb(r, g, b);
-        }
-    }
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "JPEG", 80);
-    return bytes;
-}
-
-QString albumName(int i)
-{
-    return u"Album %1"_s.arg(i);
-}
-
 bool lookUp(ArtworkProvider& provider, QObject& receiver, int album)
 {
     NowPlaying record;
-    record.artist = u"Band"_s;
-    record.album = albumName(album);
+    record.artist = CoverCatalogue::artistName;
+    record.album = CoverCatalogue::albumName(album);
     record.title = u"Song"_s;
     QEventLoop loop;
     QTimer::singleShot(10000, &loop, &QEventLoop::quit);
@@ -85,20 +54,10 @@ int main(int argc, char** argv)
     // one, where a single lingering buffer would blur the figure by 50 KB per album.
     mallopt(M_MMAP_THRESHOLD, 1024 * 1024);
     QCoreApplication app(argc, argv);
-    const QByteArray cover = photographLikeJpeg();
+    const QByteArray cover = CoverCatalogue::photographLikeJpeg();
 
     LoopbackHttpServer server;
-    server.serve(u"/search"_s, [&server](const LoopbackHttpServer::Request& request) {
-        const QString album = request.query.queryItemValue(u"term"_s, QUrl::FullyDecoded).mid(5);  // after "Band "
-        const QString art = server.url(u"/art/"_s + QString::number(qHash(album)) + u"/100x100bb.jpg"_s);
-        return LoopbackHttpServer::Response{
-            200, (u"{\"results\":[{\"artistName\":\"Band\",\"collectionName\":\""_s + album + u"\",\"artworkUrl100\":\""_s
-                  + art + u"\"}]}"_s).toUtf8()};
-    });
-    for (int i = 0; i < warmUpAlbums + albums; ++i) {
-        server.serve(u"/art/"_s + QString::number(qHash(albumName(i))) + u"/1600x1600bb.jpg"_s,
-                     LoopbackHttpServer::Response{200, cover, "image/jpeg"});
-    }
+    CoverCatalogue::serve(server, cover, warmUpAlbums + albums);
 
     QObject receiver;
     ArtworkProvider provider(ArtworkProvider::Options{server.baseUrl()});

@@ -124,20 +124,50 @@ void printWindow(const char* title, const std::map<std::string, std::pair<CostRa
         const auto found = rates.find(name);
         if (found == rates.end())
             continue;
-        std::printf("    %-20s %9.2f ms CPU/min %8.2f wake-ups/s %8.1f MB resident\n", name,
-            found->second.first.cpuMillisecondsPerMinute, found->second.first.wakeUpsPerSecond,
+        const CostRate& rate = found->second.first;
+        std::printf("    %-20s %8.2f ms CPU/min %6.1f ticks/min %7.2f wake-ups/s %7.1f MB resident\n", name,
+            rate.cpuMillisecondsPerMinute, rate.clockTicksPerMinute, rate.wakeUpsPerSecond,
             double(found->second.second) / 1e6);
     }
 }
 
+// Ends the programs it was given when it goes, on every path out.
+class Running {
+public:
+    explicit Running(std::initializer_list<QProcess*> processes)
+        : m_processes(processes)
+    {
+    }
+    ~Running()
+    {
+        for (QProcess* process : m_processes)
+            stop(*process);
+    }
+
+private:
+    std::vector<QProcess*> m_processes;
+};
+
 bool measureIdle(FakeStatusNotifierWatcher& watcher, int seconds)
 {
-    QProcess vellum;
+    QProcess tray, playerctl, vellum;
+    Running running{&vellum, &playerctl, &tray};
+    // The comparisons first, so that vellum's item is the watcher's latest (the one it clicks).
+    const qsizetype registered = watcher.registrations().size();
+    tray.setProcessEnvironment(DesktopSession::qtProgramEnvironment());
+    tray.start(QStringLiteral(VELLUM_MINIMAL_TRAY), {});
+    playerctl.setStandardOutputFile(QProcess::nullDevice());
+    playerctl.start(QStringLiteral("playerctl"),
+        {QStringLiteral("--player=") + demoInstance, QStringLiteral("--follow"), QStringLiteral("metadata")});
+    if (!playerctl.waitForStarted(10000) || !waitUntil([&] { return watcher.registrations().size() > registered; }, 20s)) {
+        std::fprintf(stderr, "desktop bench: playerctl or the minimal tray did not start\n");
+        return false;
+    }
+
     vellum.setProcessEnvironment(vellumEnvironment());
     vellum.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    const qsizetype registered = watcher.registrations().size();
     vellum.start(QStringLiteral(VELLUM_PROGRAM), {});
-    const bool showsTrack = waitUntil([&] { return watcher.registrations().size() > registered; }, 20s)
+    const bool showsTrack = waitUntil([&] { return watcher.registrations().size() > registered + 1; }, 20s)
         && waitUntil([&] { return watcher.itemString(QStringLiteral("XAyatanaLabel")).value_or(QString()).size() > 1; },
             20s);
     if (!showsTrack) {
@@ -145,20 +175,8 @@ bool measureIdle(FakeStatusNotifierWatcher& watcher, int seconds)
         return false;
     }
     const std::uint64_t residentAfterStart = ProcessCost::read(pid_t(vellum.processId()))->residentBytes;
-
-    QProcess playerctl;
-    playerctl.setStandardOutputFile(QProcess::nullDevice());
-    playerctl.start(QStringLiteral("playerctl"),
-        {QStringLiteral("--player=") + demoInstance, QStringLiteral("--follow"), QStringLiteral("metadata")});
-    QProcess tray;
-    tray.setProcessEnvironment(DesktopSession::qtProgramEnvironment());
-    tray.start(QStringLiteral(VELLUM_MINIMAL_TRAY), {});
-    const bool comparisonsRunning = playerctl.waitForStarted(10000) && tray.waitForStarted(10000)
-        && waitUntil([&] { return watcher.registrations().size() > registered + 1; }, 20s);
-    if (!comparisonsRunning)
-        std::fprintf(stderr, "desktop bench: playerctl or the minimal tray did not start; vellum alone\n");
     restartTrack();
-    runFor(3s);  // everyone past start-up work (first covers, first property reads) and the seek
+    runFor(3s);  // past start-up work (first covers, first property reads) and the seek
 
     std::vector<Measured> processes{{"vellum", &vellum, {}}, {"playerctl --follow", &playerctl, {}},
         {"minimal Qt tray", &tray, {}}};
@@ -185,9 +203,6 @@ bool measureIdle(FakeStatusNotifierWatcher& watcher, int seconds)
     const bool openMet = openRate.cpuMillisecondsPerMinute < 100.0;
     std::printf("  target, panel closed: < 10 ms CPU/min and at most the 1/s tick: %s\n", closedMet ? "met" : "MISSED");
     std::printf("  target, panel open: < 100 ms CPU/min: %s\n", openMet ? "met" : "MISSED");
-    stop(tray);
-    stop(playerctl);
-    stop(vellum);
     return closedMet && openMet;
 }
 

@@ -14,6 +14,8 @@
 #include "Percentiles.h"
 #include "Platform.h"
 #include "PrivateBus.h"
+#include "RecordingStatusItem.h"
+#include "RepaintWatch.h"
 #include "VirtualDisplay.h"
 #include "Wait.h"
 #include "XInputMouseMonitor.h"
@@ -38,69 +40,6 @@ using namespace std::chrono_literals;
 const QString demoPlayerService = QStringLiteral("org.mpris.MediaPlayer2.tidaldemo");
 const QString mprisPath = QStringLiteral("/org/mpris/MediaPlayer2");
 const QString mprisPlayer = QStringLiteral("org.mpris.MediaPlayer2.Player");
-
-// A status item that only notes when its title changes.
-class RecordingStatusItem : public StatusItem {
-public:
-    bool hasButton() const override { return true; }
-    void setImage(const QIcon&, const QString&) override {}
-    void setTitle(const QString& title) override
-    {
-        if (title != m_title) {
-            m_title = title;
-            changedAt = monotonicNanoseconds();
-        }
-    }
-    void setImagePosition(ImagePosition) override {}
-    std::optional<QRect> buttonRect() const override { return QRect(600, 0, 40, 24); }
-    bool contains(const QPoint& point) const override { return buttonRect()->contains(point); }
-
-    QString title() const { return m_title; }
-    std::int64_t changedAt = 0;
-
-private:
-    QString m_title;
-};
-
-// Notes when each repaint of the panel has finished.
-class RepaintWatch : public QObject {
-public:
-    explicit RepaintWatch(QWidget* panel)
-        : m_panel(panel)
-    {
-        qApp->installEventFilter(this);
-    }
-
-    // When the first repaint that finished after `since` did; 0 while none has.
-    std::int64_t firstFinishedAfter(std::int64_t since) const
-    {
-        for (std::int64_t finished : m_finished) {
-            if (finished > since)
-                return finished;
-        }
-        return 0;
-    }
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        if (!m_pending && event->type() == QEvent::Paint && watched->isWidgetType()
-            && static_cast<QWidget*>(watched)->window() == m_panel) {
-            m_pending = true;
-            // Runs once the whole repaint, flush to the X server included, has returned.
-            QTimer::singleShot(0, this, [this] {
-                m_pending = false;
-                m_finished.push_back(monotonicNanoseconds());
-            });
-        }
-        return false;
-    }
-
-private:
-    QWidget* m_panel;
-    bool m_pending = false;
-    std::vector<std::int64_t> m_finished;
-};
 
 // The stamps vellum-line-stamper appends: "<ns> <title>" per adapter line.
 class LineStamps {

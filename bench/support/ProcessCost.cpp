@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <fstream>
+#include <sstream>
 #include <string>
 
 namespace {
@@ -31,6 +32,27 @@ std::uint64_t residentBytesOf(pid_t pid)
     return 0;
 }
 
+// utime and stime, the 14th and 15th fields of /proc/<pid>/stat (after "pid (comm)").
+std::uint64_t clockTicksOf(pid_t pid)
+{
+    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+    std::string line;
+    std::getline(in, line);
+    const std::size_t close = line.rfind(')');
+    if (close == std::string::npos)
+        return 0;
+    std::istringstream fields(line.substr(close + 2));
+    std::string field;
+    std::uint64_t user = 0, system = 0;
+    for (int i = 3; i <= 15 && fields >> field; ++i) {
+        if (i == 14)
+            user = std::stoull(field);
+        if (i == 15)
+            system = std::stoull(field);
+    }
+    return user + system;
+}
+
 }  // namespace
 
 std::optional<ProcessCost> ProcessCost::read(pid_t pid)
@@ -46,6 +68,7 @@ std::optional<ProcessCost> ProcessCost::read(pid_t pid)
     }
     closedir(dir);
     cost.residentBytes = residentBytesOf(pid);
+    cost.clockTicks = clockTicksOf(pid);
     return cost;
 }
 
@@ -58,5 +81,6 @@ CostRate CostRate::between(const ProcessCost& before, const ProcessCost& after, 
     return {
         .cpuMillisecondsPerMinute = grew(before.cpuNanoseconds, after.cpuNanoseconds) / 1e6 * 60.0 / seconds,
         .wakeUpsPerSecond = grew(before.wakeUps, after.wakeUps) / seconds,
+        .clockTicksPerMinute = grew(before.clockTicks, after.clockTicks) * 60.0 / seconds,
     };
 }
