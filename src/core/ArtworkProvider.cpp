@@ -61,8 +61,8 @@ ArtworkProvider::ArtworkProvider(Options options)
 
 ArtworkProvider::~ArtworkProvider()
 {
-    // The network manager and its replies belong to the provider's thread: they are
-    // deleted there, then the provider comes back to be destroyed here.
+    // The network manager, its replies and the cache belong to the provider's thread:
+    // they are released there, then the provider comes back to be destroyed here.
     QThread* home = QThread::currentThread();
     QMetaObject::invokeMethod(
         this,
@@ -70,6 +70,7 @@ ArtworkProvider::~ArtworkProvider()
             m_stopping = true;
             delete m_session;
             m_session = nullptr;
+            m_cache.clear();
             moveToThread(home);
         },
         Qt::BlockingQueuedConnection);
@@ -151,11 +152,17 @@ void ArtworkProvider::get(const QUrl& url, qint64 maxBytes, Body done)
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::UserVerifiedRedirectPolicy);
 
     QNetworkReply* reply = session()->get(request);
-    connect(reply, &QNetworkReply::redirected, reply, [reply](const QUrl& target) {
-        if (CatalogueSearch::isFetchable(target))
-            emit reply->redirectAllowed();
-        else
+    // Redirects go where Qt's default policy would let them: to http or https, never from
+    // https down to http. (Verifying them ourselves replaces that policy.) Each hop is
+    // judged against the address it leaves.
+    connect(reply, &QNetworkReply::redirected, reply, [reply, from = url](const QUrl& target) mutable {
+        const bool downgrade = from.scheme() == u"https" && target.scheme() != u"https";
+        if (!CatalogueSearch::isFetchable(target) || downgrade) {
             reply->abort();
+            return;
+        }
+        from = target;
+        emit reply->redirectAllowed();
     });
     // Bounded reading: an announced length over the limit fails at once, and so does a
     // body that grows past it. Qt keeps received bytes in the reply until they are read.

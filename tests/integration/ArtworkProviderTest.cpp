@@ -4,10 +4,13 @@
 #include "ArtworkFixture.h"
 #include "ArtworkProvider.h"
 #include "LoopbackHttpServer.h"
+#include "ProcessProbe.h"
 #include "QtPrinters.h"
 #include "Wait.h"
 
+#include <QBuffer>
 #include <QFile>
+#include <QImageReader>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -190,6 +193,11 @@ INSTANTIATE_TEST_SUITE_P(Answers, ArtworkFailureTest, testing::Values(
                 [] { return image(pngBytes(4, 4)); }, false},
     FailureCase{"errorStatusesDoNotDecide", [] { return Response{404, matching}; },
                 [] { return image(pngBytes(4, 4), 500); }, true},
+    FailureCase{"searchOfBinaryGarbage",
+                [] { return Response{200, QByteArray("\0\xff{\"results\":[\x01", 15) + QByteArray(4096, '\xfe')}; },
+                [] { return image(pngBytes(4, 4)); }, false},
+    FailureCase{"searchCutShort", [] { return Response{200, matching.left(matching.indexOf("ART") + 3)}; },
+                [] { return image(pngBytes(4, 4)); }, false},
     FailureCase{"imageNotFound", [] { return Response{200, matching}; },
                 [] { return Response{404, "not found", "text/plain"}; }, false},
     FailureCase{"imageUndecodable", [] { return Response{200, matching}; },
@@ -225,6 +233,80 @@ TEST_F(ArtworkProviderTest, aHangingServerTimesOutWithoutHoldingUpOtherLookups)
 
     ASSERT_TRUE(waitUntil([&] { return slow->has_value(); }));
     EXPECT_FALSE(slow->value());
+}
+
+// 30000 pixels a side in a small file: several gigabytes once decoded. It is refused from
+// its header, so nothing near its decoded size is ever allocated.
+TEST_F(ArtworkProviderTest, aCoverOfThirtyThousandPixelsASideIsRefusedUndecoded)
+{
+    static const QByteArray huge = [] {
+        QImage bits(30000, 30000, QImage::Format_Mono);
+        bits.fill(0);
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        bits.save(&buffer, "PNG");
+        return bytes;
+    }();
+    QByteArray shared = huge;  // QBuffer wants a non-const array; this one is not copied
+    QBuffer encoded(&shared);
+    encoded.open(QIODevice::ReadOnly);
+    ASSERT_EQ(QImageReader(&encoded).size(), QSize(30000, 30000));
+    ASSERT_LT(huge.size(), ArtworkProvider::maxImageBytes) << "it must be downloaded whole";
+    m_server.serve(u"/search"_s, results({result(u"Band"_s, u"Album"_s, u"Song"_s, art(u"huge"_s))}));
+    serveArt(u"huge"_s, huge);
+    ASSERT_TRUE(ProcessProbe::resetPeakResident());
+    const std::size_t residentBefore = ProcessProbe::residentBytes();
+
+    EXPECT_FALSE(ask(track(u"Band"_s, u"Album"_s, std::nullopt)));
+    EXPECT_EQ(m_server.count(u"/art/huge/1600x1600bb.png"_s), 1);
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "sanitizers keep shadow and quarantined memory resident; the size is measured in plain builds";
+#endif
+    const std::size_t growth = ProcessProbe::peakResidentBytes() - residentBefore;
+    EXPECT_LT(growth, std::size_t(64) << 20) << growth / (1 << 20) << " MiB";
+}
+
+// A catalogue that moves its search elsewhere is followed as Qt's default policy would
+// follow it: to http and https addresses only, and never from https down to http. A search
+// moved to a file is not read, though the file holds a matching answer.
+TEST_F(ArtworkProviderTest, aMovedSearchIsFollowedOnlyToWebAddressesNoLessSafe)
+{
+    ASSERT_TRUE(LoopbackHttpServer::trustLoopbackCertificate());
+    LoopbackHttpServer secure(LoopbackHttpServer::Scheme::https);
+    const QByteArray answer = results({result(u"Band"_s, u"Album"_s, u"Song"_s, art(u"a"_s))}).body;
+    serveArt(u"a"_s, pngBytes(5, 5));
+    m_server.serve(u"/answer"_s, Response{200, answer});
+    secure.serve(u"/answer"_s, Response{200, answer});
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    QFile file(dir.filePath(u"answer.json"_s));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(answer);
+    file.close();
+
+    struct Move {
+        LoopbackHttpServer& catalogue;
+        QString location;
+        bool followed;
+    };
+    const Move moves[] = {
+        {m_server, m_server.url(u"/answer"_s), true},
+        {m_server, QUrl::fromLocalFile(file.fileName()).toString(), false},
+        {secure, secure.url(u"/answer"_s), true},
+        {secure, m_server.url(u"/answer"_s), false},
+    };
+    for (const Move& move : moves) {
+        SCOPED_TRACE(move.catalogue.baseUrl().toStdString() + " to " + move.location.toStdString());
+        move.catalogue.serve(u"/search"_s, Response{302, "", "text/plain", move.location.toUtf8()});
+        ArtworkProvider provider(ArtworkProvider::Options{move.catalogue.baseUrl()});  // each with an empty cache
+        auto slot = std::make_shared<std::optional<std::optional<QImage>>>();
+        provider.highResArtwork(track(u"Band"_s, u"Album"_s, std::nullopt), &m_receiver,
+                                [slot](std::optional<QImage> image) { *slot = std::move(image); });
+        ASSERT_TRUE(waitUntil([&] { return slot->has_value(); }));
+        EXPECT_EQ(slot->value().has_value(), move.followed);
+    }
+    EXPECT_EQ(m_server.count(u"/art/a/1600x1600bb.png"_s), 2) << "downloaded for the moves followed only";
 }
 
 TEST_F(ArtworkProviderTest, artworkAddressesOtherThanHttpAreNeverRead)

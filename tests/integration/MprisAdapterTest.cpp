@@ -4,8 +4,10 @@
 
 #include "AdapterClient.h"
 #include "DemoPlayer.h"
+#include "LoopbackHttpServer.h"
 #include "MprisService.h"
 #include "NowPlaying.h"
+#include "NowPlayingStore.h"
 #include "PrivateBus.h"
 #include "QtPrinters.h"
 #include "Wait.h"
@@ -16,6 +18,7 @@
 #include <QJsonObject>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -367,15 +370,21 @@ TEST_F(MprisAdapterTest, MissingFrameworkFailsWithAMessage)
     EXPECT_TRUE(process.readAllStandardError().contains("no framework folder"));
 }
 
-// Vellum's own client, running the installed adapter, follows the demo player program.
-TEST_F(MprisAdapterTest, AdapterClientFollowsTheDemoPlayer)
+// The demo player program, playing, on the test's bus.
+void startDemoPlayer(QProcess& demo, const QString& coverDirectory)
 {
-    QProcess demo;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(u"QT_QPA_PLATFORM"_s, u"offscreen"_s);
     demo.setProcessEnvironment(environment);
     demo.setProcessChannelMode(QProcess::ForwardedChannels);
-    demo.start(QStringLiteral(VELLUM_DEMO_PLAYER), {u"--hidden"_s, u"--play"_s, u"--cover-dir"_s, m_files.path()});
+    demo.start(QStringLiteral(VELLUM_DEMO_PLAYER), {u"--hidden"_s, u"--play"_s, u"--cover-dir"_s, coverDirectory});
+}
+
+// Vellum's own client, running the installed adapter, follows the demo player program.
+TEST_F(MprisAdapterTest, AdapterClientFollowsTheDemoPlayer)
+{
+    QProcess demo;
+    startDemoPlayer(demo, m_files.path());
 
     Collector<NowPlaying> records;
     std::unique_ptr<AdapterClient> client = AdapterClient::create(
@@ -393,6 +402,40 @@ TEST_F(MprisAdapterTest, AdapterClientFollowsTheDemoPlayer)
     client.reset();
     demo.terminate();
     demo.waitForFinished(5000);
+}
+
+// The store, through the installed adapter, follows the demo player program; when that
+// process dies the adapter reports no player, and a demo player started afterwards is
+// followed by the same adapter process. (A record naming no application changes only the
+// active one: the store keeps TIDAL's last track meanwhile.)
+TEST_F(MprisAdapterTest, TheStoreFollowsTheDemoPlayerAcrossItsDeathAndReturn)
+{
+    NowPlayingStore store(NowPlayingStore::Options{.resourceDirectory = resources,
+                                                   .catalogueUrl = LoopbackHttpServer::unreachableUrl});
+    ASSERT_NE(store.adapter(), nullptr);
+    QSignalSpy adapterStarts(store.adapter(), &AdapterClient::streamStarted);
+    QSignalSpy nowChanges(&store, &NowPlayingStore::nowChanged);
+    const auto followsAPlayingTidal = [&] {
+        return store.activeBundleID() == TidalControl::bundleID && store.now().hasTrack() && store.now().isPlaying();
+    };
+
+    QProcess first;
+    startDemoPlayer(first, m_files.path());
+    ASSERT_TRUE(waitUntil(followsAPlayingTidal, 15s));
+    const NowPlaying firstTrack = store.now();
+
+    first.kill();
+    ASSERT_TRUE(waitUntil([&] { return first.state() == QProcess::NotRunning; }));
+    ASSERT_TRUE(waitUntil([&] { return !store.activeBundleID().has_value(); }, 15s)) << "no player reported";
+    EXPECT_EQ(store.now().trackKey(), firstTrack.trackKey());
+    const qsizetype changesWhileGone = nowChanges.size();
+
+    QProcess second;
+    startDemoPlayer(second, m_files.path());
+    EXPECT_TRUE(waitUntil([&] { return nowChanges.size() > changesWhileGone && followsAPlayingTidal(); }, 15s));
+    EXPECT_EQ(adapterStarts.size(), 1) << "the adapter followed without a restart";
+    second.terminate();
+    second.waitForFinished(5000);
 }
 
 }  // namespace

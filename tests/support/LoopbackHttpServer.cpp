@@ -1,5 +1,11 @@
 #include "LoopbackHttpServer.h"
 
+#include <QFile>
+#include <QFileInfo>
+#include <QSslCertificate>
+#include <QSslConfiguration>
+#include <QSslKey>
+#include <QSslServer>
 #include <QTcpSocket>
 #include <QUrl>
 
@@ -7,11 +13,51 @@
 
 const QString LoopbackHttpServer::unreachableUrl = QStringLiteral("http://127.0.0.1:1");
 
-LoopbackHttpServer::LoopbackHttpServer()
+namespace {
+
+// Found next to this source file (built with its absolute path), so that every program
+// compiling the server finds them without a definition of its own.
+QString tlsFixture(const char* name)
 {
-    m_server.listen(QHostAddress::LocalHost);
-    connect(&m_server, &QTcpServer::newConnection, this, [this] {
-        while (QTcpSocket* socket = m_server.nextPendingConnection()) {
+    return QFileInfo(QStringLiteral(__FILE__)).absolutePath() + QStringLiteral("/../fixtures/tls/") + QLatin1String(name);
+}
+
+QByteArray fileBytes(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+}  // namespace
+
+bool LoopbackHttpServer::trustLoopbackCertificate()
+{
+    const QList<QSslCertificate> certificates = QSslCertificate::fromPath(tlsFixture("loopback-cert.pem"));
+    if (certificates.isEmpty())
+        return false;
+    QSslConfiguration configuration = QSslConfiguration::defaultConfiguration();
+    configuration.addCaCertificates(certificates);
+    QSslConfiguration::setDefaultConfiguration(configuration);
+    return true;
+}
+
+LoopbackHttpServer::LoopbackHttpServer(Scheme scheme)
+    : m_scheme(scheme)
+{
+    if (scheme == Scheme::https) {
+        auto server = std::make_unique<QSslServer>();
+        QSslConfiguration configuration = QSslConfiguration::defaultConfiguration();
+        configuration.setLocalCertificateChain(QSslCertificate::fromPath(tlsFixture("loopback-cert.pem")));
+        configuration.setPrivateKey(QSslKey(fileBytes(tlsFixture("loopback-key.pem")), QSsl::Rsa));
+        server->setSslConfiguration(configuration);
+        m_server = std::move(server);
+    } else {
+        m_server = std::make_unique<QTcpServer>();
+    }
+    m_server->listen(QHostAddress::LocalHost);
+    // Pending only once usable: for HTTPS, after the handshake.
+    connect(m_server.get(), &QTcpServer::pendingConnectionAvailable, this, [this] {
+        while (QTcpSocket* socket = m_server->nextPendingConnection()) {
             connect(socket, &QTcpSocket::readyRead, this, [this, socket] { read(socket); });
             connect(socket, &QTcpSocket::disconnected, this, [this, socket] {
                 m_pending.remove(socket);
@@ -25,7 +71,7 @@ LoopbackHttpServer::~LoopbackHttpServer()
 {
     // The sockets are the listening server's children and outlive this object's other
     // members: they must no longer call back into it while they close.
-    for (QTcpSocket* socket : m_server.findChildren<QTcpSocket*>()) {
+    for (QTcpSocket* socket : m_server->findChildren<QTcpSocket*>()) {
         socket->disconnect(this);
         socket->abort();
     }
@@ -33,7 +79,9 @@ LoopbackHttpServer::~LoopbackHttpServer()
 
 QString LoopbackHttpServer::baseUrl() const
 {
-    return QStringLiteral("http://127.0.0.1:%1").arg(m_server.serverPort());
+    return QStringLiteral("%1://127.0.0.1:%2")
+        .arg(m_scheme == Scheme::https ? QStringLiteral("https") : QStringLiteral("http"))
+        .arg(m_server->serverPort());
 }
 
 QString LoopbackHttpServer::url(const QString& path) const

@@ -11,6 +11,7 @@
 #include <QUrlQuery>
 
 #include <functional>
+#include <memory>
 #include <vector>
 
 class QTcpSocket;
@@ -18,10 +19,16 @@ class QTcpSocket;
 // A small HTTP/1.1 server on 127.0.0.1 for tests: answers GET requests from scripted
 // responses per path and records every request it receives. It runs on the thread that
 // made it, so the test must run that thread's event loop while it waits (waitUntil does).
+// It speaks HTTPS when asked, with a certificate that only trustLoopbackCertificate()
+// makes clients of this process accept.
 class LoopbackHttpServer : public QObject {
 public:
     // An address where nothing listens: connections are refused at once.
     static const QString unreachableUrl;
+
+    enum class Scheme { http, https };
+    // Adds the HTTPS server's certificate to this process's default trusted authorities.
+    static bool trustLoopbackCertificate();
 
     struct Request {
         QByteArray target;  // as sent, e.g. "/search?term=a%20b&entity=album"
@@ -39,10 +46,10 @@ public:
 
     using Handler = std::function<Response(const Request&)>;
 
-    LoopbackHttpServer();
+    explicit LoopbackHttpServer(Scheme scheme = Scheme::http);
     ~LoopbackHttpServer() override;
 
-    QString baseUrl() const;              // "http://127.0.0.1:<port>"
+    QString baseUrl() const;              // "http://127.0.0.1:<port>", or https
     QString url(const QString& path) const;
 
     void serve(const QString& path, Response response);
@@ -59,7 +66,8 @@ private:
     void read(QTcpSocket* socket);
     void answer(QTcpSocket* socket, const Request& request);
 
-    QTcpServer m_server;
+    const Scheme m_scheme;
+    std::unique_ptr<QTcpServer> m_server;
     QHash<QString, Handler> m_handlers;
     QHash<QTcpSocket*, QByteArray> m_pending;  // bytes of requests not yet complete
     QSet<QString> m_heldPaths;

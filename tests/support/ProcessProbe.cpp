@@ -35,6 +35,23 @@ std::size_t statusKilobytes(const std::string& key)
     return 0;
 }
 
+// Children of this process whose state letter passes `counts`.
+template <typename StateFilter>
+std::size_t countChildren(StateFilter counts)
+{
+    const pid_t self = getpid();
+    std::size_t count = 0;
+    DIR* dir = opendir("/proc");
+    while (const dirent* entry = readdir(dir)) {
+        char state = 0;
+        pid_t parent = 0;
+        if (entry->d_name[0] >= '1' && entry->d_name[0] <= '9' && readStat(entry->d_name, state, parent))
+            count += parent == self && counts(state);
+    }
+    closedir(dir);
+    return count;
+}
+
 }  // namespace
 
 namespace ProcessProbe {
@@ -51,17 +68,12 @@ std::size_t openDescriptorCount()
 
 std::size_t zombieChildCount()
 {
-    const pid_t self = getpid();
-    std::size_t count = 0;
-    DIR* dir = opendir("/proc");
-    while (const dirent* entry = readdir(dir)) {
-        char state = 0;
-        pid_t parent = 0;
-        if (entry->d_name[0] >= '1' && entry->d_name[0] <= '9' && readStat(entry->d_name, state, parent))
-            count += parent == self && state == 'Z';
-    }
-    closedir(dir);
-    return count;
+    return countChildren([](char state) { return state == 'Z'; });
+}
+
+std::size_t childCount()
+{
+    return countChildren([](char) { return true; });
 }
 
 std::size_t residentBytes()
@@ -72,6 +84,14 @@ std::size_t residentBytes()
 std::size_t peakResidentBytes()
 {
     return statusKilobytes("VmHWM") * 1024;
+}
+
+bool resetPeakResident()
+{
+    std::ofstream out("/proc/self/clear_refs");
+    out << "5";  // clears the peak resident size (VmHWM)
+    out.close();
+    return bool(out);
 }
 
 bool isAlive(pid_t pid)

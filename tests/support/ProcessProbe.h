@@ -10,8 +10,12 @@ namespace ProcessProbe {
 std::size_t openDescriptorCount();
 // Children of this process that have ended but were never reaped.
 std::size_t zombieChildCount();
+// Children of this process, running or not yet reaped.
+std::size_t childCount();
 std::size_t residentBytes();
 std::size_t peakResidentBytes();
+// Starts the peak over from the present resident size; false where the kernel cannot.
+bool resetPeakResident();
 // Whether a process with this id exists and has not ended (zombies count as ended).
 bool isAlive(pid_t pid);
 
