@@ -127,6 +127,11 @@ void StreamDecoder::deliver(const char* line, std::size_t length, const PayloadH
         if (!fixed)
             return;
         rewritten = simdjson::padded_string(*fixed);
+        // A rewritten number can be longer than the original (1e999 takes 23 characters):
+        // a line within the cap must still fit the parser, which is sized for the cap.
+        // Replaced, not resized: simdjson 3.0's set_max_capacity() cannot raise the limit.
+        if (rewritten.size() > m_parser->max_capacity())
+            m_parser = std::make_unique<simdjson::dom::parser>(rewritten.size());
         error = m_parser->parse(rewritten).get(root);
     }
     if (error != simdjson::SUCCESS)

@@ -154,4 +154,13 @@ TEST(StreamDecoderTest, LineOverTheCapIsDroppedWholeAndBufferStaysBounded)
     EXPECT_EQ(feedAll(decoder, {line + "\n"}).front().size(), 1u);
 }
 
+TEST(StreamDecoderTest, LineWithinTheCapIsDeliveredThoughItsNumbersGrowWhenRewritten)
+{
+    // Each 1e999 is rewritten as the 23 characters of the largest double, taking the line
+    // well past the cap and the parser's padding.
+    const std::string line = R"({"type":"data","payload":{"a":[1e999,1e999,1e999,1e999,1e999]}})";
+    StreamDecoder decoder(line.size());
+    EXPECT_EQ(feedAll(decoder, {line + "\n"}).front().size(), 1u);
+}
+
 }  // namespace

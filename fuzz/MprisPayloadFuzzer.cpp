@@ -1,0 +1,140 @@
+// The now-playing helper's MPRIS side: property values of any shape and type (see
+// DBusValueText for the input's text form) go through the same steps as a player's
+// GetAll and PropertiesChanged answers, and the payload line the helper would print is
+// read back the way Vellum reads it. Besides crashes, it checks that every such line
+// reaches Vellum whole: one payload, with the texts, state and time the helper meant.
+//
+// Besides the player's properties, the input may name the player with
+// "@bus s <bus name>", set the clock with "@read x <ms>" (when properties are read) and
+// "@now x <ms>" (when the line is printed), and report a seek with "@seek x <µs>".
+
+#include "DBusValueText.h"
+#include "DBusValues.h"
+#include "NowPlaying.h"
+#include "PlayerPayload.h"
+#include "PlayerProperties.h"
+#include "QuietQt.h"
+#include "StreamDecoder.h"
+
+#include <QJsonDocument>
+#include <QJsonObject>
+
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+
+namespace {
+
+// Wall-clock readings stay within what a clock shows: from 1970 to some 270 years on.
+qint64 clockReading(const QVariant& value)
+{
+    return qint64(value.toULongLong() % (quint64(1) << 43));
+}
+
+[[noreturn]] void mismatch(const char* what, const QByteArray& line)
+{
+    std::fprintf(stderr, "payload line read back wrongly (%s): %s", what, line.constData());
+    std::abort();
+}
+
+std::optional<QString> textIn(const QJsonObject& payload, const char* key)
+{
+    const QJsonValue value = payload.value(QLatin1StringView(key));
+    return value.isString() ? std::optional(value.toString()) : std::nullopt;
+}
+
+std::optional<double> finiteNumberIn(const QJsonObject& payload, const char* key)
+{
+    const QJsonValue value = payload.value(QLatin1StringView(key));
+    // A number that is not finite is written as null, which Vellum reads as absent.
+    return value.isDouble() && std::isfinite(value.toDouble()) ? std::optional(value.toDouble()) : std::nullopt;
+}
+
+void checkReadBack(const QJsonObject& payload, const PlayerState& state, qint64 nowMs)
+{
+    const QJsonObject envelope{{QStringLiteral("type"), QStringLiteral("data")}, {QStringLiteral("payload"), payload}};
+    const QByteArray line = QJsonDocument(envelope).toJson(QJsonDocument::Compact) + '\n';
+
+    static StreamDecoder decoder;
+    std::vector<NowPlaying> records;
+    std::optional<std::string> artwork;
+    decoder.feed({line.constData(), std::size_t(line.size())}, [&](const Payload& read) {
+        records.push_back(NowPlaying::from(read));
+        if (const std::optional<std::string_view> text = artworkData(read))
+            artwork = std::string(*text);
+    });
+    if (records.size() != 1)
+        mismatch("not exactly one payload", line);
+    const NowPlaying& record = records.front();
+
+    if (record.bundleIdentifier != textIn(payload, "bundleIdentifier"))
+        mismatch("bundleIdentifier", line);
+    if (record.title != textIn(payload, "title") || record.artist != textIn(payload, "artist")
+        || record.album != textIn(payload, "album"))
+        mismatch("title, artist or album", line);
+    if (record.contentItemIdentifier != textIn(payload, "contentItemIdentifier"))
+        mismatch("contentItemIdentifier", line);
+    if (record.duration != finiteNumberIn(payload, "duration") || record.elapsed != finiteNumberIn(payload, "elapsedTime"))
+        mismatch("duration or elapsedTime", line);
+    if (record.playing != state.isPlaying())
+        mismatch("playing", line);
+    const qint64 second = nowMs / 1000;
+    if (record.timestamp != double(second))
+        mismatch("timestamp", line);
+    const std::optional<QString> sentArtwork = textIn(payload, "artworkData");
+    if (artwork.has_value() != sentArtwork.has_value() || (artwork && *sentArtwork != QString::fromStdString(*artwork)))
+        mismatch("artworkData", line);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    silenceQtMessages();
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    const std::vector<DBusValueText::Entry> entries =
+        DBusValueText::parse({reinterpret_cast<const char*>(data), size});
+
+    PlayerState state;
+    state.busName = QStringLiteral("org.mpris.MediaPlayer2.fuzz");
+    qint64 readAtMs = 1'700'000'000'000;
+    qint64 nowMs = readAtMs + 1'500;
+
+    // Properties go in batches, as answers do: a name seen again starts the next answer.
+    QVariantMap batch;
+    for (const DBusValueText::Entry& entry : entries) {
+        if (entry.name == u"@bus") {
+            state.busName = entry.value.toString();
+        } else if (entry.name == u"@read") {
+            readAtMs = clockReading(entry.value);
+        } else if (entry.name == u"@now") {
+            nowMs = clockReading(entry.value);
+        } else if (entry.name == u"@seek") {
+            state.positionMicroseconds = entry.value.toLongLong();
+            state.positionReadAtMs = readAtMs;
+        } else if (entry.name == u"DesktopEntry") {
+            // Read from the root interface, as the helper does.
+            const QVariant desktopEntry = DBusValues::plain(entry.value);
+            if (desktopEntry.metaType().id() == QMetaType::QString)
+                state.desktopEntry = desktopEntry.toString();
+        } else {
+            if (batch.contains(entry.name)) {
+                applyPlayerProperties(state, batch, readAtMs);
+                batch.clear();
+            }
+            batch.insert(entry.name, entry.value);
+        }
+    }
+    applyPlayerProperties(state, batch, readAtMs);
+
+    // The helper sends the cover only when the player names a local file; any bytes stand in.
+    const QByteArray artwork = artworkFilePath(state.metadata).isEmpty() ? QByteArray() : QByteArrayLiteral("aGk=");
+    const QJsonObject payload = playerPayload(state, nowMs, artwork);
+    checkReadBack(payload, state, nowMs);
+    return 0;
+}
