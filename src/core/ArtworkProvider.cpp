@@ -2,6 +2,7 @@
 
 #include "ArtworkDecoding.h"
 #include "CatalogueSearch.h"
+#include "ThreadHandOver.h"
 
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -72,8 +73,10 @@ ArtworkProvider::~ArtworkProvider()
             m_session = nullptr;
             m_cache.clear();
             moveToThread(home);
+            ThreadHandOver::release(this);
         },
         Qt::BlockingQueuedConnection);
+    ThreadHandOver::acquire(this);  // the blocking call's return orders its writes before ours
     m_thread->quit();
     m_thread->wait();
 }

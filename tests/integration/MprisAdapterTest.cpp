@@ -295,10 +295,12 @@ TEST_F(MprisAdapterTest, TheCurrentPlayerIsTheOneThatLastStartedPlaying)
     tidal.play();
     ASSERT_TRUE(stream.waitFor([](const QJsonObject& p) { return bundle(p) == u"com.tidal.desktop"_s && playing(p); }));
 
-    const auto nextFrom = [&](const QString& bundleIdentifier, bool isPlaying) {
+    const auto reportedSince = [&](std::size_t from, const QString& bundleIdentifier, bool isPlaying) {
         return stream.waitFor(
-            [&](const QJsonObject& p) { return bundle(p) == bundleIdentifier && playing(p) == isPlaying; },
-            stream.payloads().size());
+            [&](const QJsonObject& p) { return bundle(p) == bundleIdentifier && playing(p) == isPlaying; }, from);
+    };
+    const auto nextFrom = [&](const QString& bundleIdentifier, bool isPlaying) {
+        return reportedSince(stream.payloads().size(), bundleIdentifier, isPlaying);
     };
 
     other.play();
@@ -307,8 +309,11 @@ TEST_F(MprisAdapterTest, TheCurrentPlayerIsTheOneThatLastStartedPlaying)
     EXPECT_TRUE(nextFrom(u"com.tidal.desktop"_s, true)) << "while another plays, a paused player is not current";
 
     // The stream names TIDAL now, so a command goes there and not to the other player.
+    // Counted before sending: the stream may report the pause while `send` still waits for
+    // its process to end.
+    const std::size_t beforeSend = stream.payloads().size();
     EXPECT_EQ(send(u"2"_s), 0);
-    EXPECT_TRUE(nextFrom(u"com.tidal.desktop"_s, false)) << "with none playing, the last that played stays";
+    EXPECT_TRUE(reportedSince(beforeSend, u"com.tidal.desktop"_s, false)) << "with none playing, the last that played stays";
     EXPECT_FALSE(tidal.isPlaying());
     EXPECT_FALSE(other.isPlaying());
 
