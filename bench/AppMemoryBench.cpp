@@ -7,6 +7,7 @@
 //   vellum_memory_bench [--albums=N]   (default 200)
 
 #include "AppDelegate.h"
+#include "BenchOptions.h"
 #include "CoverCatalogue.h"
 #include "KeyablePanel.h"
 #include "LinuxDesktop.h"
@@ -63,15 +64,6 @@ QByteArray trackLine(int album)
         + '\n';
 }
 
-int option(const QString& name, int fallback)
-{
-    const QString prefix = QStringLiteral("--") + name + QLatin1Char('=');
-    for (const QString& argument : QCoreApplication::arguments()) {
-        if (argument.startsWith(prefix))
-            return argument.mid(prefix.size()).toInt();
-    }
-    return fallback;
-}
 
 }  // namespace
 
@@ -87,7 +79,7 @@ int main(int argc, char** argv)
     qputenv("QT_QPA_PLATFORM", "xcb");
     QApplication application(argc, argv);
     QApplication::setQuitOnLastWindowClosed(false);
-    const int albums = option(QStringLiteral("albums"), 200);
+    const int albums = benchOption(QStringLiteral("albums"), 200);
 
     const QByteArray cover = CoverCatalogue::photographLikeJpeg();
     LoopbackHttpServer server;

@@ -9,6 +9,7 @@
 //
 //   vellum_desktop_bench [--starts=N] [--seconds=S]   (defaults 20 starts, 60 s per window)
 
+#include "BenchOptions.h"
 #include "DesktopSession.h"
 #include "FakeStatusNotifierWatcher.h"
 #include "MonotonicClock.h"
@@ -30,15 +31,6 @@ using namespace std::chrono_literals;
 
 const QString demoInstance = QStringLiteral("tidaldemo");
 
-int option(const QString& name, int fallback)
-{
-    const QString prefix = QStringLiteral("--") + name + QLatin1Char('=');
-    for (const QString& argument : QCoreApplication::arguments()) {
-        if (argument.startsWith(prefix))
-            return argument.mid(prefix.size()).toInt();
-    }
-    return fallback;
-}
 
 QProcessEnvironment vellumEnvironment()
 {
@@ -222,7 +214,7 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "desktop bench: the watcher or the demo player did not start\n");
         return 1;
     }
-    const bool startUp = measureStartUp(watcher, option(QStringLiteral("starts"), 20));
-    const bool idle = measureIdle(watcher, option(QStringLiteral("seconds"), 60));
+    const bool startUp = measureStartUp(watcher, benchOption(QStringLiteral("starts"), 20));
+    const bool idle = measureIdle(watcher, benchOption(QStringLiteral("seconds"), 60));
     return startUp && idle ? 0 : 1;
 }

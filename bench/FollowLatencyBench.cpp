@@ -7,6 +7,7 @@
 //   vellum_follow_bench [--changes=N]   (default 500)
 
 #include "AppDelegate.h"
+#include "BenchOptions.h"
 #include "KeyablePanel.h"
 #include "DesktopSession.h"
 #include "LinuxDesktop.h"
@@ -77,14 +78,6 @@ void callDemoPlayer(const QString& interface, const QString& method, const QVari
     QDBusConnection::sessionBus().call(message, QDBus::Block, 5000);
 }
 
-int changesFromArguments(const QStringList& arguments)
-{
-    for (const QString& argument : arguments) {
-        if (argument.startsWith(u"--changes="))
-            return argument.mid(10).toInt();
-    }
-    return 500;
-}
 
 void printRow(const char* what, const std::vector<double>& milliseconds)
 {
@@ -105,7 +98,7 @@ int main(int argc, char** argv)
     qputenv("QT_QPA_PLATFORM", "xcb");
     QApplication application(argc, argv);
     QApplication::setQuitOnLastWindowClosed(false);
-    const int changes = changesFromArguments(QApplication::arguments());
+    const int changes = benchOption(QStringLiteral("changes"), 500);
 
     DemoPlayerProcess player({.instance = QStringLiteral("tidaldemo"), .play = true});
     if (!player.start()) {
