@@ -64,7 +64,6 @@ QByteArray trackLine(int album)
         + '\n';
 }
 
-
 }  // namespace
 
 int main(int argc, char** argv)

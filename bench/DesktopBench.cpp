@@ -31,7 +31,6 @@ using namespace std::chrono_literals;
 
 const QString demoInstance = QStringLiteral("tidaldemo");
 
-
 QProcessEnvironment vellumEnvironment()
 {
     QProcessEnvironment environment = DesktopSession::qtProgramEnvironment();

@@ -78,7 +78,6 @@ void callDemoPlayer(const QString& interface, const QString& method, const QVari
     QDBusConnection::sessionBus().call(message, QDBus::Block, 5000);
 }
 
-
 void printRow(const char* what, const std::vector<double>& milliseconds)
 {
     std::printf("  %-18s %8.2f %8.2f %8.2f\n", what, percentile(milliseconds, 0.5), percentile(milliseconds, 0.99),
