@@ -18,7 +18,7 @@
 #include "RecordingStatusItem.h"
 #include "RepaintWatch.h"
 #include "VirtualDisplay.h"
-#include "Wait.h"
+#include "EventLoopWait.h"
 
 #include <QApplication>
 #include <QCursor>
@@ -112,7 +112,7 @@ int main(int argc, char** argv)
                 return false;
             const QString name = CoverCatalogue::albumName(album);
             std::int64_t shown = 0;
-            return waitUntil(
+            return runUntil(
                 [&] {
                     if (shown == 0 && store.now().album == name && store.artwork() && store.artwork()->width() == 1600)
                         shown = monotonicNanoseconds();

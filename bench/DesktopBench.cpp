@@ -15,6 +15,7 @@
 #include "MonotonicClock.h"
 #include "Percentiles.h"
 #include "ProcessCost.h"
+#include "EventLoopWait.h"
 #include "Wait.h"
 #include "X11Probe.h"
 
@@ -49,12 +50,6 @@ void stop(QProcess& process)
     }
 }
 
-// Lets the event loop run for a while: the measured programs are other processes.
-void runFor(std::chrono::milliseconds span)
-{
-    waitUntil([] { return false; }, span);
-}
-
 // Back to the start of the demo track, so that no track ends inside a window.
 void restartTrack()
 {
@@ -72,7 +67,7 @@ bool measureStartUp(FakeStatusNotifierWatcher& watcher, int starts)
         const qsizetype registered = watcher.registrations().size();
         const std::int64_t started = monotonicNanoseconds();
         vellum.start(QStringLiteral(VELLUM_PROGRAM), {});
-        if (!waitUntil([&] { return watcher.registrations().size() > registered; }, 20s)) {
+        if (!runUntil([&] { return watcher.registrations().size() > registered; }, 20s)) {
             std::fprintf(stderr, "desktop bench: vellum's status item never registered\n");
             return false;
         }
@@ -150,7 +145,7 @@ bool measureIdle(FakeStatusNotifierWatcher& watcher, int seconds)
     playerctl.setStandardOutputFile(QProcess::nullDevice());
     playerctl.start(QStringLiteral("playerctl"),
         {QStringLiteral("--player=") + demoInstance, QStringLiteral("--follow"), QStringLiteral("metadata")});
-    if (!playerctl.waitForStarted(10000) || !waitUntil([&] { return watcher.registrations().size() > registered; }, 20s)) {
+    if (!playerctl.waitForStarted(10000) || !runUntil([&] { return watcher.registrations().size() > registered; }, 20s)) {
         std::fprintf(stderr, "desktop bench: playerctl or the minimal tray did not start\n");
         return false;
     }
@@ -158,7 +153,7 @@ bool measureIdle(FakeStatusNotifierWatcher& watcher, int seconds)
     vellum.setProcessEnvironment(vellumEnvironment());
     vellum.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     vellum.start(QStringLiteral(VELLUM_PROGRAM), {});
-    const bool showsTrack = waitUntil([&] { return watcher.registrations().size() > registered + 1; }, 20s)
+    const bool showsTrack = runUntil([&] { return watcher.registrations().size() > registered + 1; }, 20s)
         && waitUntil([&] { return watcher.itemString(QStringLiteral("XAyatanaLabel")).value_or(QString()).size() > 1; },
             20s);
     if (!showsTrack) {

@@ -18,7 +18,7 @@
 #include "RecordingStatusItem.h"
 #include "RepaintWatch.h"
 #include "VirtualDisplay.h"
-#include "Wait.h"
+#include "EventLoopWait.h"
 #include "XInputMouseMonitor.h"
 
 #include <QApplication>
@@ -138,8 +138,8 @@ int main(int argc, char** argv)
                 appliedAt = monotonicNanoseconds();
             }
         });
-        std::vector<double> toApplied;
-        if (!waitUntil([&] { return item->title().trimmed().size() > 1; }, 20s)) {
+        std::vector<double> toApplied, toPaintStart;
+        if (!runUntil([&] { return item->title().trimmed().size() > 1; }, 20s)) {
             std::fprintf(stderr, "follow bench: no track showed\n");
             return 1;
         }
@@ -150,7 +150,7 @@ int main(int argc, char** argv)
             const std::int64_t asked = monotonicNanoseconds();
             QDBusConnection::sessionBus().asyncCall(
                 QDBusMessage::createMethodCall(demoPlayerService, mprisPath, mprisPlayer, QStringLiteral("Next")));
-            const bool followed = waitUntil(
+            const bool followed = runUntil(
                 [&] { return item->title() != before && item->changedAt > asked && repaint.firstFinishedAfter(item->changedAt) > 0; },
                 10s);
             // The stamper knows titles, the label "Title — Artist": a change is any new title.
@@ -161,6 +161,7 @@ int main(int argc, char** argv)
                 continue;
             }
             toApplied.push_back(double(appliedAt - *printed) / 1e6);
+            toPaintStart.push_back(double(repaint.startOfFirstFinishedAfter(item->changedAt) - *printed) / 1e6);
             toLabel.push_back(double(item->changedAt - *printed) / 1e6);
             toRepaint.push_back(double(repaint.firstFinishedAfter(item->changedAt) - *printed) / 1e6);
         }
@@ -171,6 +172,7 @@ int main(int argc, char** argv)
         std::printf("  %-18s %8s %8s %8s\n", "", "median", "p99", "max");
         printRow("store applied", toApplied);
         printRow("status label", toLabel);
+        printRow("panel paint starts", toPaintStart);
         printRow("panel repainted", toRepaint);
         const double median = percentile(toRepaint, 0.5);
         std::printf("  target: median under 5 ms beyond the adapter's 200 ms debounce: %s\n",

@@ -18,6 +18,16 @@ public:
         qApp->installEventFilter(this);
     }
 
+    // When the repaint that finished first after `since` had started.
+    std::int64_t startOfFirstFinishedAfter(std::int64_t since) const
+    {
+        for (std::size_t i = 0; i < m_finished.size(); ++i) {
+            if (m_finished[i] > since)
+                return m_started[i];
+        }
+        return 0;
+    }
+
     // When the first repaint that finished after `since` did; 0 while none has.
     std::int64_t firstFinishedAfter(std::int64_t since) const
     {
@@ -34,6 +44,7 @@ protected:
         if (!m_pending && event->type() == QEvent::Paint && watched->isWidgetType()
             && static_cast<QWidget*>(watched)->window() == m_panel) {
             m_pending = true;
+            m_started.push_back(monotonicNanoseconds());
             // Runs once the whole repaint, flush to the X server included, has returned.
             QTimer::singleShot(0, this, [this] {
                 m_pending = false;
@@ -46,5 +57,6 @@ protected:
 private:
     QWidget* m_panel;
     bool m_pending = false;
+    std::vector<std::int64_t> m_started;
     std::vector<std::int64_t> m_finished;
 };

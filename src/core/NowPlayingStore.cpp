@@ -53,6 +53,18 @@ void NowPlayingStore::start(const Options& options)
     m_tickTimer->start();
 }
 
+void NowPlayingStore::setTicking(bool ticking)
+{
+    if (!m_tickTimer || ticking == m_tickTimer->isActive())
+        return;
+    if (!ticking) {
+        m_tickTimer->stop();
+        return;
+    }
+    setTick(NowPlaying::currentTime());
+    m_tickTimer->start();
+}
+
 AdapterClient::PayloadHandler NowPlayingStore::payloadHandler()
 {
     // `this` is only the context of the queued call: Qt drops the call if the store is

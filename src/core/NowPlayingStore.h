@@ -57,6 +57,11 @@ public:
     void toggleShuffle();
     void toggleRepeat();
 
+    // Starts or stops the once-a-second tick. It runs from the start; the shell stops it
+    // while nothing shows the time, so that an idle Vellum does not wake at all. Starting
+    // it again ticks at once.
+    void setTicking(bool ticking);
+
     // Brings TIDAL forward, launching it if needed.
     void openTidal();
 

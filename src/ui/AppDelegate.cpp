@@ -53,6 +53,8 @@ void AppDelegate::setUpPanel()
     m_playerView->setFixedSize(panelSide, panelSide);
     m_panel = std::make_unique<KeyablePanel>(m_playerView, PlayerView::cornerRadius);
     connect(m_panel.get(), &KeyablePanel::closeRequested, this, &AppDelegate::closePanel);
+    // Only the panel shows the time; while it is hidden, nothing needs the tick.
+    m_store->setTicking(false);
 }
 
 void AppDelegate::updateStatusButton()
@@ -86,6 +88,7 @@ void AppDelegate::openPanel()
     QScreen* screen = anchor ? QGuiApplication::screenAt(anchor->center()) : nullptr;
     if (screen == nullptr)
         screen = QGuiApplication::primaryScreen();
+    m_store->setTicking(true);  // before the view shows, so it starts from the time now
     if (anchor && screen) {
         const QPointF origin = PanelPlacement::origin(QRectF(*anchor), QRectF(screen->availableGeometry()), panelSide);
         m_panel->presentAt(origin.toPoint());
@@ -107,6 +110,7 @@ void AppDelegate::closePanel()
 {
     if (m_panel)
         m_panel->hide();
+    m_store->setTicking(false);
     m_outsideClickMonitor.reset();
     emit panelVisibilityChanged(false);
 }

@@ -184,6 +184,23 @@ TEST(NowPlayingStoreTest, TicksEverySecond)
     EXPECT_EQ(ticks.takeFirst().at(0).toDouble(), store.tick());
 }
 
+TEST(NowPlayingStoreTest, TheStoppedTickStartsAgainWithATickAtOnce)
+{
+    NowPlayingStore store(withoutAdapter);
+    const auto timerRuns = [&] { return store.findChild<QTimer*>()->isActive(); };
+    store.setTicking(false);
+    EXPECT_FALSE(timerRuns()) << "a stopped tick wakes nothing";
+
+    QSignalSpy ticks(&store, &NowPlayingStore::tickChanged);
+    const double before = NowPlaying::currentTime();
+    store.setTicking(true);
+    ASSERT_EQ(ticks.count(), 1) << "the time is brought up to date at once";
+    EXPECT_GE(store.tick(), before);
+    EXPECT_TRUE(timerRuns());
+    store.setTicking(true);
+    EXPECT_EQ(ticks.count(), 1) << "starting a running tick changes nothing";
+}
+
 TEST(NowPlayingStoreTest, PreviewFreezesTheStore)
 {
     NowPlayingStore store(withoutAdapter);
