@@ -174,10 +174,12 @@ int main(int argc, char** argv)
         printRow("status label", toLabel);
         printRow("panel paint starts", toPaintStart);
         printRow("panel repainted", toRepaint);
-        const double median = percentile(toRepaint, 0.5);
-        std::printf("  target: median under 5 ms beyond the adapter's 200 ms debounce: %s\n",
-            median < 5.0 ? "met" : "MISSED");
-        failures += median < 5.0 ? 0 : 1;
+        // Every step is beyond the adapter's 200 ms debounce, which is over once the line is printed.
+        for (const auto& [what, samples] : {std::pair{"status label", &toLabel}, std::pair{"panel repainted", &toRepaint}}) {
+            const bool met = percentile(*samples, 0.5) < 5.0;
+            std::printf("  target, %s: median under 5 ms beyond the adapter's debounce: %s\n", what, met ? "met" : "MISSED");
+            failures += met ? 0 : 1;
+        }
     }
     Platform::reset();
     return failures == 0 ? 0 : 1;

@@ -67,33 +67,44 @@ void NowPlayingStore::setTicking(bool ticking)
 
 AdapterClient::PayloadHandler NowPlayingStore::payloadHandler()
 {
-    // `this` is only the context of the queued call: Qt drops the call if the store is
-    // gone by then. The adapter client, owned by the store, stops calling before that.
-    // The embedded cover is decoded here, on the intake's thread, so that the main thread
-    // never waits on an image decoder; once per track, though every payload may carry it.
+    // `this` is only the context of the queued calls: Qt drops a call if the store is gone
+    // by then. The adapter client, owned by the store, stops calling before that.
+    // The record goes first, so that the title never waits on an image decoder; the
+    // embedded cover is decoded here, on the intake's thread, and follows it, once per
+    // track, though every payload may carry it.
     return [this, generation = m_intakeGeneration,
                decodedTrack = std::optional<QString>()](const Payload& payload) mutable {
         NowPlaying record = NowPlaying::from(payload);
-        std::optional<QImage> artwork;
-        if (!record.isTidal() || !record.hasTrack()) {
+        std::optional<std::string_view> artworkText;
+        if (!record.isTidal() || !record.hasTrack())
             decodedTrack.reset();
-        } else if (decodedTrack != record.trackKey()) {
-            if (const std::optional<std::string_view> text = artworkData(payload))
-                artwork = decodeEmbeddedArtwork(*text);
-            if (artwork)
-                decodedTrack = record.trackKey();
-        }
+        else if (decodedTrack != record.trackKey())
+            artworkText = artworkData(payload);
+        const QString trackKey = record.trackKey();
         QMetaObject::invokeMethod(
             this,
-            [this, generation, record = std::move(record), artwork = std::move(artwork)]() mutable {
+            [this, generation, record = std::move(record)] {
                 if (generation == m_intakeGeneration)
-                    apply(record, std::move(artwork));
+                    apply(record);
+            },
+            Qt::QueuedConnection);
+        if (!artworkText)
+            return;
+        std::optional<QImage> artwork = decodeEmbeddedArtwork(*artworkText);
+        if (!artwork)
+            return;
+        decodedTrack = trackKey;
+        QMetaObject::invokeMethod(
+            this,
+            [this, generation, trackKey, artwork = std::move(*artwork)]() mutable {
+                if (generation == m_intakeGeneration)
+                    applyEmbeddedArtwork(trackKey, std::move(artwork));
             },
             Qt::QueuedConnection);
     };
 }
 
-void NowPlayingStore::apply(const NowPlaying& record, std::optional<QImage> embeddedArtwork)
+void NowPlayingStore::apply(const NowPlaying& record)
 {
     m_activeBundleID = record.bundleIdentifier;
     if (!record.isTidal())
@@ -106,13 +117,18 @@ void NowPlayingStore::apply(const NowPlaying& record, std::optional<QImage> embe
         setArtwork(std::nullopt);
         return;
     }
-    if (!sameTrack)
+    if (!sameTrack) {
         setArtwork(std::nullopt);
-    // Never over a cover already there (the large one may have come first).
-    if (!m_artwork && embeddedArtwork)
-        setArtwork(std::move(embeddedArtwork));
-    if (!sameTrack)
         loadHighResArtwork(record);
+    }
+}
+
+void NowPlayingStore::applyEmbeddedArtwork(const QString& trackKey, QImage artwork)
+{
+    // Only for the track still shown, and never over a cover already there (the large one
+    // may have come first).
+    if (m_now.hasTrack() && m_now.trackKey() == trackKey && !m_artwork)
+        setArtwork(std::move(artwork));
 }
 
 void NowPlayingStore::loadHighResArtwork(const NowPlaying& record)

@@ -69,8 +69,8 @@ public:
     // and dropped, the tick cancelled, and payloads still on their way are ignored.
     void previewInject(const NowPlaying& record, std::optional<QImage> artwork);
 
-    // The callback the store gives its adapter client: decodes a payload (and its embedded
-    // cover) on the calling thread and queues the result to the store's thread. Callable from any thread while
+    // The callback the store gives its adapter client: decodes a payload on the calling
+    // thread and queues its record, then its embedded cover, to the store's thread. Callable from any thread while
     // the store exists.
     AdapterClient::PayloadHandler payloadHandler();
 
@@ -82,7 +82,8 @@ signals:
 
 private:
     void start(const Options& options);
-    void apply(const NowPlaying& record, std::optional<QImage> embeddedArtwork);
+    void apply(const NowPlaying& record);
+    void applyEmbeddedArtwork(const QString& trackKey, QImage artwork);
     // Asks the provider for the record's large cover; it is shown if the record's track
     // is still the current one when the answer comes.
     void loadHighResArtwork(const NowPlaying& record);
