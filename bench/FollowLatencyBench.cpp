@@ -31,6 +31,8 @@
 #include <QTimer>
 #include <QWidget>
 
+#include <malloc.h>
+
 #include <cstdio>
 #include <optional>
 
@@ -88,6 +90,7 @@ void printRow(const char* what, const std::vector<double>& milliseconds)
 
 int main(int argc, char** argv)
 {
+    mallopt(M_MMAP_THRESHOLD, 1024 * 1024);  // as vellum itself does
     VirtualDisplay display;  // before the application, which connects to DISPLAY at once
     PrivateBus bus;
     if (!display.isRunning() || !bus.isRunning()) {
