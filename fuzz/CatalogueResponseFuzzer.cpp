@@ -43,7 +43,10 @@ void checkRequest(const CatalogueSearch::Query& query)
         std::abort();
     }
     const QUrlQuery items(*url);
-    if (items.queryItems().size() != 4 || items.queryItemValue(QStringLiteral("term"), QUrl::FullyDecoded) != query.term
+    // Read back from the encoded form: Qt's decoded form leaves some characters (U+FFFF and
+    // other non-characters) percent-encoded, though the bytes sent are right.
+    const QString term = QUrl::fromPercentEncoding(items.queryItemValue(QStringLiteral("term"), QUrl::FullyEncoded).toUtf8());
+    if (items.queryItems().size() != 4 || term != query.term
         || items.queryItemValue(QStringLiteral("entity")) != query.entity) {
         std::fprintf(stderr, "search term \"%s\" changed the address: %s\n", qUtf8Printable(query.term),
                      qUtf8Printable(url->toString()));
