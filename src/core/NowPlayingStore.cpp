@@ -1,7 +1,5 @@
 #include "NowPlayingStore.h"
 
-#include "ArtworkDecoding.h"
-#include "Base64.h"
 #include "MenuBarTitle.h"
 #include "Platform.h"
 #include "Resources.h"
@@ -9,16 +7,6 @@
 namespace {
 
 constexpr int tickIntervalMs = 1000;
-
-// The embedded cover: strict base64, then any image format Qt reads. Every failure is
-// silent: the cover is simply absent.
-std::optional<QImage> decodeEmbeddedArtwork(std::string_view base64)
-{
-    const std::optional<QByteArray> bytes = decodeStrictBase64(base64);
-    if (!bytes)
-        return std::nullopt;
-    return decodeArtwork(*bytes);
-}
 
 }  // namespace
 
@@ -68,19 +56,14 @@ void NowPlayingStore::setTicking(bool ticking)
 AdapterClient::PayloadHandler NowPlayingStore::payloadHandler()
 {
     // `this` is only the context of the queued calls: Qt drops a call if the store is gone
-    // by then. The adapter client, owned by the store, stops calling before that.
-    // The record goes first, so that the title never waits on an image decoder; the
-    // embedded cover is decoded here, on the intake's thread, and follows it, once per
-    // track, though every payload may carry it.
-    return [this, generation = m_intakeGeneration,
-               decodedTrack = std::optional<QString>()](const Payload& payload) mutable {
+    // by then. The adapter client and the decoder, owned by the store, stop calling before
+    // that.
+    // The record goes first; the embedded cover is handed to the decoder, once per track,
+    // though every payload may carry it, and follows the record when decoded.
+    return [this, generation = m_intakeGeneration](const Payload& payload) {
         NowPlaying record = NowPlaying::from(payload);
-        std::optional<std::string_view> artworkText;
-        if (!record.isTidal() || !record.hasTrack())
-            decodedTrack.reset();
-        else if (decodedTrack != record.trackKey())
-            artworkText = artworkData(payload);
         const QString trackKey = record.trackKey();
+        const bool tidalTrack = record.isTidal() && record.hasTrack();
         QMetaObject::invokeMethod(
             this,
             [this, generation, record = std::move(record)] {
@@ -88,19 +71,21 @@ AdapterClient::PayloadHandler NowPlayingStore::payloadHandler()
                     apply(record);
             },
             Qt::QueuedConnection);
-        if (!artworkText)
+        if (!tidalTrack) {
+            m_artworkDecoder->forget();
             return;
-        std::optional<QImage> artwork = decodeEmbeddedArtwork(*artworkText);
-        if (!artwork)
-            return;
-        decodedTrack = trackKey;
-        QMetaObject::invokeMethod(
-            this,
-            [this, generation, trackKey, artwork = std::move(*artwork)]() mutable {
-                if (generation == m_intakeGeneration)
-                    applyEmbeddedArtwork(trackKey, std::move(artwork));
-            },
-            Qt::QueuedConnection);
+        }
+        if (const std::optional<std::string_view> artworkText = artworkData(payload)) {
+            m_artworkDecoder->request(trackKey, *artworkText, [this, generation, trackKey](QImage artwork) {
+                QMetaObject::invokeMethod(
+                    this,
+                    [this, generation, trackKey, artwork = std::move(artwork)]() mutable {
+                        if (generation == m_intakeGeneration)
+                            applyEmbeddedArtwork(trackKey, std::move(artwork));
+                    },
+                    Qt::QueuedConnection);
+            });
+        }
     };
 }
 

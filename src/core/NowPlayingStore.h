@@ -2,6 +2,7 @@
 
 #include "AdapterClient.h"
 #include "ArtworkProvider.h"
+#include "EmbeddedArtworkDecoder.h"
 #include "NowPlaying.h"
 #include "TidalControl.h"
 
@@ -48,6 +49,8 @@ public:
     AdapterClient* adapter() const { return m_adapter.get(); }
     // The large-cover lookup, made with the store and never replaced.
     ArtworkProvider& artworkProvider() const { return *m_artworkProvider; }
+    // The decoder of the covers payloads carry, made with the store and never replaced.
+    const EmbeddedArtworkDecoder& artworkDecoder() const { return *m_artworkDecoder; }
 
     // Playback commands, each sent one way only: to the adapter while TIDAL is the
     // desktop's now-playing application, else to TIDAL's "Playback" menu.
@@ -70,8 +73,8 @@ public:
     void previewInject(const NowPlaying& record, std::optional<QImage> artwork);
 
     // The callback the store gives its adapter client: decodes a payload on the calling
-    // thread and queues its record, then its embedded cover, to the store's thread. Callable from any thread while
-    // the store exists.
+    // thread and queues its record to the store's thread; its embedded cover goes to the
+    // decoder and follows. Callable from any thread while the store exists.
     AdapterClient::PayloadHandler payloadHandler();
 
 signals:
@@ -97,6 +100,8 @@ private:
     std::optional<QImage> m_artwork;
     double m_tick;
     std::optional<QString> m_activeBundleID;
+    // Fed by the adapter's intake: made before the adapter client, destroyed after it.
+    std::unique_ptr<EmbeddedArtworkDecoder> m_artworkDecoder = std::make_unique<EmbeddedArtworkDecoder>();
     std::unique_ptr<AdapterClient> m_adapter;
     // Destroyed before the store's QObject part, so no answer can outlive the store.
     std::unique_ptr<ArtworkProvider> m_artworkProvider;

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdint>
 #include <vector>
 
 namespace Painting {
@@ -125,27 +126,31 @@ std::array<int, 3> boxRadii(qreal sigma)
     return radii;
 }
 
-// One box blur pass along rows (stride 1) or columns, from `in` to `out`.
-void boxPass(const std::vector<int>& in, std::vector<int>& out, int width, int height, int radius, bool horizontal)
+// One box blur pass along rows (stride 1) or columns, from `in` to `out`. Each output is a
+// rounded average of coverages, so it fits a byte again.
+void boxPass(const std::vector<uchar>& in, std::vector<uchar>& out, int width, int height, int radius, bool horizontal)
 {
     const int lines = horizontal ? height : width;
     const int length = horizontal ? width : height;
-    const int step = horizontal ? 1 : width;
+    const std::size_t step = horizontal ? 1 : std::size_t(width);
     const int span = 2 * radius + 1;
+    // Division by the span as a multiplication, exact for sums of bytes while the span stays
+    // under 4096 (a blur of hundreds of pixels; shadows here span a few).
+    const std::uint64_t reciprocal = ((std::uint64_t(1) << 32) + span - 1) / span;
     for (int line = 0; line < lines; ++line) {
-        const int start = horizontal ? line * width : line;
+        const uchar* from = in.data() + (horizontal ? std::size_t(line) * width : std::size_t(line));
+        uchar* to = out.data() + (horizontal ? std::size_t(line) * width : std::size_t(line));
         int sum = 0;
-        for (int i = -radius; i <= radius; ++i)
-            if (i >= 0 && i < length)
-                sum += in[start + i * step];
+        for (int i = 0; i <= radius && i < length; ++i)
+            sum += from[i * step];
         for (int i = 0; i < length; ++i) {
-            out[start + i * step] = (sum + span / 2) / span;
+            to[i * step] = uchar((std::uint64_t(sum + span / 2) * reciprocal) >> 32);
             const int leaving = i - radius;
             const int entering = i + radius + 1;
             if (leaving >= 0)
-                sum -= in[start + leaving * step];
+                sum -= from[leaving * step];
             if (entering < length)
-                sum += in[start + entering * step];
+                sum += from[entering * step];
         }
     }
 }
@@ -175,13 +180,12 @@ QImage blurredShadow(const QImage& source, const Shadow& shadow)
     const int height = source.height() + 2 * margin;
 
     const QImage alpha = source.convertToFormat(QImage::Format_Alpha8);
-    std::vector<int> a(std::size_t(width) * height, 0);
-    std::vector<int> b(a.size(), 0);
-    for (int y = 0; y < source.height(); ++y) {
-        const uchar* line = alpha.constScanLine(y);
-        for (int x = 0; x < source.width(); ++x)
-            a[std::size_t(y + margin) * width + x + margin] = line[x];
-    }
+    // Coverage stays a byte through every pass: the buffers are small and the blur of a
+    // line of text takes a fraction of a millisecond.
+    std::vector<uchar> a(std::size_t(width) * height, 0);
+    std::vector<uchar> b(a.size(), 0);
+    for (int y = 0; y < source.height(); ++y)
+        std::copy_n(alpha.constScanLine(y), source.width(), a.data() + std::size_t(y + margin) * width + margin);
     for (const int radius : boxRadii(deviceSigma(shadow, ratio))) {
         if (radius <= 0)
             continue;
@@ -189,15 +193,19 @@ QImage blurredShadow(const QImage& source, const Shadow& shadow)
         boxPass(b, a, width, height, radius, false);
     }
 
+    // The shadow's colour at each coverage, premultiplied.
+    std::array<QRgb, 256> shade{};
+    const QRgb colour = shadow.color.rgb();
+    const int opacity = shadow.color.alpha();
+    for (int coverage = 0; coverage < 256; ++coverage)
+        shade[coverage] = qPremultiply(qRgba(qRed(colour), qGreen(colour), qBlue(colour), coverage * opacity / 255));
     QImage result(width, height, QImage::Format_ARGB32_Premultiplied);
     result.setDevicePixelRatio(ratio);
-    const QColor colour = shadow.color;
     for (int y = 0; y < height; ++y) {
         auto* line = reinterpret_cast<QRgb*>(result.scanLine(y));
-        for (int x = 0; x < width; ++x) {
-            const int coverage = std::clamp(a[std::size_t(y) * width + x], 0, 255) * colour.alpha() / 255;
-            line[x] = qPremultiply(qRgba(colour.red(), colour.green(), colour.blue(), coverage));
-        }
+        const uchar* coverage = a.data() + std::size_t(y) * width;
+        for (int x = 0; x < width; ++x)
+            line[x] = shade[coverage[x]];
     }
     return result;
 }

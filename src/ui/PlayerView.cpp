@@ -225,16 +225,11 @@ void PlayerView::scrim(QPainter& painter, const QRectF& frame)
     painter.fillRect(frame, gradient);
 }
 
-const QImage& PlayerView::backdrop(qreal ratio)
+QImage PlayerView::renderBackdrop(const std::optional<QImage>& artwork, qreal ratio)
 {
-    const std::optional<QImage>& artwork = m_store.artwork();
-    const qint64 key = artwork ? artwork->cacheKey() : 0;
-    if (m_backdropValid && key == m_backdropKey && qFuzzyCompare(m_backdrop.devicePixelRatio(), ratio))
-        return m_backdrop;
-
     const QRectF frame(0, 0, side, side);
-    m_backdrop = Painting::transparentImage(frame.size(), ratio);
-    QPainter painter(&m_backdrop);
+    QImage backdrop = Painting::transparentImage(frame.size(), ratio);
+    QPainter painter(&backdrop);
     background(painter, frame, artwork, idleMarkImage());
     scrim(painter, frame);
     // Cut the corners with an antialiased edge: keep only what lies inside the outline.
@@ -247,13 +242,31 @@ const QImage& PlayerView::backdrop(qreal ratio)
     painter.setCompositionMode(QPainter::CompositionMode_DestinationIn);
     painter.drawImage(QPointF(0, 0), outline);
     painter.end();
-    m_backdropKey = key;
-    m_backdropValid = true;
+    return backdrop;
+}
+
+const QImage& PlayerView::backdrop(qreal ratio)
+{
+    const std::optional<QImage>& artwork = m_store.artwork();
+    if (!artwork || artwork->isNull()) {
+        // Every track starts without a cover, so the coverless backdrop is drawn once and kept.
+        if (m_idleBackdrop.isNull() || !qFuzzyCompare(m_idleBackdrop.devicePixelRatio(), ratio))
+            m_idleBackdrop = renderBackdrop(std::nullopt, ratio);
+        return m_idleBackdrop;
+    }
+    const qint64 key = artwork->cacheKey();
+    if (!m_backdropValid || key != m_backdropKey || !qFuzzyCompare(m_backdrop.devicePixelRatio(), ratio)) {
+        m_backdrop = renderBackdrop(artwork, ratio);
+        m_backdropKey = key;
+        m_backdropValid = true;
+    }
     return m_backdrop;
 }
 
 void PlayerView::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
+    // The backdrop is the bottom layer, transparent outside its outline: copied, not blended.
+    painter.setCompositionMode(QPainter::CompositionMode_Source);
     painter.drawImage(QPointF(0, 0), backdrop(Painting::pixelRatio(painter)));
 }

@@ -23,7 +23,8 @@ class TrackInfo;
 //
 // The view follows the store: a new record refreshes texts and buttons, new artwork the
 // background, and the store's tick only the progress bar and elapsed time. Background,
-// cover and scrim are drawn once into a cached image per artwork, size and pixel ratio.
+// cover and scrim are drawn once into a cached image per cover and pixel ratio; the
+// coverless one is kept apart, as every new track shows it until its cover arrives.
 class PlayerView : public QWidget {
     Q_OBJECT
 
@@ -82,13 +83,15 @@ private:
     void refreshProgress();
     void layoutOverlay();
     const QImage& backdrop(qreal ratio);
+    static QImage renderBackdrop(const std::optional<QImage>& artwork, qreal ratio);
 
     NowPlayingStore& m_store;
     std::function<double()> m_clock;
     TopBarButton* m_topBar;
     TrackInfo* m_trackInfo;
     IdleInfo* m_idleInfo;
-    QImage m_backdrop;       // background and scrim, clipped to the rounded square
-    qint64 m_backdropKey = 0;  // the artwork it was drawn from (0: none)
+    QImage m_backdrop;         // cover and scrim, clipped to the rounded square
+    qint64 m_backdropKey = 0;  // the cover it was drawn from
+    QImage m_idleBackdrop;     // the same without a cover
     bool m_backdropValid = false;
 };

@@ -55,12 +55,14 @@ protected:
                          [this](const std::optional<QImage>& artwork) { m_shown.push_back(artwork ? artwork->width() : 0); });
     }
 
-    // Hands a payload to the store as the adapter's reading thread does, and applies it.
+    // Hands a payload to the store as the adapter's reading thread does, and applies it
+    // with its embedded cover.
     void deliver(const std::string& json)
     {
         const ParsedPayload parsed(json);
         std::thread reader([handler = m_store->payloadHandler(), &parsed] { handler(parsed.payload()); });
         reader.join();
+        EXPECT_TRUE(m_store->artworkDecoder().waitUntilIdle(std::chrono::seconds(10)));
         QCoreApplication::sendPostedEvents(m_store.get());
     }
 

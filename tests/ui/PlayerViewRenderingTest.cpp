@@ -69,6 +69,26 @@ TEST_F(PlayerViewRendering, ScrimDarkensTheTopAndMoreTheBottomAndLeavesTheMiddle
     }
 }
 
+TEST_F(PlayerViewRendering, EachChangeOfCoverRedrawsTheBackground)
+{
+    // Covers and their absence in turn, as track changes bring them: none may linger.
+    const auto cover = [](QColor colour) {
+        QImage image(300, 300, QImage::Format_RGB32);
+        image.fill(colour);
+        return image;
+    };
+    const QPoint middle(100, 186);
+    const double t = (middle.x() + 0.5 + middle.y() + 0.5) / (2 * 372.0);
+    const QColor gradient = darkened(0.16 + (0.04 - 0.16) * t, 0.17 + (0.04 - 0.17) * t, 0.20 + (0.06 - 0.20) * t, 186.5);
+    const std::vector<std::pair<std::optional<QImage>, QColor>> steps{
+        {cover(Qt::red), darkened(1, 0, 0, 186.5)}, {std::nullopt, gradient}, {cover(Qt::blue), darkened(0, 0, 1, 186.5)},
+        {cover(Qt::green), darkened(0, 1, 0, 186.5)}, {std::nullopt, gradient}, {cover(Qt::red), darkened(1, 0, 0, 186.5)}};
+    for (std::size_t i = 0; i < steps.size(); ++i) {
+        show(track(QStringLiteral("Song %1").arg(i)), steps[i].first);
+        EXPECT_TRUE(near(render().pixelColor(middle), steps[i].second)) << "step " << i;
+    }
+}
+
 TEST_F(PlayerViewRendering, CornersCutAlongTheRoundedOutline)
 {
     const QImage image = render();

@@ -30,9 +30,11 @@ void deliver(NowPlayingStore& store, const std::string& json)
     reader.join();
 }
 
-// Runs the main-thread tasks queued so far.
+// Runs the main-thread tasks queued so far, once the covers handed to the decoder have
+// been decoded and queued too.
 void runQueuedTasks(NowPlayingStore& store)
 {
+    EXPECT_TRUE(store.artworkDecoder().waitUntilIdle(std::chrono::seconds(10)));
     QCoreApplication::sendPostedEvents(&store);
 }
 
