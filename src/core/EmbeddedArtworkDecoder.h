@@ -3,6 +3,7 @@
 #include <QImage>
 #include <QString>
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstddef>
@@ -66,6 +67,9 @@ private:
     std::optional<Request> m_waiting;
     std::optional<Claim> m_claim;
     bool m_decoding = false;
-    bool m_stopping = false;
+    // Guarded by the mutex, and atomic too: ThreadSanitizer can lose sight of the main
+    // thread's locking once GLib has launched a program from it, and this flag is all the
+    // destructor writes before the thread ends.
+    std::atomic<bool> m_stopping = false;
     std::thread m_thread;  // last: starts once everything above is ready
 };

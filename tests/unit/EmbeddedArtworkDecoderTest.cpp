@@ -34,8 +34,8 @@ EmbeddedArtworkDecoder::Delivery noteIn(Collector<Delivered>& deliveries)
 
 TEST(EmbeddedArtworkDecoderTest, DecodesEachTrackOnceOnAThreadThatYields)
 {
+    Collector<Delivered> deliveries;  // outlives the decoder, whose thread hands it covers
     EmbeddedArtworkDecoder decoder;
-    Collector<Delivered> deliveries;
     const std::string twoByTwo = pngBase64(2, 2);
     ASSERT_TRUE(decoder.request(u"A"_s, twoByTwo, noteIn(deliveries)));
     EXPECT_FALSE(decoder.request(u"A"_s, twoByTwo, noteIn(deliveries))) << "the same text is already on its way";
@@ -58,8 +58,8 @@ TEST(EmbeddedArtworkDecoderTest, DecodesEachTrackOnceOnAThreadThatYields)
 
 TEST(EmbeddedArtworkDecoderTest, OnlyTheLatestWaitingRequestIsDecoded)
 {
+    Collector<Delivered> deliveries;  // outlives the decoder, whose thread hands it covers
     EmbeddedArtworkDecoder decoder;
-    Collector<Delivered> deliveries;
     std::latch firstDelivered(1), released(1);
     decoder.request(u"1"_s, pngBase64(1, 1), [&](QImage artwork) {
         firstDelivered.count_down();
@@ -80,8 +80,8 @@ TEST(EmbeddedArtworkDecoderTest, OnlyTheLatestWaitingRequestIsDecoded)
 
 TEST(EmbeddedArtworkDecoderTest, ATextThatFailsIsTriedAgain)
 {
+    Collector<Delivered> deliveries;  // outlives the decoder, whose thread hands it covers
     EmbeddedArtworkDecoder decoder;
-    Collector<Delivered> deliveries;
     for (const std::string bad : {"not base64!", "aGVsbG8gd29ybGQ="}) {
         ASSERT_TRUE(decoder.request(u"A"_s, bad, noteIn(deliveries)));
         ASSERT_TRUE(decoder.waitUntilIdle(std::chrono::seconds(10)));
