@@ -302,10 +302,18 @@ TEST_F(ShellTest, WithoutAWatcherATrayIconStandsInAndTogglesThePanel)
     ASSERT_TRUE(waitUntil([&] { return x11.hasSelectionOwner("_NET_SYSTEM_TRAY_S0"); }));
     startVellum(vellum);
 
+    // The icon once the tray has taken it in: before that it may show elsewhere for a moment.
+    const QRect trayStrip(1280 - 120, 0, 120, 28);
     std::optional<X11Probe::Window> icon;
-    ASSERT_TRUE(waitUntil([&] { return (icon = x11.visibleSmallWindow(vellum.processId(), {64, 64})).has_value(); }));
+    ASSERT_TRUE(waitUntil([&] {
+        icon = x11.visibleSmallWindow(vellum.processId(), {64, 64});
+        return icon && trayStrip.contains(icon->geometry);
+    }));
     click(icon->geometry.center());
-    ASSERT_TRUE(waitForPanel(true));
+    ASSERT_TRUE(waitForPanel(true)) << "after a click at " << icon->geometry.center().x() << ","
+                                    << icon->geometry.center().y() << "; the icon is now "
+                                    << (x11.visibleSmallWindow(vellum.processId(), {64, 64}) ? "shown" : "gone")
+                                    << ", vellum " << (vellum.state() == QProcess::Running ? "running" : "ended");
     EXPECT_EQ(panel()->left(), 1280 - 372 - 8) << "at the screen's right edge";
     EXPECT_EQ(panel()->top(), icon->geometry.bottom() + 1 + 6) << "6 below the icon";
 
