@@ -69,12 +69,8 @@ bool EmbeddedArtworkDecoder::request(const QString& trackKey, std::string_view b
 
 void EmbeddedArtworkDecoder::forget()
 {
-    {
-        std::lock_guard lock(m_mutex);
-        m_claim.reset();
-        m_waiting.reset();
-    }
-    m_settled.notify_all();
+    std::lock_guard lock(m_mutex);
+    m_claim.reset();
 }
 
 bool EmbeddedArtworkDecoder::waitUntilIdle(std::chrono::milliseconds timeout) const

@@ -39,7 +39,8 @@ public:
     // decoded already or this text is being decoded; `deliver` gets it if it decodes.
     // Returns whether the request was taken (the text is then copied). Any thread.
     bool request(const QString& trackKey, std::string_view base64, Delivery deliver);
-    // The shown track has gone: its cover is decoded again if it comes back.
+    // No TIDAL track shows any more: its cover is decoded again if it comes back. A cover
+    // already asked for is still delivered; whoever receives it decides whether it fits.
     void forget();
     // Blocks until nothing waits and nothing is being decoded (every delivery made) or
     // `timeout` passes; returns whether it is so.

@@ -78,6 +78,28 @@ TEST(EmbeddedArtworkDecoderTest, OnlyTheLatestWaitingRequestIsDecoded)
     EXPECT_EQ(widths, (std::vector<int>{1, 5}));
 }
 
+TEST(EmbeddedArtworkDecoderTest, ForgettingTheTrackKeepsTheCoverAlreadyAskedFor)
+{
+    // A record from another player between a track and its decoded cover: the track still
+    // shows, so its cover must still come.
+    Collector<Delivered> deliveries;
+    EmbeddedArtworkDecoder decoder;
+    std::latch firstDelivered(1), released(1);
+    decoder.request(u"1"_s, pngBase64(1, 1), [&](QImage artwork) {
+        firstDelivered.count_down();
+        released.wait();
+        deliveries.add({artwork.width(), 0, 0});
+    });
+    firstDelivered.wait();
+    decoder.request(u"2"_s, pngBase64(2, 2), noteIn(deliveries));
+    decoder.forget();
+    released.count_down();
+
+    ASSERT_TRUE(deliveries.waitForCount(2));
+    EXPECT_EQ(deliveries.values().back().width, 2);
+    EXPECT_TRUE(decoder.request(u"2"_s, pngBase64(2, 2), noteIn(deliveries))) << "but the track is decoded again if it comes back";
+}
+
 TEST(EmbeddedArtworkDecoderTest, ATextThatFailsIsTriedAgain)
 {
     Collector<Delivered> deliveries;  // outlives the decoder, whose thread hands it covers
