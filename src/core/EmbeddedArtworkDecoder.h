@@ -37,7 +37,8 @@ public:
 
     // Asks for `trackKey`'s cover from its base64 text, unless the track's cover was
     // decoded already or this text is being decoded; `deliver` gets it if it decodes.
-    // Returns whether the request was taken (the text is then copied). Any thread.
+    // Returns whether the request was taken (the text is then copied). From one thread at
+    // a time (the intake's); the decoder's own thread may run meanwhile.
     bool request(const QString& trackKey, std::string_view base64, Delivery deliver);
     // No TIDAL track shows any more: its cover is decoded again if it comes back. A cover
     // already asked for is still delivered; whoever receives it decides whether it fits.
