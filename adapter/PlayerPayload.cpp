@@ -1,8 +1,9 @@
 #include "PlayerPayload.h"
 
+#include "MprisNames.h"
+
 #include <QDBusObjectPath>
 #include <QDateTime>
-#include <QRegularExpression>
 #include <QStringList>
 #include <QUrl>
 
@@ -10,8 +11,6 @@
 #include <optional>
 
 namespace {
-
-const QString mprisPrefix = QStringLiteral("org.mpris.MediaPlayer2.");
 
 QString text(const QVariant& value)
 {
@@ -71,7 +70,7 @@ QJsonObject playerPayload(const PlayerState& state, qint64 nowMs, const QByteArr
 {
     QJsonObject payload;
     payload.insert(QStringLiteral("bundleIdentifier"),
-                   state.desktopEntry.isEmpty() ? bundleIdentifierFromBusName(state.busName) : state.desktopEntry);
+                   state.desktopEntry.isEmpty() ? MprisNames::busNameSuffix(state.busName) : state.desktopEntry);
 
     const QVariantMap& metadata = state.metadata;
     insertText(payload, QStringLiteral("title"), text(metadata.value(QStringLiteral("xesam:title"))));
@@ -101,13 +100,6 @@ QJsonObject playerPayload(const PlayerState& state, qint64 nowMs, const QByteArr
     return payload;
 }
 
-QString bundleIdentifierFromBusName(const QString& busName)
-{
-    static const QRegularExpression instanceSuffix(QStringLiteral("\\.instance[0-9]+$"));
-    QString name = busName.startsWith(mprisPrefix) ? busName.mid(mprisPrefix.size()) : busName;
-    name.remove(instanceSuffix);
-    return name;
-}
 
 QString artworkFilePath(const QVariantMap& metadata)
 {

@@ -16,9 +16,5 @@
 // timestamp gives the exact position.
 QJsonObject playerPayload(const PlayerState& state, qint64 nowMs, const QByteArray& artworkBase64 = {});
 
-// The bundle identifier of a player without a desktop entry: its bus name after
-// "org.mpris.MediaPlayer2.", less a trailing ".instance<digits>" that players add per process.
-QString bundleIdentifierFromBusName(const QString& busName);
-
 // The local file behind the metadata's "mpris:artUrl" when it is a file:// address, else empty.
 QString artworkFilePath(const QVariantMap& metadata);

@@ -12,6 +12,7 @@
 #include "DesktopSession.h"
 #include "LinuxDesktop.h"
 #include "MonotonicClock.h"
+#include "MprisNames.h"
 #include "Percentiles.h"
 #include "Platform.h"
 #include "PrivateBus.h"
@@ -41,8 +42,8 @@ namespace {
 using namespace std::chrono_literals;
 
 const QString demoPlayerService = QStringLiteral("org.mpris.MediaPlayer2.tidaldemo");
-const QString mprisPath = QStringLiteral("/org/mpris/MediaPlayer2");
-const QString mprisPlayer = QStringLiteral("org.mpris.MediaPlayer2.Player");
+const QString& mprisPath = MprisNames::objectPath;
+const QString& mprisPlayer = MprisNames::playerInterface;
 
 // The stamps vellum-line-stamper appends: "<ns> <title>" per adapter line.
 class LineStamps {

@@ -9,6 +9,7 @@
 
 #include "CatalogueSearch.h"
 #include "QuietQt.h"
+#include "TidalIdentity.h"
 
 #include <QUrlQuery>
 
@@ -28,7 +29,7 @@ NowPlaying record(std::string_view header)
 {
     const QStringList fields = QString::fromUtf8(header.data(), qsizetype(header.size())).split(u'\t');
     NowPlaying record;
-    record.bundleIdentifier = QString::fromLatin1(NowPlaying::tidalBundleIdentifier);
+    record.bundleIdentifier = TidalIdentity::bundleIdentifier;
     record.artist = field(fields.value(0));
     record.album = field(fields.value(1));
     record.title = field(fields.value(2));

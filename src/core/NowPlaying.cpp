@@ -1,6 +1,7 @@
 #include "NowPlaying.h"
 
 #include "InternetDateTime.h"
+#include "TidalIdentity.h"
 
 #include <simdjson.h>
 
@@ -142,7 +143,7 @@ std::optional<std::string_view> artworkData(const Payload& payload)
 
 bool NowPlaying::isTidal() const
 {
-    return bundleIdentifier.has_value() && *bundleIdentifier == QLatin1StringView(tidalBundleIdentifier);
+    return bundleIdentifier.has_value() && *bundleIdentifier == TidalIdentity::bundleIdentifier;
 }
 
 QString NowPlaying::trackKey() const

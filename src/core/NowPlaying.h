@@ -22,7 +22,6 @@ struct NowPlaying {
     std::optional<QString> contentItemIdentifier;
 
     static const NowPlaying idle;
-    static constexpr std::string_view tidalBundleIdentifier = "com.tidal.desktop";
 
     // Decodes a payload dictionary. Never fails: a missing or ill-typed value is absent.
     // When a key appears more than once, its last occurrence is the one decoded.

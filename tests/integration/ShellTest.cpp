@@ -6,6 +6,7 @@
 #include "DesktopSession.h"
 #include "FakeStatusNotifierWatcher.h"
 #include "LoopbackHttpServer.h"
+#include "TidalIdentity.h"
 #include "NowPlayingStore.h"
 #include "PlayerView.h"
 #include "ControlsRow.h"
@@ -34,7 +35,7 @@ QPoint nextButtonCentre(bool showsTrack)
                                                    .catalogueUrl = LoopbackHttpServer::unreachableUrl});
     NowPlaying record = NowPlaying::idle;
     if (showsTrack) {
-        record.bundleIdentifier = QString::fromLatin1(NowPlaying::tidalBundleIdentifier);
+        record.bundleIdentifier = TidalIdentity::bundleIdentifier;
         record.title = QStringLiteral("Title");
         record.artist = QStringLiteral("Artist");
         record.duration = 200;

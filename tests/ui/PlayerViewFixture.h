@@ -3,6 +3,7 @@
 #include "FakeDesktop.h"
 #include "NowPlaying.h"
 #include "NowPlayingStore.h"
+#include "TidalIdentity.h"
 #include "Painting.h"
 #include "Platform.h"
 #include "PlayerView.h"
@@ -31,7 +32,7 @@ protected:
     static NowPlaying track(QString title, std::optional<QString> artist = QStringLiteral("Artist"), bool playing = false)
     {
         NowPlaying record;
-        record.bundleIdentifier = QString::fromLatin1(NowPlaying::tidalBundleIdentifier);
+        record.bundleIdentifier = TidalIdentity::bundleIdentifier;
         record.title = std::move(title);
         record.artist = std::move(artist);
         record.duration = 200;

@@ -2,14 +2,15 @@
 
 #include "DemoPlayer.h"
 #include "MprisAdaptors.h"
+#include "MprisNames.h"
 
 #include <QDBusMessage>
 #include <QDebug>
 
 namespace {
 
-const QString objectPath = QStringLiteral("/org/mpris/MediaPlayer2");
-const QString playerInterface = QStringLiteral("org.mpris.MediaPlayer2.Player");
+using MprisNames::objectPath;
+using MprisNames::playerInterface;
 
 }  // namespace
 
@@ -56,7 +57,7 @@ bool MprisService::publish(QDBusConnection connection)
 
 QString MprisService::busName() const
 {
-    return QStringLiteral("org.mpris.MediaPlayer2.") + m_identity.instance;
+    return MprisNames::busNamePrefix + m_identity.instance;
 }
 
 void MprisService::sendPropertiesChanged(const QVariantMap& changed)

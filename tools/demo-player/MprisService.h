@@ -1,5 +1,7 @@
 #pragma once
 
+#include "TidalIdentity.h"
+
 #include <QDBusConnection>
 #include <QPointer>
 #include <QString>
@@ -11,7 +13,7 @@ class DemoPlayer;
 
 struct MprisIdentity {
     QString instance = QStringLiteral("vellumdemo");  // bus name org.mpris.MediaPlayer2.<instance>
-    QString desktopEntry = QStringLiteral("com.tidal.desktop");
+    QString desktopEntry = TidalIdentity::bundleIdentifier;
     QString identity = QStringLiteral("Vellum Demo Player");
 };
 

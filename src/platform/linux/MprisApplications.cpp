@@ -1,5 +1,7 @@
 #include "MprisApplications.h"
 
+#include "MprisNames.h"
+
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
@@ -9,17 +11,9 @@
 
 namespace {
 
-const QString busService = QStringLiteral("org.freedesktop.DBus");
-const QString busPath = QStringLiteral("/org/freedesktop/DBus");
-const QString playerNamePrefix = QStringLiteral("org.mpris.MediaPlayer2.");
-const QString mprisPath = QStringLiteral("/org/mpris/MediaPlayer2");
-const QString mprisInterface = QStringLiteral("org.mpris.MediaPlayer2");
-constexpr int callTimeoutMs = 2000;
-
-bool isPlayerName(const QString& name)
-{
-    return name.startsWith(playerNamePrefix) && name.size() > playerNamePrefix.size();
-}
+using MprisNames::busPath;
+using MprisNames::busService;
+using MprisNames::callTimeoutMs;
 
 }  // namespace
 
@@ -42,7 +36,7 @@ void MprisApplications::listNames()
         const QDBusPendingReply<QStringList> reply = *pending;
         if (reply.isValid()) {
             for (const QString& name : reply.value()) {
-                if (isPlayerName(name) && std::none_of(m_players.begin(), m_players.end(),
+                if (MprisNames::isPlayerBusName(name) && std::none_of(m_players.begin(), m_players.end(),
                                               [&](const Player& player) { return player.busName == name; }))
                     add(name, {});
             }
@@ -53,7 +47,7 @@ void MprisApplications::listNames()
 
 void MprisApplications::onNameOwnerChanged(const QString& name, const QString& oldOwner, const QString& newOwner)
 {
-    if (!isPlayerName(name))
+    if (!MprisNames::isPlayerBusName(name))
         return;
     Q_UNUSED(oldOwner);
     std::erase_if(m_players, [&](const Player& player) { return player.busName == name; });
@@ -80,9 +74,9 @@ void MprisApplications::add(const QString& busName, const QString& owner)
         answered(busName, owner);
     });
 
-    QDBusMessage entryRequest = QDBusMessage::createMethodCall(busName, mprisPath,
-        QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Get"));
-    entryRequest.setArguments({mprisInterface, QStringLiteral("DesktopEntry")});
+    QDBusMessage entryRequest = QDBusMessage::createMethodCall(busName, MprisNames::objectPath,
+        MprisNames::propertiesInterface, QStringLiteral("Get"));
+    entryRequest.setArguments({MprisNames::rootInterface, QStringLiteral("DesktopEntry")});
     auto* entry = new QDBusPendingCallWatcher(m_bus.asyncCall(entryRequest, callTimeoutMs), this);
     connect(entry, &QDBusPendingCallWatcher::finished, this, [this, entry, busName, owner] {
         entry->deleteLater();

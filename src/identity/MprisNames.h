@@ -2,7 +2,7 @@
 
 #include <QString>
 
-// Names on the bus: MPRIS's, and the one the stream process takes commands on.
+// Names on the session bus: MPRIS's, and the one the adapter's stream takes commands on.
 namespace MprisNames {
 
 inline const QString busNamePrefix = QStringLiteral("org.mpris.MediaPlayer2.");
@@ -10,17 +10,26 @@ inline const QString objectPath = QStringLiteral("/org/mpris/MediaPlayer2");
 inline const QString rootInterface = QStringLiteral("org.mpris.MediaPlayer2");
 inline const QString playerInterface = QStringLiteral("org.mpris.MediaPlayer2.Player");
 inline const QString propertiesInterface = QStringLiteral("org.freedesktop.DBus.Properties");
+// The track id MPRIS reserves for "no track".
+inline const QString noTrackId = QStringLiteral("/org/mpris/MediaPlayer2/TrackList/NoTrack");
+
+inline const QString busService = QStringLiteral("org.freedesktop.DBus");
+inline const QString busPath = QStringLiteral("/org/freedesktop/DBus");
 
 inline const QString adapterService = QStringLiteral("app.vellum.NowPlayingAdapter");
 inline const QString adapterPath = QStringLiteral("/app/vellum/NowPlayingAdapter");
 inline const QString adapterInterface = QStringLiteral("app.vellum.NowPlayingAdapter");
 
-// Calls to players wait this long at most: a hung player must not hold the helper up.
+// Calls to players wait this long at most: a hung player must not hold anything up.
 constexpr int callTimeoutMs = 2000;
 
 inline bool isPlayerBusName(const QString& name)
 {
     return name.startsWith(busNamePrefix) && name.size() > busNamePrefix.size();
 }
+
+// What a player's bus name says of it: the part after "org.mpris.MediaPlayer2.", less a
+// trailing ".instance<digits>" that players add per process.
+QString busNameSuffix(const QString& busName);
 
 }  // namespace MprisNames
