@@ -43,24 +43,27 @@ void MprisPlayer::perform(PlayerCommand command)
 {
     // Fire and forget: the player's answer changes nothing here; its property changes
     // arrive as signals.
-    if (command != PlayerCommand::shuffle && command != PlayerCommand::repeat) {
-        m_bus.asyncCall(commandMessage(command, m_state), MprisNames::callTimeoutMs);
+    if (!flipsASetting(command)) {
+        if (const std::optional<QDBusMessage> message = commandMessage(command, m_state.busName, m_state.settings))
+            m_bus.asyncCall(*message, MprisNames::callTimeoutMs);
         return;
     }
     // Flipping a setting starts from its value now, not from the last one read, which a
-    // change just made in the player may not have reached yet.
-    const QString property = command == PlayerCommand::shuffle ? QStringLiteral("Shuffle") : QStringLiteral("LoopStatus");
-    QDBusMessage get = QDBusMessage::createMethodCall(m_state.busName, MprisNames::objectPath,
-                                                      MprisNames::propertiesInterface, QStringLiteral("Get"));
-    get << MprisNames::playerInterface << property;
-    auto* watcher = new QDBusPendingCallWatcher(m_bus.asyncCall(get, MprisNames::callTimeoutMs), this);
-    connect(watcher, &QDBusPendingCallWatcher::finished, this, [this, watcher, command, property] {
+    // change just made in the player may not have reached yet. All properties are read,
+    // not the one: some players answer a Get of a property they lack with a made-up value.
+    QDBusMessage getAll = QDBusMessage::createMethodCall(m_state.busName, MprisNames::objectPath,
+                                                         MprisNames::propertiesInterface, QStringLiteral("GetAll"));
+    getAll << MprisNames::playerInterface;
+    auto* watcher = new QDBusPendingCallWatcher(m_bus.asyncCall(getAll, MprisNames::callTimeoutMs), this);
+    connect(watcher, &QDBusPendingCallWatcher::finished, this, [this, watcher, command] {
         watcher->deleteLater();
-        const QDBusPendingReply<QDBusVariant> reply = *watcher;
-        PlayerState fresh = m_state;
-        if (reply.isValid())
-            applyPlayerProperties(fresh, {{property, reply.value().variant()}}, fresh.positionReadAtMs);
-        m_bus.asyncCall(commandMessage(command, fresh), MprisNames::callTimeoutMs);
+        const QDBusPendingReply<QVariantMap> reply = *watcher;
+        if (!reply.isValid())
+            return;
+        PlayerSettings fresh;
+        readPlayerSettings(fresh, reply.value());
+        if (const std::optional<QDBusMessage> message = commandMessage(command, m_state.busName, fresh))
+            m_bus.asyncCall(*message, MprisNames::callTimeoutMs);
     });
 }
 

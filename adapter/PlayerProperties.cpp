@@ -16,14 +16,11 @@ void applyPlayerProperties(PlayerState& state, const QVariantMap& properties, qi
             state.playbackStatus = value.toString();
         } else if (name == QLatin1String("Rate") && type == QMetaType::Double && std::isfinite(value.toDouble())) {
             state.rate = value.toDouble();
-        } else if (name == QLatin1String("Shuffle") && type == QMetaType::Bool) {
-            state.shuffle = value.toBool();
-        } else if (name == QLatin1String("LoopStatus") && type == QMetaType::QString) {
-            state.loopStatus = value.toString();
         } else if (name == QLatin1String("Position")
                    && (type == QMetaType::LongLong || type == QMetaType::ULongLong || type == QMetaType::Int)) {
             state.positionMicroseconds = value.toLongLong();
             state.positionReadAtMs = nowMs;
         }
     }
+    readPlayerSettings(state.settings, properties);
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "PlayerCommand.h"
+
 #include <QString>
 #include <QVariantMap>
 
@@ -10,8 +12,7 @@ struct PlayerState {
     QVariantMap metadata;   // "Metadata", with D-Bus containers already unwrapped
     QString playbackStatus; // "Playing", "Paused", "Stopped" or whatever the player says
     double rate = 1.0;
-    bool shuffle = false;
-    QString loopStatus;
+    PlayerSettings settings;  // shuffle and loop status, when the player has them
     // The position, and the wall-clock moment it was read (ms since the epoch), so that it
     // can be carried forward to any later moment while playing.
     qint64 positionMicroseconds = 0;

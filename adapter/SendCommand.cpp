@@ -63,7 +63,9 @@ int sendCommand(QDBusConnection bus, const QString& argument)
         bus.call(forward, QDBus::Block, MprisNames::callTimeoutMs);
         return 0;
     }
-    if (const std::optional<PlayerState> player = choosePlayer(bus))
-        bus.call(commandMessage(*command, *player), QDBus::Block, MprisNames::callTimeoutMs);
+    if (const std::optional<PlayerState> player = choosePlayer(bus)) {
+        if (const std::optional<QDBusMessage> message = commandMessage(*command, player->busName, player->settings))
+            bus.call(*message, QDBus::Block, MprisNames::callTimeoutMs);
+    }
     return 0;
 }

@@ -1,0 +1,88 @@
+#include "PlayerCommand.h"
+
+#include "MprisNames.h"
+
+#include <QDBusVariant>
+
+std::optional<PlayerCommand> playerCommand(const QString& argument)
+{
+    if (argument.size() != 1)
+        return std::nullopt;
+    switch (argument.at(0).unicode()) {
+    case u'2': return PlayerCommand::playPause;
+    case u'4': return PlayerCommand::next;
+    case u'5': return PlayerCommand::previous;
+    case u'6': return PlayerCommand::shuffle;
+    case u'7': return PlayerCommand::repeat;
+    default: return std::nullopt;
+    }
+}
+
+QString nextLoopStatus(const QString& loopStatus)
+{
+    if (loopStatus == QLatin1String("None"))
+        return QStringLiteral("Playlist");
+    if (loopStatus == QLatin1String("Playlist"))
+        return QStringLiteral("Track");
+    return QStringLiteral("None");
+}
+
+namespace {
+
+QVariant unwrapped(const QVariant& value)
+{
+    if (value.metaType() == QMetaType::fromType<QDBusVariant>())
+        return value.value<QDBusVariant>().variant();
+    return value;
+}
+
+QDBusMessage playerMethod(const QString& busName, const QString& method)
+{
+    return QDBusMessage::createMethodCall(busName, MprisNames::objectPath, MprisNames::playerInterface, method);
+}
+
+QDBusMessage setPlayerProperty(const QString& busName, const QString& property, const QVariant& value)
+{
+    QDBusMessage message = QDBusMessage::createMethodCall(busName, MprisNames::objectPath,
+                                                          MprisNames::propertiesInterface, QStringLiteral("Set"));
+    message << MprisNames::playerInterface << property << QVariant::fromValue(QDBusVariant(value));
+    return message;
+}
+
+}  // namespace
+
+void readPlayerSettings(PlayerSettings& settings, const QVariantMap& properties)
+{
+    if (const auto found = properties.constFind(QStringLiteral("Shuffle")); found != properties.cend()) {
+        const QVariant value = unwrapped(*found);
+        settings.shuffle = value.metaType().id() == QMetaType::Bool ? std::optional(value.toBool()) : std::nullopt;
+    }
+    if (const auto found = properties.constFind(QStringLiteral("LoopStatus")); found != properties.cend()) {
+        const QVariant value = unwrapped(*found);
+        settings.loopStatus =
+            value.metaType().id() == QMetaType::QString ? std::optional(value.toString()) : std::nullopt;
+    }
+}
+
+bool flipsASetting(PlayerCommand command)
+{
+    return command == PlayerCommand::shuffle || command == PlayerCommand::repeat;
+}
+
+std::optional<QDBusMessage> commandMessage(PlayerCommand command, const QString& busName, const PlayerSettings& settings)
+{
+    switch (command) {
+    case PlayerCommand::playPause: return playerMethod(busName, QStringLiteral("PlayPause"));
+    case PlayerCommand::next: return playerMethod(busName, QStringLiteral("Next"));
+    case PlayerCommand::previous: return playerMethod(busName, QStringLiteral("Previous"));
+    case PlayerCommand::shuffle:
+        if (!settings.shuffle)
+            return std::nullopt;
+        return setPlayerProperty(busName, QStringLiteral("Shuffle"), !*settings.shuffle);
+    case PlayerCommand::repeat:
+        if (!settings.loopStatus)
+            return std::nullopt;
+        return setPlayerProperty(busName, QStringLiteral("LoopStatus"), nextLoopStatus(*settings.loopStatus));
+    }
+    return std::nullopt;
+}

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QDBusMessage>
+#include <QString>
+#include <QVariantMap>
+
+#include <optional>
+
+// The playback commands a player takes, by the adapter's numbers for them.
+enum class PlayerCommand { playPause = 2, next = 4, previous = 5, shuffle = 6, repeat = 7 };
+
+// The command for a command-line argument: exactly one of the numbers above, written in
+// decimal digits; anything else is no command.
+std::optional<PlayerCommand> playerCommand(const QString& argument);
+
+// The settings that the shuffle and repeat commands flip, as a player last reported them;
+// absent when the player does not have the property (or gave it a value of another type).
+struct PlayerSettings {
+    std::optional<bool> shuffle;
+    std::optional<QString> loopStatus;
+    friend bool operator==(const PlayerSettings&, const PlayerSettings&) = default;
+};
+
+// The settings among the properties of an MPRIS Player interface (a GetAll answer, or a
+// PropertiesChanged map), values plain or wrapped in a D-Bus variant. Properties that are
+// not there leave `settings` as it was.
+void readPlayerSettings(PlayerSettings& settings, const QVariantMap& properties);
+
+// Whether carrying out `command` needs the player's settings read first.
+bool flipsASetting(PlayerCommand command);
+
+// The D-Bus call that carries out `command` on the player `busName`: the player's own
+// method, or a property write that flips "Shuffle" or moves "LoopStatus" on from None to
+// Playlist to Track and back to None. None when the setting to flip is one the player lacks.
+std::optional<QDBusMessage> commandMessage(PlayerCommand command, const QString& busName, const PlayerSettings& settings);
+
+QString nextLoopStatus(const QString& loopStatus);
