@@ -94,22 +94,40 @@ void ArtworkProvider::highResArtwork(const NowPlaying& record, QObject* receiver
 void ArtworkProvider::lookup(const NowPlaying& record, Deliver deliver)
 {
     const std::optional<QString> key = CatalogueSearch::cacheKey(record);
-    if (!key) {
-        deliver(std::nullopt);
+    if (key && deliverCached(*key, deliver))
         return;
-    }
-    if (const auto cached = m_cache.constFind(*key); cached != m_cache.cend()) {
-        deliver(decodeArtwork(cached->encoded));
-        return;
-    }
-    auto state = std::make_shared<Lookup>(Lookup{record, *key, CatalogueSearch::queries(record), std::move(deliver)});
+    auto state = std::make_shared<Lookup>(Lookup{record, key.value_or(QString()),
+        key ? CatalogueSearch::queries(record) : std::vector<CatalogueSearch::Query>{}, std::move(deliver)});
     search(state, 0);
+}
+
+bool ArtworkProvider::deliverCached(const QString& key, const Deliver& deliver) const
+{
+    const auto cached = m_cache.constFind(key);
+    if (cached == m_cache.cend())
+        return false;
+    deliver(decodeArtwork(cached->encoded));
+    return true;
+}
+
+void ArtworkProvider::playerArtwork(const std::shared_ptr<Lookup>& lookup)
+{
+    const QUrl url(lookup->record.artworkURL.value_or(QString()), QUrl::StrictMode);
+    if (!lookup->record.artworkURL || !url.isValid()) {
+        lookup->deliver(std::nullopt);
+        return;
+    }
+    // Kept apart from the catalogue's covers: a later lookup of the album searches the
+    // catalogue again rather than settle for the player's smaller cover.
+    lookup->key = QStringLiteral("player:") + url.toString(QUrl::FullyEncoded);
+    if (!deliverCached(lookup->key, lookup->deliver))
+        download(lookup, url);
 }
 
 void ArtworkProvider::search(const std::shared_ptr<Lookup>& lookup, std::size_t queryIndex)
 {
     if (queryIndex >= lookup->queries.size()) {
-        lookup->deliver(std::nullopt);
+        playerArtwork(lookup);
         return;
     }
     const std::optional<QUrl> url = CatalogueSearch::requestUrl(m_options.catalogueUrl, lookup->queries[queryIndex]);

@@ -19,8 +19,10 @@ class QThread;
 
 // Finds the large version of a track's cover in the music catalogue: searches for the
 // album, then the song, takes the first result whose names match the record loosely,
-// and downloads its artwork at 1600 pixels. Found covers are cached for the provider's
-// whole life. Every failure is silent and yields no image.
+// and downloads its artwork at 1600 pixels. When the catalogue has none, the cover at the
+// player's own address (the record's artworkURL) is downloaded under the same rules.
+// Found covers are cached for the provider's whole life. Every failure is silent and
+// yields no image.
 //
 // The provider lives on a thread of its own, where its cache and its network manager
 // are confined; lookups run there one step at a time, interleaving while they wait for
@@ -69,6 +71,9 @@ private:
     };
 
     void lookup(const NowPlaying& record, Deliver deliver);
+    bool deliverCached(const QString& key, const Deliver& deliver) const;
+    // The cover at the player's own address, for a track the catalogue has none for.
+    void playerArtwork(const std::shared_ptr<Lookup>& lookup);
     void search(const std::shared_ptr<Lookup>& lookup, std::size_t queryIndex);
     void download(const std::shared_ptr<Lookup>& lookup, const QUrl& url);
     void get(const QUrl& url, qint64 maxBytes, Body done);

@@ -80,7 +80,7 @@ std::optional<double> timestamp(const element* value)
 // The last value stored under each key the record reads.
 struct PayloadFields {
     std::optional<element> bundleIdentifier, title, artist, album, duration, elapsedTime, playbackRate,
-        playing, timestamp, contentItemIdentifier, artworkData;
+        playing, timestamp, contentItemIdentifier, artworkURL, artworkData;
 
     explicit PayloadFields(const Payload& payload)
     {
@@ -102,6 +102,7 @@ struct PayloadFields {
         if (key == "playing") return &playing;
         if (key == "timestamp") return &timestamp;
         if (key == "contentItemIdentifier") return &contentItemIdentifier;
+        if (key == "artworkURL") return &artworkURL;
         if (key == "artworkData") return &artworkData;
         return nullptr;
     }
@@ -129,6 +130,7 @@ NowPlaying NowPlaying::from(const Payload& payload)
                          .value_or(record.playbackRate.has_value() && *record.playbackRate > 0);
     record.timestamp = ::timestamp(get(fields.timestamp));
     record.contentItemIdentifier = plainString(get(fields.contentItemIdentifier));
+    record.artworkURL = nonEmpty(get(fields.artworkURL));
     return record;
 }
 

@@ -20,6 +20,9 @@ struct NowPlaying {
     bool playing = false;
     std::optional<double> timestamp;     // seconds since 1970-01-01T00:00:00Z
     std::optional<QString> contentItemIdentifier;
+    // Where the player itself has the track's cover on the web (http or https, unchecked
+    // here); fetched only when the catalogue has none.
+    std::optional<QString> artworkURL;
 
     static const NowPlaying idle;
 

@@ -3,14 +3,13 @@
 #include "MenuBarTitle.h"
 #include "Platform.h"
 #include "Resources.h"
+#include "TidalIdentity.h"
 
 namespace {
 
 constexpr int tickIntervalMs = 1000;
 
 }  // namespace
-
-const QString NowPlayingStore::tidalApplicationPath = QStringLiteral("/Applications/TIDAL.app");
 
 NowPlayingStore::NowPlayingStore(QObject* parent)
     : NowPlayingStore(Options{}, parent)
@@ -159,9 +158,9 @@ void NowPlayingStore::toggleRepeat()
 
 void NowPlayingStore::control(AdapterClient::Command adapterCommand, TidalControl::Command menuCommand)
 {
-    // The adapter addresses the desktop's now-playing application, so it is used only
-    // while that is TIDAL; TIDAL's menu reaches it whatever plays. Never both.
-    if (m_activeBundleID == TidalControl::bundleID) {
+    // The adapter addresses the player its last line named, so it is used only while that
+    // is TIDAL; TidalControl reaches TIDAL whatever plays. Never both.
+    if (m_activeBundleID == TidalIdentity::bundleIdentifier) {
         if (m_adapter)
             m_adapter->send(adapterCommand);
         return;
@@ -172,10 +171,20 @@ void NowPlayingStore::control(AdapterClient::Command adapterCommand, TidalContro
 void NowPlayingStore::openTidal()
 {
     Workspace& workspace = *Platform::workspace();
-    if (const std::optional<QString> location = workspace.applicationLocation(TidalControl::bundleID))
+    if (const std::optional<QString> location = workspace.applicationLocation(TidalIdentity::bundleIdentifier))
         workspace.openApplication(*location);
     else
-        workspace.openPath(tidalApplicationPath);
+        workspace.openUrl(QUrl(TidalIdentity::webPlayerAddress));
+}
+
+bool NowPlayingStore::offersBackgroundControls() const
+{
+    return TidalControl::needsConsent();
+}
+
+void NowPlayingStore::enableBackgroundControls()
+{
+    TidalControl::requestConsent();
 }
 
 void NowPlayingStore::previewInject(const NowPlaying& record, std::optional<QImage> artwork)

@@ -30,8 +30,6 @@ public:
         QString catalogueUrl = ArtworkProvider::catalogueUrlFromEnvironment();  // where large covers are searched
     };
 
-    static const QString tidalApplicationPath;  // where TIDAL is looked for when the desktop knows no location
-
     // Starts the adapter's stream and the tick at once.
     explicit NowPlayingStore(QObject* parent = nullptr);
     explicit NowPlayingStore(const Options& options, QObject* parent = nullptr);
@@ -65,8 +63,15 @@ public:
     // it again ticks at once.
     void setTicking(bool ticking);
 
-    // Brings TIDAL forward, launching it if needed.
+    // Brings TIDAL forward, launching it if needed: the first installed TIDAL client, else
+    // the web player in the default browser.
     void openTidal();
+
+    // Whether the user could let commands reach TIDAL while another player is current by
+    // turning the session's accessibility on ("Enable Background Controls…"): only when no
+    // way reaches TIDAL already. Never prompts.
+    bool offersBackgroundControls() const;
+    void enableBackgroundControls();
 
     // Freezes the store in a given state, for design previews: the adapter is stopped
     // and dropped, the tick cancelled, and payloads still on their way are ignored.

@@ -8,6 +8,8 @@
 namespace TidalIdentity {
 
 inline const QString bundleIdentifier = QStringLiteral("com.tidal.desktop");
+// Where TIDAL plays without an installed client.
+inline const QString webPlayerAddress = QStringLiteral("https://listen.tidal.com");
 
 }  // namespace TidalIdentity
 

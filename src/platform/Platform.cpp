@@ -2,24 +2,17 @@
 
 namespace {
 
-class AbsentAccessibility final : public Accessibility {
-public:
-    bool isProcessTrusted() const override { return false; }
-    bool promptForTrust() override { return false; }
-    ElementRef applicationElement(int) override { return nullptr; }
-};
-
 class AbsentWorkspace final : public Workspace {
 public:
     QList<RunningApplication> runningApplications(const QString&) const override { return {}; }
     std::optional<QString> applicationLocation(const QString&) const override { return std::nullopt; }
     void openApplication(const QString&) override {}
-    void openPath(const QString&) override {}
+    void openUrl(const QUrl&) override {}
 };
 
 struct Services {
-    std::shared_ptr<Accessibility> accessibility = std::make_shared<AbsentAccessibility>();
     std::shared_ptr<Workspace> workspace = std::make_shared<AbsentWorkspace>();
+    Platform::TidalRemotes tidalRemotes;
 };
 
 Services& services()
@@ -32,11 +25,12 @@ Services& services()
 
 namespace Platform {
 
-void install(std::shared_ptr<Accessibility> accessibility, std::shared_ptr<Workspace> workspace)
+void install(std::shared_ptr<Workspace> workspace, TidalRemotes remotes)
 {
     Services& current = services();
-    current.accessibility = accessibility ? std::move(accessibility) : Services{}.accessibility;
     current.workspace = workspace ? std::move(workspace) : Services{}.workspace;
+    std::erase(remotes, nullptr);
+    current.tidalRemotes = std::move(remotes);
 }
 
 void reset()
@@ -44,14 +38,14 @@ void reset()
     services() = Services{};
 }
 
-const std::shared_ptr<Accessibility>& accessibility()
-{
-    return services().accessibility;
-}
-
 const std::shared_ptr<Workspace>& workspace()
 {
     return services().workspace;
+}
+
+const TidalRemotes& tidalRemotes()
+{
+    return services().tidalRemotes;
 }
 
 }  // namespace Platform

@@ -1,22 +1,26 @@
 #pragma once
 
-#include "Accessibility.h"
+#include "TidalRemote.h"
 #include "Workspace.h"
 
 #include <memory>
+#include <vector>
 
 // The desktop services in use for the life of the process. The application installs the
-// real ones at start-up; until then (and in tests that install none) a service that
-// answers "no": not trusted, no elements, no running applications, nothing opens.
+// real ones at start-up; until then (and in tests that install none) a workspace that
+// answers "no" (no running applications, nothing opens) and no way to reach TIDAL.
 // Installed and read on the main thread; a reader that hands a service to another
 // thread hands over the shared pointer with it.
 namespace Platform {
 
-void install(std::shared_ptr<Accessibility> accessibility, std::shared_ptr<Workspace> workspace);
+using TidalRemotes = std::vector<std::shared_ptr<TidalRemote>>;
+
+// `remotes` in the order they are tried.
+void install(std::shared_ptr<Workspace> workspace, TidalRemotes remotes);
 // Puts back the services that answer "no".
 void reset();
 
-const std::shared_ptr<Accessibility>& accessibility();
 const std::shared_ptr<Workspace>& workspace();
+const TidalRemotes& tidalRemotes();
 
 }  // namespace Platform

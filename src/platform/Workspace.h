@@ -2,12 +2,14 @@
 
 #include <QList>
 #include <QString>
+#include <QUrl>
 
 #include <optional>
 
 // What Vellum needs of the desktop to find and open other applications. An application
-// is named by its bundle identifier (its desktop-entry id on Linux). Called on the main
-// thread; implementations answer without blocking on other processes.
+// is named by its bundle identifier (its desktop-entry id on Linux; TIDAL's stands for
+// every client that plays TIDAL). Called on the main thread; implementations answer
+// without blocking on other processes.
 class Workspace {
 public:
     struct RunningApplication {
@@ -23,6 +25,6 @@ public:
     virtual std::optional<QString> applicationLocation(const QString& bundleIdentifier) const = 0;
     // Launches the application at `location`, or brings it forward; returns at once.
     virtual void openApplication(const QString& location) = 0;
-    // Opens a file location with the desktop's default handling; returns at once.
-    virtual void openPath(const QString& path) = 0;
+    // Opens a web address with the desktop's default handler; returns at once.
+    virtual void openUrl(const QUrl& url) = 0;
 };

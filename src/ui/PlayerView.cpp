@@ -8,7 +8,6 @@
 #include "ProgressBar.h"
 #include "Resources.h"
 #include "Symbols.h"
-#include "TidalControl.h"
 #include "TopBarButton.h"
 #include "TrackInfo.h"
 
@@ -132,8 +131,8 @@ std::unique_ptr<QMenu> PlayerView::contextMenu()
     auto menu = std::make_unique<QMenu>();
     menu->setPalette(Painting::darkPalette());
     menu->addAction(QStringLiteral("Open TIDAL"), this, [this] { m_store.openTidal(); });
-    if (!TidalControl::hasAccessibility())
-        menu->addAction(QStringLiteral("Enable Background Controls\u2026"), [] { TidalControl::promptForAccessibility(); });
+    if (m_store.offersBackgroundControls())
+        menu->addAction(QStringLiteral("Enable Background Controls\u2026"), this, [this] { m_store.enableBackgroundControls(); });
     menu->addSeparator();
     menu->addAction(QStringLiteral("Quit Vellum"), [] { QCoreApplication::quit(); });
     return menu;

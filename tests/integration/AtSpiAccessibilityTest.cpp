@@ -4,13 +4,14 @@
 // turning accessibility on needs.
 
 #include "AccessibilityConsent.h"
-#include "AtSpiAccessibility.h"
+#include "AtSpiTidalRemote.h"
 #include "DesktopSession.h"
 #include "LinuxWorkspace.h"
 #include "MprisApplications.h"
 #include "Platform.h"
 #include "QtPrinters.h"
 #include "TidalControl.h"
+#include "TidalIdentity.h"
 #include "Wait.h"
 
 #include <QApplication>
@@ -35,15 +36,27 @@ protected:
         Platform::reset();
     }
 
-    // Real accessibility and workspace as the process's services; the consent dialog kept
+    // The real workspace and TIDAL's menu over AT-SPI as the only way to reach it (the demo
+    // player's own MPRIS player would take the commands otherwise); the consent dialog kept
     // at hand.
     void installServices(AtSpiLimits limits = {})
     {
         auto consent = std::make_unique<ConsentDialog>();
         m_consent = consent.get();
-        m_accessibility = std::make_shared<AtSpiAccessibility>(QDBusConnection::sessionBus(), std::move(consent), limits);
+        m_remote = std::make_shared<AtSpiTidalRemote>(QDBusConnection::sessionBus(), std::move(consent), limits);
         m_workspace = std::make_shared<LinuxWorkspace>(QDBusConnection::sessionBus());
-        Platform::install(m_accessibility, m_workspace);
+        Platform::install(m_workspace, {m_remote});
+    }
+
+    bool trusted() const { return m_remote->readiness() == TidalRemote::Readiness::ready; }
+
+    // Presses the command's item in the application's "Playback" menu, on this thread.
+    void press(qint64 processIdentifier, Command command)
+    {
+        const auto work = m_remote->press(
+            {command, int(processIdentifier), TidalControl::playbackMenuTitle, TidalControl::titles(command)});
+        ASSERT_TRUE(work);
+        work();
     }
 
     bool registeredForAccessibility(qint64 process)
@@ -54,14 +67,14 @@ protected:
     bool runsAsTidal(qint64 process)
     {
         return waitUntil([&] {
-            const auto running = m_workspace->runningApplications(TidalControl::bundleID);
+            const auto running = m_workspace->runningApplications(TidalIdentity::bundleIdentifier);
             return !running.isEmpty() && running.first().processIdentifier == process;
         });
     }
 
     DesktopSession m_session;
     ConsentDialog* m_consent = nullptr;
-    std::shared_ptr<AtSpiAccessibility> m_accessibility;
+    std::shared_ptr<AtSpiTidalRemote> m_remote;
     std::shared_ptr<LinuxWorkspace> m_workspace;
 };
 
@@ -113,7 +126,7 @@ TEST_F(AtSpiTest, CommandsPressTheDemoPlayersPlaybackMenu)
     ASSERT_TRUE(tidal.start());
     installServices();
     ASSERT_TRUE(registeredForAccessibility(tidal.processId()));
-    ASSERT_TRUE(waitUntil([&] { return TidalControl::hasAccessibility(); }));
+    ASSERT_TRUE(waitUntil([&] { return trusted(); }));
     ASSERT_TRUE(runsAsTidal(tidal.processId()));
 
     const MenuStep steps[] = {
@@ -155,10 +168,10 @@ TEST_F(AtSpiTest, AGtkShapedMenuIsPressedAsWell)
     const GtkPress presses[] = {{Command::next, QStringLiteral("pressed Next")},
         {Command::playPause, QStringLiteral("pressed Pause")}, {Command::repeatMode, QStringLiteral("pressed Repeat")}};
     qsizetype count = 0;
-    for (const GtkPress& press : presses) {
-        TidalControl::pressMenuItem(m_accessibility->applicationElement(int(app.processId())), press.command);
+    for (const GtkPress& step : presses) {
+        press(app.processId(), step.command);
         ASSERT_TRUE(app.waitForPresses(++count));
-        EXPECT_EQ(app.presses().last(), press.pressed);
+        EXPECT_EQ(app.presses().last(), step.pressed);
     }
 }
 
@@ -171,7 +184,7 @@ TEST_F(AtSpiTest, AWalkAgainstAnApplicationThatNeverAnswersEndsWithinItsTimeouts
 
     QElapsedTimer walk;
     walk.start();
-    TidalControl::pressMenuItem(m_accessibility->applicationElement(int(app.processId())), Command::next);
+    press(app.processId(), Command::next);
     // The first unanswered call ends the walk: one call timeout, not one per element.
     EXPECT_LT(walk.elapsed(), 2 * limits.callTimeout.count());
     EXPECT_TRUE(app.presses().isEmpty());
@@ -213,7 +226,7 @@ TEST_F(AtSpiTest, WithoutAccessibilityCommandsAskForConsentAndAreDropped)
     ASSERT_TRUE(tidal.start());
     installServices();
     ASSERT_TRUE(runsAsTidal(tidal.processId()));
-    EXPECT_FALSE(TidalControl::hasAccessibility());
+    EXPECT_FALSE(trusted());
     const QString title = tidal.read(QStringLiteral("title"));
 
     // Declining leaves the session as it was.
@@ -222,11 +235,11 @@ TEST_F(AtSpiTest, WithoutAccessibilityCommandsAskForConsentAndAreDropped)
     answer(*openConsentDialog(), QStringLiteral("Not Now"));
     ASSERT_TRUE(waitUntil([] { return openConsentDialog() == nullptr; }));
     EXPECT_EQ(m_session.accessibilityEnabled(), false);
-    EXPECT_FALSE(TidalControl::hasAccessibility());
+    EXPECT_FALSE(trusted());
 
     // Asking again while the question is open brings it forward instead of stacking another.
     TidalControl::perform(Command::next);
-    EXPECT_FALSE(TidalControl::promptForAccessibility());
+    TidalControl::requestConsent();
     TidalControl::perform(Command::shuffle);
     ASSERT_TRUE(waitUntil([] { return openConsentDialog() != nullptr; }));
     EXPECT_EQ(openConsentDialogs(), 1);
@@ -234,9 +247,10 @@ TEST_F(AtSpiTest, WithoutAccessibilityCommandsAskForConsentAndAreDropped)
 
     // Consent turns the session's accessibility on; the dropped commands stay dropped.
     answer(*openConsentDialog(), QStringLiteral("Turn On"));
-    EXPECT_TRUE(waitUntil([] { return TidalControl::hasAccessibility(); }));
+    EXPECT_TRUE(waitUntil([&] { return trusted(); }));
     EXPECT_EQ(m_session.accessibilityEnabled(), true);
-    EXPECT_TRUE(TidalControl::promptForAccessibility());
+    EXPECT_FALSE(TidalControl::needsConsent());
+    TidalControl::requestConsent();
     EXPECT_EQ(openConsentDialogs(), 0);
     EXPECT_TRUE(TidalControl::waitForWalks(10s));
     EXPECT_EQ(tidal.read(QStringLiteral("title")), title);
@@ -246,11 +260,11 @@ TEST_F(AtSpiTest, WithoutAccessibilityCommandsAskForConsentAndAreDropped)
 TEST_F(AtSpiTest, TrustFollowsTheSessionsSwitch)
 {
     installServices();
-    EXPECT_FALSE(m_accessibility->isProcessTrusted());
+    EXPECT_EQ(m_remote->readiness(), TidalRemote::Readiness::needsConsent);
     ASSERT_TRUE(m_session.setAccessibilityEnabled(true));
-    EXPECT_TRUE(waitUntil([&] { return m_accessibility->isProcessTrusted(); }));
+    EXPECT_TRUE(waitUntil([&] { return trusted(); }));
     ASSERT_TRUE(m_session.setAccessibilityEnabled(false));
-    EXPECT_TRUE(waitUntil([&] { return !m_accessibility->isProcessTrusted(); }));
+    EXPECT_TRUE(waitUntil([&] { return !trusted(); }));
 }
 
 }  // namespace

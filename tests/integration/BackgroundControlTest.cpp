@@ -1,10 +1,9 @@
-// Commands reaching TIDAL through its menu while another player is the one playing: the
-// store, its real adapter following two demo players, and the real desktop services.
+// Commands reaching TIDAL while another player is the one playing, with the session's
+// accessibility off: the store, its real adapter following two demo players, and the real
+// desktop services, which reach TIDAL's own MPRIS player directly.
 
-#include "AccessibilityConsent.h"
-#include "AtSpiAccessibility.h"
 #include "DesktopSession.h"
-#include "LinuxWorkspace.h"
+#include "LinuxDesktop.h"
 #include "LoopbackHttpServer.h"
 #include "NowPlayingStore.h"
 #include "Platform.h"
@@ -18,36 +17,42 @@ namespace {
 
 using namespace std::chrono_literals;
 
-TEST(BackgroundControlTest, NextReachesTidalThroughItsMenuWhileAnotherPlayerIsCurrent)
+TEST(BackgroundControlTest, CommandsReachTidalsPlayerWhileAnotherIsCurrentWithoutAccessibility)
 {
     DesktopSession session;
     ASSERT_TRUE(session.isRunning()) << "Xvfb, dbus-daemon or at-spi2-core is missing";
-    ASSERT_TRUE(session.setAccessibilityEnabled(true));
-    DemoPlayerProcess tidal({});
+    ASSERT_EQ(session.accessibilityEnabled(), false);
+    DemoPlayerProcess tidal({.instance = QStringLiteral("tidal-hifi"), .desktopEntry = QStringLiteral("tidal-hifi")});
     DemoPlayerProcess other({.instance = QStringLiteral("other"), .desktopEntry = QStringLiteral("org.example.Other"),
         .play = true});
     ASSERT_TRUE(tidal.start());
     ASSERT_TRUE(other.start());
-    ASSERT_TRUE(waitUntil([&] { return session.accessibleProcesses().contains(uint(tidal.processId())); }, 15s));
 
-    auto workspace = std::make_shared<LinuxWorkspace>(QDBusConnection::sessionBus());
-    Platform::install(std::make_shared<AtSpiAccessibility>(QDBusConnection::sessionBus(), std::make_unique<ConsentDialog>()),
-        workspace);
+    LinuxDesktop::installServices(QDBusConnection::sessionBus());
     NowPlayingStore store(NowPlayingStore::Options{.resourceDirectory = QStringLiteral(VELLUM_RESOURCE_DIR),
                                                    .catalogueUrl = LoopbackHttpServer::unreachableUrl});
     ASSERT_TRUE(waitUntil([&] { return store.activeBundleID() == QStringLiteral("org.example.Other"); }, 15s));
-    ASSERT_TRUE(waitUntil([&] {
-        return TidalControl::hasAccessibility() && !workspace->runningApplications(TidalControl::bundleID).isEmpty();
-    }));
-    const QString tidalTitle = tidal.read(QStringLiteral("title"));
+    // TIDAL's player is on the bus: nothing to turn on.
+    ASSERT_TRUE(waitUntil([&] { return !TidalControl::needsConsent(); }));
+    EXPECT_FALSE(store.offersBackgroundControls());
     const QString otherTitle = other.read(QStringLiteral("title"));
 
+    const QString tidalTitle = tidal.read(QStringLiteral("title"));
     store.next();
-
     EXPECT_TRUE(waitUntil([&] { return tidal.read(QStringLiteral("title")) != tidalTitle; }));
+
+    ASSERT_EQ(tidal.read(QStringLiteral("status")), QStringLiteral("Paused"));
+    store.togglePlayPause();
+    EXPECT_TRUE(waitUntil([&] { return tidal.read(QStringLiteral("status")) == QStringLiteral("Playing"); }));
+
+    const QString shuffle = tidal.read(QStringLiteral("shuffle"));
+    store.toggleShuffle();
+    EXPECT_TRUE(waitUntil([&] { return tidal.read(QStringLiteral("shuffle")) != shuffle; }));
+
     EXPECT_TRUE(TidalControl::waitForWalks(10s));
     EXPECT_EQ(other.read(QStringLiteral("title")), otherTitle);
-    EXPECT_EQ(store.activeBundleID(), QStringLiteral("org.example.Other"));
+    EXPECT_EQ(other.read(QStringLiteral("status")), QStringLiteral("Playing"));
+    EXPECT_EQ(session.accessibilityEnabled(), false);
     Platform::reset();
 }
 

@@ -1,6 +1,7 @@
 // Finding and opening applications on a desktop session of the test's own: players by
-// their MPRIS desktop entry, windows by their class, TIDAL opened through its desktop
-// entry in a private XDG data directory.
+// their MPRIS desktop entry (TIDAL's by every id of its table), windows by their class,
+// TIDAL opened through the first installed client's desktop entry in a private XDG data
+// directory, else the web player through the default https handler.
 
 #include "DesktopSession.h"
 #include "LinuxWorkspace.h"
@@ -9,7 +10,7 @@
 #include "Platform.h"
 #include "ProcessProbe.h"
 #include "QtPrinters.h"
-#include "TidalControl.h"
+#include "TidalIdentity.h"
 #include "Wait.h"
 
 #include <QDBusConnectionInterface>
@@ -33,8 +34,11 @@ protected:
     {
         ASSERT_TRUE(m_session.isRunning()) << "Xvfb or dbus-daemon is missing";
         ASSERT_TRUE(m_dataHome.isValid());
-        // Desktop entries are looked up here first; set before the first lookup.
+        ASSERT_TRUE(m_configHome.isValid());
+        // Desktop entries and default handlers are looked up here first; set before the
+        // first lookup.
         qputenv("XDG_DATA_HOME", m_dataHome.path().toUtf8());
+        qputenv("XDG_CONFIG_HOME", m_configHome.path().toUtf8());
         ASSERT_TRUE(QDir(m_dataHome.path()).mkpath(QStringLiteral("applications")));
     }
 
@@ -54,6 +58,7 @@ protected:
 
     DesktopSession m_session;
     QTemporaryDir m_dataHome;
+    QTemporaryDir m_configHome;
     std::unique_ptr<LinuxWorkspace> m_workspace;
 };
 
@@ -61,40 +66,49 @@ TEST_F(LinuxWorkspaceTest, PlayersAreFoundByTheirDesktopEntryAndForgottenWhenThe
 {
     DemoPlayerProcess early({.instance = QStringLiteral("early")});
     ASSERT_TRUE(early.start());
-    m_workspace = std::make_unique<LinuxWorkspace>(QDBusConnection::sessionBus());  // lists the bus
+    // TIDAL's table with one id of the user's own.
+    m_workspace = std::make_unique<LinuxWorkspace>(QDBusConnection::sessionBus(),
+        TidalIdentities({QStringLiteral("org.example.MyTidal")}));  // lists the bus
     DemoPlayerProcess other({.instance = QStringLiteral("other"), .desktopEntry = QStringLiteral("org.example.Other")});
-    DemoPlayerProcess late({.instance = QStringLiteral("late")});
-    ASSERT_TRUE(other.start());
-    ASSERT_TRUE(late.start());  // announced by the bus's signal
+    DemoPlayerProcess hifi({.instance = QStringLiteral("hifi"), .desktopEntry = QStringLiteral("tidal-hifi")});
+    // No DesktopEntry: known by its bus name.
+    DemoPlayerProcess highTide({.instance = QStringLiteral("io.github.nokse22.high-tide"), .desktopEntry = QString()});
+    DemoPlayerProcess mine({.instance = QStringLiteral("mine"), .desktopEntry = QStringLiteral("org.example.MyTidal")});
+    for (DemoPlayerProcess* player : {&other, &hifi, &highTide, &mine})
+        ASSERT_TRUE(player->start());  // announced by the bus's signal
 
-    EXPECT_TRUE(shows(TidalControl::bundleID, {{int(early.processId())}, {int(late.processId())}}));
+    const int tidalProcesses[] = {int(early.processId()), int(hifi.processId()), int(highTide.processId()),
+        int(mine.processId())};
+    EXPECT_TRUE(shows(TidalIdentity::bundleIdentifier,
+        {{tidalProcesses[0]}, {tidalProcesses[1]}, {tidalProcesses[2]}, {tidalProcesses[3]}}));
     EXPECT_TRUE(shows(QStringLiteral("org.example.Other"), {{int(other.processId())}}));
     EXPECT_TRUE(shows(QStringLiteral("com.Tidal.Desktop"), {}));
 
     ::kill(pid_t(early.processId()), SIGTERM);
-    EXPECT_TRUE(shows(TidalControl::bundleID, {{int(late.processId())}}));
+    EXPECT_TRUE(shows(TidalIdentity::bundleIdentifier, {{tidalProcesses[1]}, {tidalProcesses[2]}, {tidalProcesses[3]}}));
 }
 
 TEST_F(LinuxWorkspaceTest, WithoutAPlayerAWindowOfTheEntrysClassCounts)
 {
-    // The demo player's windows have the class of its program name.
-    writeDesktopEntry(TidalControl::bundleID, QStringLiteral("Exec=true\nStartupWMClass=demo-player\n"));
+    // The demo player's windows have the class of its program name; the client installed
+    // is one of the table's later ids.
+    writeDesktopEntry(QStringLiteral("tidal-hifi"), QStringLiteral("Exec=true\nStartupWMClass=demo-player\n"));
     m_workspace = std::make_unique<LinuxWorkspace>(QDBusConnection::sessionBus());
-    EXPECT_TRUE(shows(TidalControl::bundleID, {}));
+    EXPECT_TRUE(shows(TidalIdentity::bundleIdentifier, {}));
 
     DemoPlayerProcess player({.instance = QStringLiteral("window"), .desktopEntry = QStringLiteral("org.example.Other")});
     ASSERT_TRUE(player.start());
-    EXPECT_TRUE(shows(TidalControl::bundleID, {{int(player.processId())}}));
+    EXPECT_TRUE(shows(TidalIdentity::bundleIdentifier, {{int(player.processId())}}));
 }
 
-TEST_F(LinuxWorkspaceTest, OpenTidalLaunchesItsDesktopEntry)
+TEST_F(LinuxWorkspaceTest, OpenTidalLaunchesTheFirstInstalledClient)
 {
-    writeDesktopEntry(TidalControl::bundleID,
+    writeDesktopEntry(QStringLiteral("io.github.nokse22.high-tide"),
         QStringLiteral("Exec=") + QStringLiteral(VELLUM_DEMO_PLAYER) + QStringLiteral(" --instance=launched --hidden\n"));
     m_workspace = std::make_unique<LinuxWorkspace>(QDBusConnection::sessionBus());
-    EXPECT_EQ(m_workspace->applicationLocation(TidalControl::bundleID),
-        m_dataHome.filePath(QStringLiteral("applications/com.tidal.desktop.desktop")));
-    Platform::install(nullptr, std::shared_ptr<Workspace>(std::move(m_workspace)));
+    EXPECT_EQ(m_workspace->applicationLocation(TidalIdentity::bundleIdentifier),
+        m_dataHome.filePath(QStringLiteral("applications/io.github.nokse22.high-tide.desktop")));
+    Platform::install(std::shared_ptr<Workspace>(std::move(m_workspace)), {});
 
     const QString launched = QStringLiteral("org.mpris.MediaPlayer2.launched");
     QDBusServiceWatcher watcher(launched, QDBusConnection::sessionBus(), QDBusServiceWatcher::WatchForRegistration);
@@ -110,6 +124,36 @@ TEST_F(LinuxWorkspaceTest, OpenTidalLaunchesItsDesktopEntry)
     const uint pid = QDBusConnection::sessionBus().interface()->servicePid(launched).value();
     ASSERT_GT(pid, 0u);
     ::kill(pid_t(pid), SIGTERM);
+}
+
+TEST_F(LinuxWorkspaceTest, WithNoClientInstalledOpenTidalAsksTheDefaultHttpsHandler)
+{
+    // A stand-in browser: the default handler of https addresses, writing down what it opens.
+    const QString opened = m_dataHome.filePath(QStringLiteral("opened"));
+    const QString handler = m_dataHome.filePath(QStringLiteral("stand-in-browser"));
+    QFile script(handler);
+    ASSERT_TRUE(script.open(QIODevice::WriteOnly));
+    script.write("#!/bin/sh\nprintf '%s\\n' \"$1\" >> '" + opened.toUtf8() + "'\n");
+    script.close();
+    ASSERT_TRUE(script.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));
+    writeDesktopEntry(QStringLiteral("org.example.Browser"),
+        QStringLiteral("Exec=%1 %u\nMimeType=x-scheme-handler/https;x-scheme-handler/http;\n").arg(handler));
+    QFile defaults(m_configHome.filePath(QStringLiteral("mimeapps.list")));
+    ASSERT_TRUE(defaults.open(QIODevice::WriteOnly));
+    defaults.write("[Default Applications]\nx-scheme-handler/https=org.example.Browser.desktop\n");
+    defaults.close();
+
+    m_workspace = std::make_unique<LinuxWorkspace>(QDBusConnection::sessionBus());
+    EXPECT_EQ(m_workspace->applicationLocation(TidalIdentity::bundleIdentifier), std::nullopt);
+    Platform::install(std::shared_ptr<Workspace>(std::move(m_workspace)), {});
+    NowPlayingStore store(NowPlayingStore::Options{.resourceDirectory = QStringLiteral("/nonexistent"),
+                                                   .catalogueUrl = LoopbackHttpServer::unreachableUrl});
+    store.openTidal();
+
+    QFile log(opened);
+    EXPECT_TRUE(waitUntil([&] { return log.exists() && log.size() > 0; }, 15s));
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    EXPECT_EQ(log.readAll().trimmed(), "https://listen.tidal.com");
 }
 
 TEST_F(LinuxWorkspaceTest, UnknownOrUnsafeIdsHaveNoLocation)

@@ -1,5 +1,5 @@
 // The store with a real adapter client running the perl stand-in of the adapter
-// (tests/fixtures/adapter), and in-memory desktop services for TIDAL's menu.
+// (tests/fixtures/adapter), and in-memory desktop services: a ready way to reach TIDAL.
 
 #include "ArtworkFixture.h"
 #include "FakeDesktop.h"
@@ -8,6 +8,8 @@
 #include "NowPlayingStore.h"
 #include "QtPrinters.h"
 #include "Platform.h"
+#include "TidalControl.h"
+#include "TidalIdentity.h"
 #include "Wait.h"
 
 #include <QFile>
@@ -22,9 +24,6 @@ using namespace Qt::StringLiterals;
 
 constexpr int tidalProcess = 4242;
 
-// The titles of a "Playback" menu that has an item for every command.
-const QStringList menuTitles{u"Play"_s, u"Next"_s, u"Previous"_s, u"Shuffle"_s, u"Repeat"_s};
-
 class StoreWithAdapterTest : public testing::Test {
 protected:
     void SetUp() override
@@ -32,14 +31,9 @@ protected:
         ASSERT_TRUE(m_state.isValid());
         qputenv("VELLUM_FIXTURE_STATE", m_state.path().toUtf8());
 
-        Accessibility::Value::List items;
-        for (const QString& title : menuTitles)
-            items.push_back(FakeTree::value(m_tree.titled(title)));
-        m_accessibility->trusted = true;
-        m_accessibility->applications[tidalProcess] = m_tree.application(
-            {FakeTree::value(m_tree.titled(u"Playback"_s, {FakeTree::value(m_tree.menu(std::move(items)))}))});
-        m_workspace->running[TidalControl::bundleID] = {{tidalProcess}};
-        Platform::install(m_accessibility, m_workspace);
+        m_remote->readinessNow = TidalRemote::Readiness::ready;
+        m_workspace->running[TidalIdentity::bundleIdentifier] = {{tidalProcess}};
+        Platform::install(m_workspace, {m_remote});
     }
 
     void TearDown() override
@@ -80,15 +74,16 @@ protected:
         return sent;
     }
 
-    static std::vector<QString> pressesAfterWalks(const FakeTree& tree)
+    std::vector<QString> pressesAfterWalks() const
     {
         TidalControl::waitForWalks(std::chrono::seconds(30));
-        return tree.log->presses();
+        return m_remote->presses();
     }
 
+    static QString pressed(const QString& item) { return u"remote:%1@%2"_s.arg(item).arg(tidalProcess); }
+
     QTemporaryDir m_state;
-    FakeTree m_tree;
-    std::shared_ptr<FakeAccessibility> m_accessibility = std::make_shared<FakeAccessibility>();
+    std::shared_ptr<FakeTidalRemote> m_remote = std::make_shared<FakeTidalRemote>();
     std::shared_ptr<FakeWorkspace> m_workspace = std::make_shared<FakeWorkspace>();
 };
 
@@ -118,19 +113,22 @@ TEST_P(CommandRoutingTest, EachCommandTakesExactlyOneWay)
 
     store->next();
 
-    EXPECT_EQ(pressesAfterWalks(m_tree), GetParam().pressed);
+    std::vector<QString> expected;
+    for (const QString& item : GetParam().pressed)
+        expected.push_back(pressed(item));
+    EXPECT_EQ(pressesAfterWalks(), expected);
     EXPECT_EQ(commandsSent(*store, commands), GetParam().sentToAdapter);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     ActiveApps, CommandRoutingTest,
     testing::Values(
-        RoutingCase{"noRecordYet", std::nullopt, {}, {u"Next:AXPress"_s}},
+        RoutingCase{"noRecordYet", std::nullopt, {}, {u"Next"_s}},
         RoutingCase{"anotherApp", R"({"bundleIdentifier":"org.mozilla.firefox","title":"Video"})", {},
-                    {u"Next:AXPress"_s}},
+                    {u"Next"_s}},
         RoutingCase{"tidal", R"({"bundleIdentifier":"com.tidal.desktop","title":"Song"})", {u"send 4"_s}, {}},
         RoutingCase{"tidalInOtherLetterCase", R"({"bundleIdentifier":"com.Tidal.Desktop","title":"Song"})", {},
-                    {u"Next:AXPress"_s}}),
+                    {u"Next"_s}}),
     [](const testing::TestParamInfo<RoutingCase>& param) { return std::string(param.param.name); });
 
 TEST_F(StoreWithAdapterTest, EveryCommandReachesItsAdapterNumberAndItsMenuItem)
@@ -138,7 +136,7 @@ TEST_F(StoreWithAdapterTest, EveryCommandReachesItsAdapterNumberAndItsMenuItem)
     writeStream({R"({"bundleIdentifier":"com.tidal.desktop","title":"Song"})"});
     auto store = makeStore();
     QSignalSpy commands(store->adapter(), &AdapterClient::commandStarted);
-    ASSERT_TRUE(waitUntil([&] { return store->activeBundleID() == TidalControl::bundleID; }));
+    ASSERT_TRUE(waitUntil([&] { return store->activeBundleID() == TidalIdentity::bundleIdentifier; }));
 
     const std::vector<void (NowPlayingStore::*)()> operations{
         &NowPlayingStore::togglePlayPause, &NowPlayingStore::next, &NowPlayingStore::previous,
@@ -156,9 +154,8 @@ TEST_F(StoreWithAdapterTest, EveryCommandReachesItsAdapterNumberAndItsMenuItem)
         (beforeAnyRecord.*operation)();
         TidalControl::waitForWalks(std::chrono::seconds(30));  // walks may run in any order; keep the log in order
     }
-    EXPECT_EQ(m_tree.log->presses(), (std::vector<QString>{u"Play:AXPress"_s, u"Next:AXPress"_s,
-                                                           u"Previous:AXPress"_s, u"Shuffle:AXPress"_s,
-                                                           u"Repeat:AXPress"_s}));
+    EXPECT_EQ(m_remote->presses(), (std::vector<QString>{pressed(u"Play"_s), pressed(u"Next"_s),
+                                        pressed(u"Previous"_s), pressed(u"Shuffle"_s), pressed(u"Repeat"_s)}));
 }
 
 TEST_F(StoreWithAdapterTest, TidalWithoutAdapterDropsTheCommand)
@@ -168,11 +165,10 @@ TEST_F(StoreWithAdapterTest, TidalWithoutAdapterDropsTheCommand)
     const ParsedPayload parsed(R"({"bundleIdentifier":"com.tidal.desktop","title":"Song"})");
     store.payloadHandler()(parsed.payload());
     QCoreApplication::sendPostedEvents(&store);
-    ASSERT_EQ(store.activeBundleID(), TidalControl::bundleID);
+    ASSERT_EQ(store.activeBundleID(), TidalIdentity::bundleIdentifier);
 
     store.next();
-    EXPECT_TRUE(pressesAfterWalks(m_tree).empty());
-    EXPECT_TRUE(m_accessibility->requestedProcesses.empty());
+    EXPECT_TRUE(pressesAfterWalks().empty());
 }
 
 TEST_F(StoreWithAdapterTest, RecordsFromTheAdapterReachTheStore)
@@ -189,18 +185,17 @@ TEST_F(StoreWithAdapterTest, RecordsFromTheAdapterReachTheStore)
     EXPECT_EQ(nowChanges.count(), 1);
 }
 
-TEST_F(StoreWithAdapterTest, OpenTidalUsesItsLocationElseTheFixedPath)
+TEST_F(StoreWithAdapterTest, OpenTidalLaunchesAnInstalledClientElseTheWebPlayer)
 {
     NowPlayingStore store(NowPlayingStore::Options{.resourceDirectory = m_state.filePath(u"missing"_s), .catalogueUrl = LoopbackHttpServer::unreachableUrl});
     store.openTidal();
-    EXPECT_EQ(m_workspace->openedPaths, QStringList{NowPlayingStore::tidalApplicationPath});
+    EXPECT_EQ(m_workspace->openedUrls, QList<QUrl>{QUrl(u"https://listen.tidal.com"_s)});
     EXPECT_TRUE(m_workspace->openedApplications.isEmpty());
 
-    m_workspace->locations[TidalControl::bundleID] = u"/usr/share/applications/com.tidal.desktop.desktop"_s;
+    m_workspace->locations[TidalIdentity::bundleIdentifier] = u"/usr/share/applications/tidal-hifi.desktop"_s;
     store.openTidal();
-    EXPECT_EQ(m_workspace->openedApplications,
-              QStringList{u"/usr/share/applications/com.tidal.desktop.desktop"_s});
-    EXPECT_EQ(m_workspace->openedPaths.size(), 1);
+    EXPECT_EQ(m_workspace->openedApplications, QStringList{u"/usr/share/applications/tidal-hifi.desktop"_s});
+    EXPECT_EQ(m_workspace->openedUrls.size(), 1);
 }
 
 }  // namespace

@@ -19,7 +19,7 @@ class PlayerViewFixture : public ::testing::Test {
 protected:
     PlayerViewFixture()
     {
-        Platform::install(accessibility, workspace);
+        Platform::install(workspace, {remote});
     }
     ~PlayerViewFixture() override { Platform::reset(); }
 
@@ -58,7 +58,7 @@ protected:
         return image;
     }
 
-    std::shared_ptr<FakeAccessibility> accessibility = std::make_shared<FakeAccessibility>();
+    std::shared_ptr<FakeTidalRemote> remote = std::make_shared<FakeTidalRemote>();
     std::shared_ptr<FakeWorkspace> workspace = std::make_shared<FakeWorkspace>();
     NowPlayingStore store{storeOptions()};
     PlayerView view{store};

@@ -3,7 +3,6 @@
 #include "IdleInfo.h"
 #include "PlayerViewFixture.h"
 #include "QtPrinters.h"
-#include "TidalControl.h"
 #include "TopBarButton.h"
 #include "TrackInfo.h"
 #include "Wait.h"
@@ -37,23 +36,17 @@ protected:
         return (button->frame().topLeft() + inFrame).toPoint() + view.controls()->mapTo(&view, QPoint(0, 0));
     }
 
-    // TIDAL running with a "Playback" menu, and permission to press its items.
-    void tidalWithPlaybackMenu(FakeTree& tree)
+    // TIDAL running, and a way to reach it that is ready.
+    void tidalReachable()
     {
-        Accessibility::Value::List items;
-        for (const char* title : {"Play", "Next", "Previous", "Shuffle", "Repeat"})
-            items.push_back(FakeTree::value(tree.titled(QString::fromLatin1(title))));
-        auto playback = tree.titled(QStringLiteral("Playback"), {FakeTree::value(tree.menu(items))});
-        accessibility->applications[tidalProcess] = tree.application({FakeTree::value(playback)});
-        accessibility->trusted = true;
-        workspace->running[TidalControl::bundleID] = {{tidalProcess}};
+        remote->readinessNow = TidalRemote::Readiness::ready;
+        workspace->running[TidalIdentity::bundleIdentifier] = {{tidalProcess}};
     }
 };
 
 TEST_F(PlayerViewInput, ButtonsPressAnywhereInTheirSquareAndReachTidalsMenu)
 {
-    FakeTree tree;
-    tidalWithPlaybackMenu(tree);
+    tidalReachable();
     show(track(QStringLiteral("Song")));
     const std::vector<QString> items{"Shuffle", "Previous", "Play", "Next", "Repeat"};
     const auto& buttons = view.controls()->buttons();
@@ -62,9 +55,9 @@ TEST_F(PlayerViewInput, ButtonsPressAnywhereInTheirSquareAndReachTidalsMenu)
         QSignalSpy clicked(buttons[i], &QAbstractButton::clicked);
         clickAt(inView(buttons[i], {1, 1}));
         EXPECT_EQ(clicked.count(), 1) << items[i].toStdString();
-        const QString expected = items[i] + QStringLiteral(":AXPress");
+        const QString expected = QStringLiteral("remote:%1@%2").arg(items[i]).arg(tidalProcess);
         EXPECT_TRUE(waitUntil([&] {
-            const auto presses = tree.log->presses();
+            const auto presses = remote->presses();
             return std::count(presses.begin(), presses.end(), expected) == 1;
         })) << items[i].toStdString();
     }
@@ -75,10 +68,10 @@ TEST_F(PlayerViewInput, CircleTakesClicksOnTheCircleOnly)
     QSignalSpy clicked(view.topBar(), &QAbstractButton::clicked);
     clickAt({14 + 2, 14 + 2});  // inside the 28-point square, outside the circle
     EXPECT_EQ(clicked.count(), 0);
-    EXPECT_TRUE(workspace->openedPaths.isEmpty());
+    EXPECT_TRUE(workspace->openedUrls.isEmpty());
     clickAt({14 + 14, 14 + 1});  // the circle's top edge
     EXPECT_EQ(clicked.count(), 1);
-    EXPECT_EQ(workspace->openedPaths, QStringList{NowPlayingStore::tidalApplicationPath});
+    EXPECT_EQ(workspace->openedUrls, QList<QUrl>{QUrl(TidalIdentity::webPlayerAddress)});
 }
 
 TEST_F(PlayerViewInput, HoverScalesEveryButtonAndBrightensOnlyTheDimOnes)
@@ -112,17 +105,20 @@ TEST_F(PlayerViewInput, ContextMenuOffersBackgroundControlOnlyWithoutIt)
             list << (action->isSeparator() ? QStringLiteral("-") : action->text());
         return list;
     };
-    accessibility->trusted = false;
+    remote->readinessNow = TidalRemote::Readiness::needsConsent;
     const std::unique_ptr<QMenu> without = view.contextMenu();
     EXPECT_EQ(texts(*without), (QStringList{"Open TIDAL", "Enable Background Controls\u2026", "-", "Quit Vellum"}));
     without->actions()[1]->trigger();
-    EXPECT_EQ(accessibility->prompts, 1);
+    EXPECT_EQ(remote->consentRequests, 1);
     without->actions()[0]->trigger();
-    EXPECT_EQ(workspace->openedPaths.size(), 1);
+    EXPECT_EQ(workspace->openedUrls.size(), 1);
 
-    accessibility->trusted = true;
-    const std::unique_ptr<QMenu> with = view.contextMenu();
-    EXPECT_EQ(texts(*with), (QStringList{"Open TIDAL", "-", "Quit Vellum"}));
+    // Already reachable, or no way that consent would open: nothing to offer.
+    for (const auto readiness : {TidalRemote::Readiness::ready, TidalRemote::Readiness::unavailable}) {
+        remote->readinessNow = readiness;
+        const std::unique_ptr<QMenu> with = view.contextMenu();
+        EXPECT_EQ(texts(*with), (QStringList{"Open TIDAL", "-", "Quit Vellum"}));
+    }
 }
 
 // Translates the idle texts only, as a translation file would.

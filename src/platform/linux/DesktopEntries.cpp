@@ -3,6 +3,12 @@
 
 #include "DesktopEntries.h"
 
+#include <QFile>
+#include <QFileInfo>
+#include <QStandardPaths>
+#include <QStringList>
+#include <QUrl>
+
 #include <memory>
 
 namespace {
@@ -18,12 +24,30 @@ bool isPlainId(const QString& id)
     return !id.isEmpty() && !id.contains(u'/') && !id.contains(QChar(0)) && id != u"." && id != u"..";
 }
 
+// Where Flatpak exports the entries of installed applications. Its session set-up adds
+// them to XDG_DATA_DIRS; a session started otherwise may lack them.
+QStringList flatpakExports()
+{
+    return {QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation)
+                + QStringLiteral("/flatpak/exports/share/applications"),
+        QStringLiteral("/var/lib/flatpak/exports/share/applications")};
+}
+
 AppInfo entryOf(const QString& id)
 {
     if (!isPlainId(id))
         return nullptr;
-    const QByteArray fileName = (id + QStringLiteral(".desktop")).toUtf8();
-    return AppInfo(g_desktop_app_info_new(fileName.constData()));
+    const QString fileName = id + QStringLiteral(".desktop");
+    if (AppInfo entry{g_desktop_app_info_new(fileName.toUtf8().constData())})
+        return entry;
+    for (const QString& directory : flatpakExports()) {
+        const QString path = directory + u'/' + fileName;
+        if (QFileInfo::exists(path)) {
+            if (AppInfo entry{g_desktop_app_info_new_from_filename(QFile::encodeName(path).constData())})
+                return entry;
+        }
+    }
+    return nullptr;
 }
 
 }  // namespace
@@ -64,6 +88,18 @@ bool launch(const QString& location)
     if (error != nullptr)
         g_error_free(error);
     return launched != FALSE;
+}
+
+bool openWithDefaultHandler(const QUrl& url)
+{
+    if (!url.isValid() || (url.scheme() != u"https" && url.scheme() != u"http"))
+        return false;
+    GError* error = nullptr;
+    const QByteArray uri = url.toEncoded();
+    const gboolean opened = g_app_info_launch_default_for_uri(uri.constData(), nullptr, &error);
+    if (error != nullptr)
+        g_error_free(error);
+    return opened != FALSE;
 }
 
 }  // namespace DesktopEntries

@@ -2,10 +2,13 @@
 
 #include <QString>
 
+class QUrl;
+
 #include <optional>
 
-// Installed applications by their desktop-entry id ("com.tidal.desktop" is the entry
-// com.tidal.desktop.desktop in the XDG data directories), through GIO. Main thread.
+// Installed applications by their desktop-entry id (the id "tidal-hifi" is the entry
+// tidal-hifi.desktop in the XDG data directories, or among Flatpak's exported entries),
+// through GIO. Main thread.
 namespace DesktopEntries {
 
 // The entry's file, when the application is installed (and not hidden).
@@ -16,5 +19,8 @@ std::optional<QString> startupWindowClass(const QString& id);
 // brings a running single-instance application forward. Returns at once; false when the
 // file is no application entry or the launch failed to start.
 bool launch(const QString& location);
+// Opens an http or https address with the desktop's default handler for its scheme.
+// Returns at once; false for another scheme or when no handler could be started.
+bool openWithDefaultHandler(const QUrl& url);
 
 }  // namespace DesktopEntries

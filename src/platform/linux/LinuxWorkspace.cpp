@@ -4,23 +4,33 @@
 #include "MprisApplications.h"
 #include "X11Applications.h"
 
-#include <QDesktopServices>
-#include <QFileInfo>
-#include <QUrl>
-
-LinuxWorkspace::LinuxWorkspace(QDBusConnection sessionBus)
-    : m_players(std::make_unique<MprisApplications>(std::move(sessionBus)))
+LinuxWorkspace::LinuxWorkspace(QDBusConnection sessionBus, TidalIdentities identities)
+    : m_identities(identities)
+    , m_players(std::make_shared<MprisApplications>(std::move(sessionBus), std::move(identities)))
     , m_windows(std::make_unique<X11Applications>())
 {
 }
 
 LinuxWorkspace::~LinuxWorkspace() = default;
 
+QStringList LinuxWorkspace::desktopIds(const QString& bundleIdentifier) const
+{
+    if (bundleIdentifier == TidalIdentity::bundleIdentifier)
+        return m_identities.desktopEntries();
+    return {bundleIdentifier};
+}
+
 QList<Workspace::RunningApplication> LinuxWorkspace::runningApplications(const QString& bundleIdentifier) const
 {
-    QList<int> processes = m_players->processesOf(bundleIdentifier);
-    if (processes.isEmpty() && !bundleIdentifier.isEmpty())
-        processes = m_windows->processesOf(DesktopEntries::startupWindowClass(bundleIdentifier).value_or(bundleIdentifier));
+    if (bundleIdentifier.isEmpty())
+        return {};
+    QList<int> processes = bundleIdentifier == TidalIdentity::bundleIdentifier ? m_players->tidalProcesses()
+                                                                                 : m_players->processesOf(bundleIdentifier);
+    for (const QString& id : desktopIds(bundleIdentifier)) {
+        if (!processes.isEmpty())
+            break;
+        processes = m_windows->processesOf(DesktopEntries::startupWindowClass(id).value_or(id));
+    }
     QList<RunningApplication> running;
     for (const int process : processes)
         running.push_back({process});
@@ -29,7 +39,11 @@ QList<Workspace::RunningApplication> LinuxWorkspace::runningApplications(const Q
 
 std::optional<QString> LinuxWorkspace::applicationLocation(const QString& bundleIdentifier) const
 {
-    return DesktopEntries::location(bundleIdentifier);
+    for (const QString& id : desktopIds(bundleIdentifier)) {
+        if (std::optional<QString> location = DesktopEntries::location(id))
+            return location;
+    }
+    return std::nullopt;
 }
 
 void LinuxWorkspace::openApplication(const QString& location)
@@ -37,9 +51,7 @@ void LinuxWorkspace::openApplication(const QString& location)
     DesktopEntries::launch(location);
 }
 
-void LinuxWorkspace::openPath(const QString& path)
+void LinuxWorkspace::openUrl(const QUrl& url)
 {
-    if (path.isEmpty() || !QFileInfo::exists(path))
-        return;
-    QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+    DesktopEntries::openWithDefaultHandler(url);
 }

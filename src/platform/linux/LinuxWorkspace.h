@@ -1,5 +1,6 @@
 #pragma once
 
+#include "TidalIdentity.h"
 #include "Workspace.h"
 
 #include <QDBusConnection>
@@ -10,24 +11,30 @@ class MprisApplications;
 class X11Applications;
 
 // Applications on a Linux desktop. An application's bundle identifier is its desktop-entry
-// id. It runs as the processes owning an MPRIS player with that DesktopEntry, else as the
-// processes owning a top-level window whose WM_CLASS is the entry's StartupWMClass (or the
-// id itself). Both are kept up to date from the bus and the display, so asking never waits.
-// Opening goes through the desktop entry (GIO), and a path to the default handler.
+// id; TIDAL's stands for every id in the identity table. It runs as the processes owning
+// an MPRIS player with that DesktopEntry, else as the processes owning a top-level window
+// whose WM_CLASS is the entry's StartupWMClass (or the id itself). Both are kept up to date
+// from the bus and the display, so asking never waits. Opening goes through the desktop
+// entry (GIO), a web address to the default handler.
 class LinuxWorkspace final : public Workspace {
 public:
-    explicit LinuxWorkspace(QDBusConnection sessionBus);
+    explicit LinuxWorkspace(QDBusConnection sessionBus, TidalIdentities identities = TidalIdentities::forUser());
     ~LinuxWorkspace() override;
 
     QList<RunningApplication> runningApplications(const QString& bundleIdentifier) const override;
+    // For TIDAL, the first client of the table that is installed.
     std::optional<QString> applicationLocation(const QString& bundleIdentifier) const override;
     void openApplication(const QString& location) override;
-    void openPath(const QString& path) override;
+    void openUrl(const QUrl& url) override;
 
-    MprisApplications& players() const { return *m_players; }
+    const std::shared_ptr<MprisApplications>& players() const { return m_players; }
     X11Applications& windows() const { return *m_windows; }
 
 private:
-    std::unique_ptr<MprisApplications> m_players;
+    // The desktop ids an identifier stands for.
+    QStringList desktopIds(const QString& bundleIdentifier) const;
+
+    TidalIdentities m_identities;
+    std::shared_ptr<MprisApplications> m_players;
     std::unique_ptr<X11Applications> m_windows;
 };

@@ -17,7 +17,6 @@ AtSpiWalk::AtSpiWalk(std::shared_ptr<AccessibilityBus> bus, const AtSpiLimits& l
 
 std::optional<QDBusConnection> AtSpiWalk::connection()
 {
-    std::lock_guard lock(m_mutex);
     if (!m_connection)
         m_connection = m_bus ? m_bus->connection(m_limits.callTimeout) : std::nullopt;
     return *m_connection;

@@ -17,9 +17,10 @@ using MprisNames::callTimeoutMs;
 
 }  // namespace
 
-MprisApplications::MprisApplications(QDBusConnection sessionBus, QObject* parent)
+MprisApplications::MprisApplications(QDBusConnection sessionBus, TidalIdentities identities, QObject* parent)
     : QObject(parent)
     , m_bus(std::move(sessionBus))
+    , m_identities(std::move(identities))
 {
     m_bus.connect(busService, busPath, busService, QStringLiteral("NameOwnerChanged"), this,
         SLOT(onNameOwnerChanged(QString, QString, QString)));
@@ -121,4 +122,29 @@ bool MprisApplications::isSettled() const
 {
     return !m_listing &&
            std::all_of(m_players.begin(), m_players.end(), [](const Player& player) { return player.pendingAnswers == 0; });
+}
+
+bool MprisApplications::Player::isTidal(const TidalIdentities& identities) const
+{
+    // Until the player has answered, its bus name alone could mistake another player for TIDAL.
+    return pendingAnswers == 0 && identities.matchesPlayer(desktopEntry.value_or(QString()), busName);
+}
+
+QList<int> MprisApplications::tidalProcesses() const
+{
+    QList<int> processes;
+    for (const Player& player : m_players) {
+        if (player.isTidal(m_identities) && player.processIdentifier && !processes.contains(*player.processIdentifier))
+            processes.push_back(*player.processIdentifier);
+    }
+    return processes;
+}
+
+std::optional<QString> MprisApplications::tidalPlayer() const
+{
+    for (const Player& player : m_players) {
+        if (player.isTidal(m_identities))
+            return player.busName;
+    }
+    return std::nullopt;
 }

@@ -1,0 +1,34 @@
+#pragma once
+
+#include "AtSpiWalk.h"
+#include "TidalRemote.h"
+
+#include <QDBusConnection>
+
+#include <memory>
+
+class AccessibilityBus;
+class AccessibilityConsent;
+class AccessibilityStatus;
+
+// TIDAL's "Playback" menu over AT-SPI: ready while the session's accessibility is on;
+// otherwise it needs the user's consent to turn it on, which the consent dialog asks for.
+// Reaches a TIDAL that has no media-player interface (found by its window). Construct and
+// ask on the main thread; the presses run on walk threads.
+class AtSpiTidalRemote final : public TidalRemote {
+public:
+    AtSpiTidalRemote(QDBusConnection sessionBus, std::unique_ptr<AccessibilityConsent> consent, AtSpiLimits limits = {});
+    ~AtSpiTidalRemote() override;
+
+    Readiness readiness() const override;
+    void requestConsent() override;
+    std::function<void()> press(const Press& press) override;
+
+    AccessibilityStatus& status() const { return *m_status; }
+
+private:
+    std::unique_ptr<AccessibilityStatus> m_status;
+    std::unique_ptr<AccessibilityConsent> m_consent;
+    std::shared_ptr<AccessibilityBus> m_bus;
+    AtSpiLimits m_limits;
+};

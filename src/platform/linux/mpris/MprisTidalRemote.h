@@ -1,0 +1,26 @@
+#pragma once
+
+#include "TidalRemote.h"
+
+#include <QDBusConnection>
+
+#include <memory>
+
+class MprisApplications;
+
+// TIDAL's own media-player interface: ready while a player the identity table recognises
+// as TIDAL is on the session bus, and needs no consent. Play/pause, next and previous are
+// the player's methods; shuffle and repeat flip the player's current Shuffle and
+// LoopStatus, and do nothing on a player without them.
+class MprisTidalRemote final : public TidalRemote {
+public:
+    MprisTidalRemote(QDBusConnection sessionBus, std::shared_ptr<const MprisApplications> players);
+
+    Readiness readiness() const override;
+    void requestConsent() override {}
+    std::function<void()> press(const Press& press) override;
+
+private:
+    QDBusConnection m_bus;
+    std::shared_ptr<const MprisApplications> m_players;
+};
