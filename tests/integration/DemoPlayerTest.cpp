@@ -1,15 +1,22 @@
-// The demo player: its playback rules in process, and its MPRIS face as an independent
-// client (playerctl) sees it, with the real program on a private bus.
+// The demo player: its playback rules in process, the shapes its profiles give it on a
+// private bus, and its MPRIS face as an independent client (playerctl) sees it, with the
+// real program on a private bus.
 
 #include "DemoPlayer.h"
 #include "DemoPlaylist.h"
+#include "MprisNames.h"
+#include "MprisService.h"
 #include "PrivateBus.h"
 #include "QtPrinters.h"
+#include "TidalIdentity.h"
 #include "Wait.h"
 
+#include <QDBusArgument>
 #include <QDBusMessage>
 #include <QDBusObjectPath>
+#include <QDBusPendingCall>
 #include <QDBusServiceWatcher>
+#include <QDBusVariant>
 #include <QImage>
 #include <QProcess>
 #include <QSignalSpy>
@@ -178,6 +185,163 @@ TEST(DemoPlayerRulesTest, SeekAndSetPositionStayWithinTheTrack)
         if (c.seeked) {
             EXPECT_EQ(seeks.first().at(0).toLongLong(), c.expectedPosition);
         }
+    }
+}
+
+struct ProfileCase {
+    const char* name;
+    MprisProfile profile;
+    bool hasPlaybackSettings;  // Shuffle, LoopStatus and Rate
+    QString firstTrackId;
+    QString secondTrackId;  // after Next
+    bool answersUnknownWithFalse;
+};
+
+// A player of each profile published in this process, read and driven over the bus as a client
+// sees it: the properties it lists, its track ids across a Next, and what it does with a Get
+// or a Set of a property it lacks.
+class DemoPlayerProfileTest : public testing::TestWithParam<ProfileCase> {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_bus.isRunning());
+        std::vector<DemoTrack> tracks = tracksOfLengths({tenMinutes, tenMinutes});
+        tracks[0].catalogueId = QStringLiteral("101");
+        tracks[1].catalogueId = QStringLiteral("102");
+        m_player.emplace(std::move(tracks));
+        m_identity = MprisIdentity::of(GetParam().profile);
+        m_service.emplace(&*m_player, m_identity);
+        ASSERT_TRUE(m_service->publish(m_bus.connect(QStringLiteral("profile-player"))));
+        m_client.emplace(m_bus.connect(QStringLiteral("profile-client")));
+    }
+
+    void TearDown() override
+    {
+        m_service.reset();
+        m_client.reset();
+        QDBusConnection::disconnectFromBus(QStringLiteral("profile-player"));
+        QDBusConnection::disconnectFromBus(QStringLiteral("profile-client"));
+    }
+
+    // Calls the player, serving it meanwhile (it answers from this thread).
+    QDBusMessage call(const QString& interface, const QString& member, const QVariantList& arguments = {})
+    {
+        QDBusMessage message =
+            QDBusMessage::createMethodCall(m_service->busName(), MprisNames::objectPath, interface, member);
+        message.setArguments(arguments);
+        QDBusPendingCall pending = m_client->asyncCall(message);
+        EXPECT_TRUE(waitUntil([&] { return pending.isFinished(); })) << member.toStdString();
+        return pending.reply();
+    }
+
+    QDBusMessage getProperty(const QString& name)
+    {
+        return call(MprisNames::propertiesInterface, QStringLiteral("Get"), {MprisNames::playerInterface, name});
+    }
+
+    QDBusMessage setProperty(const QString& name, const QVariant& value)
+    {
+        return call(MprisNames::propertiesInterface, QStringLiteral("Set"),
+            {MprisNames::playerInterface, name, QVariant::fromValue(QDBusVariant(value))});
+    }
+
+    QVariantMap all(const QString& interface)
+    {
+        const QDBusMessage reply = call(MprisNames::propertiesInterface, QStringLiteral("GetAll"), {interface});
+        return qdbus_cast<QVariantMap>(reply.arguments().value(0));
+    }
+
+    QString trackId()
+    {
+        const QVariantMap metadata = qdbus_cast<QVariantMap>(
+            getProperty(QStringLiteral("Metadata")).arguments().value(0).value<QDBusVariant>().variant());
+        return metadata.value(QStringLiteral("mpris:trackid")).value<QDBusObjectPath>().path();
+    }
+
+    PrivateBus m_bus;
+    MprisIdentity m_identity;
+    std::optional<DemoPlayer> m_player;
+    std::optional<MprisService> m_service;
+    std::optional<QDBusConnection> m_client;
+};
+
+TEST_P(DemoPlayerProfileTest, ShowsItsClientsShape)
+{
+    const ProfileCase& c = GetParam();
+
+    const QVariantMap root = all(MprisNames::rootInterface);
+    EXPECT_EQ(root.value(QStringLiteral("Identity")).toString(), m_identity.identity);
+    EXPECT_EQ(root.value(QStringLiteral("DesktopEntry")).toString(), m_identity.desktopEntry);
+    EXPECT_TRUE(TidalIdentities().matchesPlayer(m_identity.desktopEntry, m_service->busName()))
+        << "Vellum would not take " << m_identity.desktopEntry.toStdString() << " for TIDAL";
+
+    const QVariantMap player = all(MprisNames::playerInterface);
+    const QDBusMessage introspected =
+        call(QStringLiteral("org.freedesktop.DBus.Introspectable"), QStringLiteral("Introspect"));
+    const QString introspection = introspected.arguments().value(0).toString();
+    for (const QString& name : {QStringLiteral("Shuffle"), QStringLiteral("LoopStatus"), QStringLiteral("Rate")}) {
+        SCOPED_TRACE(name.toStdString());
+        EXPECT_EQ(player.contains(name), c.hasPlaybackSettings);
+        EXPECT_EQ(introspection.contains(QStringLiteral("<property name=\"%1\"").arg(name)), c.hasPlaybackSettings);
+    }
+    EXPECT_TRUE(player.contains(QStringLiteral("Volume")));
+    EXPECT_TRUE(introspection.contains(QStringLiteral("<property name=\"Volume\"")));
+
+    EXPECT_EQ(trackId(), c.firstTrackId);
+    call(MprisNames::playerInterface, QStringLiteral("Next"));
+    EXPECT_EQ(m_player->currentIndex(), 1);
+    EXPECT_EQ(trackId(), c.secondTrackId);
+    // SetPosition takes the id the client was shown.
+    call(MprisNames::playerInterface, QStringLiteral("SetPosition"),
+        {QVariant::fromValue(QDBusObjectPath(c.secondTrackId)), QVariant::fromValue(qlonglong(42 * second))});
+    EXPECT_EQ(m_player->positionMicroseconds(), 42 * second);
+
+    // A property the player lacks: High Tide makes up false, the others say there is none.
+    const QDBusMessage lacking =
+        getProperty(c.hasPlaybackSettings ? QStringLiteral("NoSuchProperty") : QStringLiteral("Shuffle"));
+    if (c.answersUnknownWithFalse) {
+        ASSERT_EQ(lacking.type(), QDBusMessage::ReplyMessage) << lacking.errorMessage().toStdString();
+        EXPECT_EQ(lacking.arguments().value(0).value<QDBusVariant>().variant(), QVariant(false));
+    } else {
+        EXPECT_EQ(lacking.errorName(), QStringLiteral("org.freedesktop.DBus.Error.UnknownProperty"));
+    }
+
+    EXPECT_EQ(setProperty(QStringLiteral("Shuffle"), true).type(), QDBusMessage::ReplyMessage);
+    EXPECT_EQ(m_player->shuffle(), c.hasPlaybackSettings) << "a player without Shuffle ignores its writes";
+    EXPECT_EQ(setProperty(QStringLiteral("Volume"), 0.5).type(), QDBusMessage::ReplyMessage);
+    EXPECT_EQ(m_player->volume(), 0.5);
+}
+
+INSTANTIATE_TEST_SUITE_P(Profiles, DemoPlayerProfileTest,
+    testing::Values(ProfileCase{"Demo", MprisProfile::demo, true, QStringLiteral("/test/track/0"),
+                        QStringLiteral("/test/track/1"), false},
+        ProfileCase{"TidalHifi", MprisProfile::tidalHifi, true, QStringLiteral("/org/mpris/MediaPlayer2/track/101"),
+            QStringLiteral("/org/mpris/MediaPlayer2/track/102"), false},
+        ProfileCase{"HighTide", MprisProfile::highTide, false, QStringLiteral("/org/mpris/MediaPlayer2/CurrentTrack"),
+            QStringLiteral("/org/mpris/MediaPlayer2/CurrentTrack"), true}),
+    [](const testing::TestParamInfo<ProfileCase>& param) { return std::string(param.param.name); });
+
+TEST(DemoPlaylistTest, CoversAreKeptWhereAndAsTheProfilesClientKeepsThem)
+{
+    QTemporaryDir directory;
+    ASSERT_TRUE(directory.isValid());
+    const QString base = QStringLiteral("http://127.0.0.1:8080/covers");
+    const auto local = [&](const char* name) {
+        return QUrl::fromLocalFile(directory.filePath(QString::fromLatin1(name))).toString();
+    };
+    const std::pair<MprisProfile, QString> cases[] = {
+        {MprisProfile::demo, local("harbour-lights.png")},
+        {MprisProfile::tidalHifi, base + QStringLiteral("/310512745.jpg")},
+        {MprisProfile::highTide, local("310512745_320.jpg")},
+    };
+    for (const auto& [profile, expected] : cases) {
+        SCOPED_TRACE(expected.toStdString());
+        const std::vector<DemoTrack> tracks = makeDemoPlaylist(directory.path(), profile, base);
+        ASSERT_FALSE(tracks.empty());
+        EXPECT_EQ(tracks.front().artUrl, expected);
+        // A server of the directory at the base answers tidal-hifi's addresses.
+        const QString file = directory.filePath(QUrl(expected).fileName());
+        EXPECT_EQ(QImage(file).size(), QSize(600, 600)) << file.toStdString();
     }
 }
 

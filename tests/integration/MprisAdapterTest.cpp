@@ -10,6 +10,7 @@
 #include "NowPlayingStore.h"
 #include "PrivateBus.h"
 #include "QtPrinters.h"
+#include "TidalIdentity.h"
 #include "Wait.h"
 
 #include <QDateTime>
@@ -421,7 +422,7 @@ TEST_F(MprisAdapterTest, TheStoreFollowsTheDemoPlayerAcrossItsDeathAndReturn)
     QSignalSpy adapterStarts(store.adapter(), &AdapterClient::streamStarted);
     QSignalSpy nowChanges(&store, &NowPlayingStore::nowChanged);
     const auto followsAPlayingTidal = [&] {
-        return store.activeBundleID() == TidalControl::bundleID && store.now().hasTrack() && store.now().isPlaying();
+        return store.activeBundleID() == TidalIdentity::bundleIdentifier && store.now().hasTrack() && store.now().isPlaying();
     };
 
     QProcess first;

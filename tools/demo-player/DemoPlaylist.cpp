@@ -18,6 +18,7 @@ constexpr int coverSize = 600;
 using Motif = std::function<void(QPainter&)>;
 
 struct Album {
+    QString id;  // digits, as TIDAL numbers its albums
     QString title;
     QString fileName;
     QColor top;
@@ -71,9 +72,9 @@ void dotGrid(QPainter& painter)
     }
 }
 
-// Writes the album's cover into `directory`; returns its file:// address, or nothing when
-// it cannot be written.
-QString writeCover(const Album& album, const QDir& directory)
+// Writes the album's cover into `directory` as the profile's player names it; returns the
+// address the player gives it, or nothing when it cannot be written.
+QString writeCover(const Album& album, const QDir& directory, MprisProfile profile, const QString& remoteArtBase)
 {
     QImage image(coverSize, coverSize, QImage::Format_RGB32);
     {
@@ -85,9 +86,23 @@ QString writeCover(const Album& album, const QDir& directory)
         painter.fillRect(image.rect(), background);
         album.motif(painter);
     }
-    const QString path = directory.filePath(album.fileName);
-    if (!image.save(path, "PNG"))
+    QString fileName;
+    switch (profile) {
+    case MprisProfile::demo:
+        fileName = album.fileName;
+        break;
+    case MprisProfile::tidalHifi:
+        fileName = album.id + QStringLiteral(".jpg");
+        break;
+    case MprisProfile::highTide:
+        fileName = album.id + QStringLiteral("_320.jpg");
+        break;
+    }
+    const QString path = directory.filePath(fileName);
+    if (!image.save(path))  // in the format its name says
         return {};
+    if (profile == MprisProfile::tidalHifi)
+        return remoteArtBase + QLatin1Char('/') + fileName;
     return QUrl::fromLocalFile(path).toString();
 }
 
@@ -103,37 +118,38 @@ constexpr qint64 minutesAndSeconds(int minutes, int seconds)
 
 }  // namespace
 
-std::vector<DemoTrack> makeDemoPlaylist(const QString& coverDirectory)
+std::vector<DemoTrack> makeDemoPlaylist(const QString& coverDirectory, MprisProfile profile,
+    const QString& remoteArtBase)
 {
     const std::vector<Album> albums{
-        {QStringLiteral("Harbour Lights"), QStringLiteral("harbour-lights.png"), QColor(16, 32, 84),
-            QColor(22, 150, 150), concentricRings},
-        {QStringLiteral("Paper Satellites"), QStringLiteral("paper-satellites.png"), QColor(250, 140, 40),
-            QColor(190, 30, 120), stackedTriangles},
-        {QStringLiteral("Northbound Static"), QStringLiteral("northbound-static.png"), QColor(60, 150, 70),
-            QColor(230, 220, 80), diagonalStripes},
-        {QStringLiteral("Velvet Arithmetic"), QStringLiteral("velvet-arithmetic.png"), QColor(70, 30, 120),
-            QColor(230, 110, 170), dotGrid},
+        {QStringLiteral("310512745"), QStringLiteral("Harbour Lights"), QStringLiteral("harbour-lights.png"),
+            QColor(16, 32, 84), QColor(22, 150, 150), concentricRings},
+        {QStringLiteral("310512790"), QStringLiteral("Paper Satellites"), QStringLiteral("paper-satellites.png"),
+            QColor(250, 140, 40), QColor(190, 30, 120), stackedTriangles},
+        {QStringLiteral("310513024"), QStringLiteral("Northbound Static"), QStringLiteral("northbound-static.png"),
+            QColor(60, 150, 70), QColor(230, 220, 80), diagonalStripes},
+        {QStringLiteral("310513311"), QStringLiteral("Velvet Arithmetic"), QStringLiteral("velvet-arithmetic.png"),
+            QColor(70, 30, 120), QColor(230, 110, 170), dotGrid},
     };
 
     const QDir directory(coverDirectory);
     directory.mkpath(QStringLiteral("."));
     std::vector<QString> covers;
     for (const Album& album : albums)
-        covers.push_back(writeCover(album, directory));
+        covers.push_back(writeCover(album, directory, profile, remoteArtBase));
 
     const QString quietMeridian = QStringLiteral("The Quiet Meridian");
     return {
         {trackId(1), QStringLiteral("Salt on the Window"), {quietMeridian}, albums[0].title,
-            minutesAndSeconds(3, 12), covers[0]},
+            minutesAndSeconds(3, 12), covers[0], QStringLiteral("310512746")},
         {trackId(2), QStringLiteral("Orbit of Small Things"),
             {QStringLiteral("Ada Fenwick"), QStringLiteral("Juno Marsh")}, albums[1].title, minutesAndSeconds(3, 41),
-            covers[1]},
+            covers[1], QStringLiteral("310512791")},
         {trackId(3), QStringLiteral("Lantern Season"), {quietMeridian}, albums[0].title, minutesAndSeconds(2, 47),
-            covers[0]},
+            covers[0], QStringLiteral("310512749")},
         {trackId(4), QStringLiteral("Signal Fires"), {QStringLiteral("Kestrel Union")}, albums[2].title,
-            minutesAndSeconds(2, 28), covers[2]},
+            minutesAndSeconds(2, 28), covers[2], QStringLiteral("310513025")},
         {trackId(5), QStringLiteral("Counting Backwards"), {QStringLiteral("Mira Castellane")}, albums[3].title,
-            minutesAndSeconds(3, 55), covers[3]},
+            minutesAndSeconds(3, 55), covers[3], QStringLiteral("310513312")},
     };
 }

@@ -11,4 +11,7 @@ struct DemoTrack {
     QString album;
     qint64 lengthMicroseconds = 0;
     QString artUrl;  // empty: no "mpris:artUrl" key
+    // The track's number in TIDAL's catalogue (digits), which the tidal-hifi profile shows;
+    // empty: the track's place in the playlist, from 1, stands in.
+    QString catalogueId;
 };

@@ -1,33 +1,33 @@
 #include "MprisService.h"
 
 #include "DemoPlayer.h"
-#include "MprisAdaptors.h"
 #include "MprisNames.h"
+#include "MprisObject.h"
 
 #include <QDBusMessage>
 #include <QDebug>
 
-namespace {
+namespace
+{
 
 using MprisNames::objectPath;
 using MprisNames::playerInterface;
 
-}  // namespace
+} // namespace
 
 MprisService::MprisService(DemoPlayer* player, MprisIdentity identity, QObject* parent)
     : QObject(parent)
     , m_player(player)
     , m_identity(std::move(identity))
-    , m_rootAdaptor(new MprisRootAdaptor(player, this, m_identity))
-    , m_playerAdaptor(new MprisPlayerAdaptor(player))
+    , m_object(new MprisObject(player, m_identity, this))
 {
+    connect(m_object, &MprisObject::raiseRequested, this, &MprisService::raiseRequested);
+    connect(m_object, &MprisObject::quitRequested, this, &MprisService::quitRequested);
 }
 
 MprisService::~MprisService()
 {
     withdraw();
-    delete m_rootAdaptor;
-    delete m_playerAdaptor;
 }
 
 bool MprisService::publish(QDBusConnection connection)
@@ -36,18 +36,18 @@ bool MprisService::publish(QDBusConnection connection)
         qCritical().noquote() << "MPRIS: no connection to the bus:" << connection.lastError().message();
         return false;
     }
-    if (!connection.registerObject(objectPath, m_player, QDBusConnection::ExportAdaptors)) {
+    if (!connection.registerVirtualObject(objectPath, m_object, QDBusConnection::SingleNode)) {
         qCritical().noquote() << "MPRIS: cannot register the object" << objectPath << "(is it taken?)";
         return false;
     }
     // Ready to announce changes before any client can see the name.
     m_connection = connection;
-    connect(m_player, &DemoPlayer::propertiesChanged, this, &MprisService::sendPropertiesChanged,
-        Qt::UniqueConnection);
+    connect(m_player, &DemoPlayer::propertiesChanged, this, &MprisService::sendPropertiesChanged, Qt::UniqueConnection);
+    connect(m_player, &DemoPlayer::seeked, this, &MprisService::sendSeeked, Qt::UniqueConnection);
     if (!connection.registerService(busName())) {
         qCritical().noquote() << "MPRIS: cannot own the bus name" << busName() << "-"
                               << connection.lastError().message();
-        disconnect(m_player, &DemoPlayer::propertiesChanged, this, &MprisService::sendPropertiesChanged);
+        disconnect(m_player, nullptr, this, nullptr);
         connection.unregisterObject(objectPath);
         m_connection.reset();
         return false;
@@ -62,12 +62,21 @@ QString MprisService::busName() const
 
 void MprisService::sendPropertiesChanged(const QVariantMap& changed)
 {
+    const QVariantMap announced = m_object->announced(changed);
+    if (!m_connection || announced.isEmpty())
+        return;
+    QDBusMessage signal
+        = QDBusMessage::createSignal(objectPath, MprisNames::propertiesInterface, QStringLiteral("PropertiesChanged"));
+    signal << playerInterface << announced << QStringList();
+    m_connection->send(signal);
+}
+
+void MprisService::sendSeeked(qint64 positionMicroseconds)
+{
     if (!m_connection)
         return;
-    // QtDBus does not emit PropertiesChanged for adaptor properties.
-    QDBusMessage signal = QDBusMessage::createSignal(
-        objectPath, QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("PropertiesChanged"));
-    signal << playerInterface << changed << QStringList();
+    QDBusMessage signal = QDBusMessage::createSignal(objectPath, playerInterface, QStringLiteral("Seeked"));
+    signal << qlonglong(positionMicroseconds);
     m_connection->send(signal);
 }
 
@@ -75,6 +84,7 @@ void MprisService::withdraw()
 {
     if (!m_connection)
         return;
+    disconnect(m_player, nullptr, this, nullptr);
     m_connection->unregisterService(busName());
     m_connection->unregisterObject(objectPath);
     m_connection.reset();

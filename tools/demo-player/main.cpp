@@ -1,5 +1,5 @@
 // The demo player: an MPRIS media player with a made-up playlist and no sound, standing in
-// for the TIDAL app where it is not installed.
+// for the TIDAL app where it is not installed, or, by its profile, for a TIDAL client.
 
 #include "DemoPlayer.h"
 #include "DemoPlaylist.h"
@@ -18,29 +18,47 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("demo-player"));
 
-    MprisIdentity identity;
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral("A silent MPRIS media player with a made-up playlist."));
     parser.addHelpOption();
+    const QCommandLineOption profileOption(QStringLiteral("profile"),
+        QStringLiteral("Show itself on the bus as demo (itself), tidal-hifi or high-tide: that client's names, "
+                       "track ids, cover addresses and properties."),
+        QStringLiteral("name"), QStringLiteral("demo"));
     const QCommandLineOption instanceOption(QStringLiteral("instance"),
-        QStringLiteral("Bus name org.mpris.MediaPlayer2.<name>."), QStringLiteral("name"), identity.instance);
+        QStringLiteral("Bus name org.mpris.MediaPlayer2.<name> (default: the profile's)."), QStringLiteral("name"));
     const QCommandLineOption desktopEntryOption(QStringLiteral("desktop-entry"),
-        QStringLiteral("The DesktopEntry property."), QStringLiteral("id"), identity.desktopEntry);
-    const QCommandLineOption identityOption(QStringLiteral("identity"), QStringLiteral("The Identity property."),
-        QStringLiteral("text"), identity.identity);
+        QStringLiteral("The DesktopEntry property (default: the profile's)."), QStringLiteral("id"));
+    const QCommandLineOption identityOption(QStringLiteral("identity"),
+        QStringLiteral("The Identity property (default: the profile's)."), QStringLiteral("text"));
+    const QCommandLineOption artUrlBaseOption(QStringLiteral("art-url-base"),
+        QStringLiteral("With the tidal-hifi profile, covers are addressed <URL>/<album id>.jpg."),
+        QStringLiteral("URL"), QStringLiteral("https://resources.tidal.com/images/vellum-demo"));
     const QCommandLineOption playOption(QStringLiteral("play"), QStringLiteral("Start playing at launch."));
     const QCommandLineOption emptyOption(QStringLiteral("empty"),
         QStringLiteral("Start with an empty playlist: a player with no track."));
     const QCommandLineOption hiddenOption(QStringLiteral("hidden"), QStringLiteral("Do not show the window."));
+    const QCommandLineOption noMprisOption(QStringLiteral("no-mpris"),
+        QStringLiteral("Do not publish the player on the bus; only the window's Playback menu controls it."));
     const QCommandLineOption coverDirOption(QStringLiteral("cover-dir"),
         QStringLiteral("Where to write the covers (default: a temporary directory removed at exit)."),
         QStringLiteral("dir"));
-    parser.addOptions(
-        {instanceOption, desktopEntryOption, identityOption, playOption, emptyOption, hiddenOption, coverDirOption});
+    parser.addOptions({profileOption, instanceOption, desktopEntryOption, identityOption, artUrlBaseOption, playOption,
+        emptyOption, hiddenOption, noMprisOption, coverDirOption});
     parser.process(app);
-    identity.instance = parser.value(instanceOption);
-    identity.desktopEntry = parser.value(desktopEntryOption);
-    identity.identity = parser.value(identityOption);
+    const std::optional<MprisProfile> profile = mprisProfileNamed(parser.value(profileOption));
+    if (!profile) {
+        qCritical("demo-player: no profile named \"%s\" (demo, tidal-hifi or high-tide)",
+            qUtf8Printable(parser.value(profileOption)));
+        return 2;
+    }
+    MprisIdentity identity = MprisIdentity::of(*profile);
+    if (parser.isSet(instanceOption))
+        identity.instance = parser.value(instanceOption);
+    if (parser.isSet(desktopEntryOption))
+        identity.desktopEntry = parser.value(desktopEntryOption);
+    if (parser.isSet(identityOption))
+        identity.identity = parser.value(identityOption);
 
     QuitOnTermination quitOnTermination;  // so that the covers' temporary directory is removed
 
@@ -51,7 +69,9 @@ int main(int argc, char** argv)
         coverDirectory = temporaryCovers->path();
     }
 
-    DemoPlayer player(parser.isSet(emptyOption) ? std::vector<DemoTrack>{} : makeDemoPlaylist(coverDirectory));
+    DemoPlayer player(parser.isSet(emptyOption)
+            ? std::vector<DemoTrack>{}
+            : makeDemoPlaylist(coverDirectory, *profile, parser.value(artUrlBaseOption)));
     MprisService service(&player, identity);
     DemoWindow window(&player);
     window.setWindowTitle(identity.identity);
@@ -60,7 +80,7 @@ int main(int argc, char** argv)
 
     if (parser.isSet(playOption))
         player.play();
-    if (!service.publish(QDBusConnection::sessionBus())) {
+    if (!parser.isSet(noMprisOption) && !service.publish(QDBusConnection::sessionBus())) {
         qCritical("demo-player: cannot publish the player on the session bus");
         return 1;
     }
