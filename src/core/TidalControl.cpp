@@ -48,26 +48,34 @@ const QStringList& TidalControl::titles(Command command)
     return playPause;
 }
 
-bool TidalControl::needsConsent()
+namespace {
+
+// The first way that is ready, else the first that waits for consent, else none.
+std::shared_ptr<TidalRemote> preferredRemote()
 {
-    bool consentWouldHelp = false;
+    std::shared_ptr<TidalRemote> waiting;
     for (const auto& remote : Platform::tidalRemotes()) {
         const Readiness readiness = remote->readiness();
         if (readiness == Readiness::ready)
-            return false;
-        consentWouldHelp = consentWouldHelp || readiness == Readiness::needsConsent;
+            return remote;
+        if (readiness == Readiness::needsConsent && !waiting)
+            waiting = remote;
     }
-    return consentWouldHelp;
+    return waiting;
+}
+
+}  // namespace
+
+bool TidalControl::needsConsent()
+{
+    const std::shared_ptr<TidalRemote> remote = preferredRemote();
+    return remote && remote->readiness() == Readiness::needsConsent;
 }
 
 void TidalControl::requestConsent()
 {
-    for (const auto& remote : Platform::tidalRemotes()) {
-        if (remote->readiness() == Readiness::needsConsent) {
-            remote->requestConsent();
-            return;
-        }
-    }
+    if (const std::shared_ptr<TidalRemote> remote = preferredRemote(); remote && remote->readiness() == Readiness::needsConsent)
+        remote->requestConsent();
 }
 
 void TidalControl::perform(Command command)
@@ -75,21 +83,17 @@ void TidalControl::perform(Command command)
     const auto running = Platform::workspace()->runningApplications(TidalIdentity::bundleIdentifier);
     if (running.isEmpty())
         return;
-    const TidalRemote::Press press{command, running.first().processIdentifier, playbackMenuTitle, titles(command)};
-    for (const auto& remote : Platform::tidalRemotes()) {
-        switch (remote->readiness()) {
-        case Readiness::ready:
-            // The press asks TIDAL over IPC, so it never runs on the caller's (main) thread.
-            if (std::function<void()> work = remote->press(press))
-                walkPool().start(std::move(work));
-            return;
-        case Readiness::needsConsent:
-            remote->requestConsent();
-            return;  // dropped, not replayed once consent is given
-        case Readiness::unavailable:
-            break;
-        }
+    const std::shared_ptr<TidalRemote> remote = preferredRemote();
+    if (!remote)
+        return;
+    if (remote->readiness() == Readiness::needsConsent) {
+        remote->requestConsent();
+        return;  // dropped, not replayed once consent is given
     }
+    // The press asks TIDAL over IPC, so it never runs on the caller's (main) thread.
+    const TidalRemote::Press press{command, running.first().processIdentifier, playbackMenuTitle, titles(command)};
+    if (std::function<void()> work = remote->press(press))
+        walkPool().start(std::move(work));
 }
 
 bool TidalControl::waitForWalks(std::chrono::milliseconds timeout)

@@ -25,12 +25,12 @@ public:
     // Whether commands could reach TIDAL once the user agrees to turn something on (the
     // session's accessibility): no way is ready and one waits for consent. Never prompts.
     static bool needsConsent();
-    // Asks for that consent (through the first way that needs it).
+    // Asks for that consent (through the first way that waits for it), when it would help.
     static void requestConsent();
 
     // Fire-and-forget, from the main thread: when TIDAL runs, carries the command out
-    // through the first way that is ready, on a pool thread. When the first way that can
-    // reach TIDAL still needs consent, asks for it and drops the command.
+    // through the first way that is ready, on a pool thread. When none is ready but one
+    // waits for consent, asks for it and drops the command.
     static void perform(Command command);
 
     // Waits until the presses started so far have ended, at most `timeout`; whether they

@@ -1,16 +1,32 @@
 #include "VellumConfig.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QSettings>
 #include <QStandardPaths>
+#include <QStringDecoder>
 
 #include <cstdio>
 
 namespace {
 
+// A settings file is a few lines; anything much larger is not one.
+constexpr qint64 maximumBytes = 64 * 1024;
+
 void warn(const QString& file, const char* reason)
 {
     std::fprintf(stderr, "Vellum: ignoring %s: %s\n", qUtf8Printable(file), reason);
+}
+
+// Whether the file holds text, as an INI file does; QSettings reads whatever it is given.
+bool isText(QFile& file)
+{
+    const QByteArray bytes = file.read(maximumBytes);
+    if (bytes.contains('\0'))
+        return false;
+    QStringDecoder utf8(QStringDecoder::Utf8);
+    const QString decoded = utf8.decode(bytes);
+    return !utf8.hasError();
 }
 
 }  // namespace
@@ -28,8 +44,17 @@ QStringList readList(const QString& file, const QString& key)
     if (!info.exists())
         return {};
     // QSettings reads what it can and says nothing of a file it cannot open.
-    if (!info.isFile() || !info.isReadable()) {
+    QFile contents(file);
+    if (!info.isFile() || !contents.open(QIODevice::ReadOnly)) {
         warn(file, "it is not a readable file");
+        return {};
+    }
+    if (info.size() > maximumBytes) {
+        warn(file, "it is larger than 64 KiB");
+        return {};
+    }
+    if (!isText(contents)) {
+        warn(file, "it is not UTF-8 text");
         return {};
     }
     const QSettings settings(file, QSettings::IniFormat);

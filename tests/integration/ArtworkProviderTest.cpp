@@ -337,4 +337,55 @@ TEST_F(ArtworkProviderTest, artworkAddressesOtherThanHttpAreNeverRead)
     EXPECT_EQ(moved->size(), QSize(7, 7));
 }
 
+TEST_F(ArtworkProviderTest, ThePlayersOwnCoverServesOnlyWhenTheCatalogueHasNone)
+{
+    m_server.serve(u"/search"_s, results({}));
+    m_server.serve(u"/player/cover.png"_s, image(pngBytes(10, 10)));
+    NowPlaying record = track(u"Band"_s, u"Album"_s, u"Song"_s);
+    record.artworkURL = m_server.url(u"/player/cover.png"_s);
+
+    const std::optional<QImage> cover = ask(record);
+    ASSERT_TRUE(cover);
+    EXPECT_EQ(cover->size(), QSize(10, 10));
+    EXPECT_EQ(searches(), (QStringList{u"album:Band Album"_s, u"song:Band Song"_s}));
+    EXPECT_EQ(m_server.count(u"/player/cover.png"_s), 1);
+
+    // Cached as the player's: the catalogue is asked again, the cover is not downloaded again.
+    EXPECT_TRUE(ask(record));
+    EXPECT_EQ(searches().size(), 4);
+    EXPECT_EQ(m_server.count(u"/player/cover.png"_s), 1);
+
+    // A track the catalogue cannot even be asked about still gets it.
+    NowPlaying noArtist = track(std::nullopt, std::nullopt, u"Song"_s);
+    noArtist.artworkURL = record.artworkURL;
+    EXPECT_TRUE(ask(noArtist));
+
+    // The catalogue's cover wins when there is one.
+    m_server.serve(u"/search"_s, results({result(u"Band"_s, u"Album"_s, u"Song"_s, art(u"album"_s))}));
+    serveArt(u"album"_s, pngBytes(16, 16));
+    record.album = u"Album"_s;
+    record.artist = u"Band"_s;
+    record.title = u"Other Song"_s;
+    record.artworkURL = m_server.url(u"/player/other.png"_s);
+    const std::optional<QImage> catalogue = ask(record);
+    ASSERT_TRUE(catalogue);
+    EXPECT_EQ(catalogue->size(), QSize(16, 16));
+    EXPECT_EQ(m_server.count(u"/player/other.png"_s), 0);
+
+    // Addresses other than http and https are never read.
+    m_server.serve(u"/search"_s, results({}));
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    QFile file(dir.filePath(u"cover.png"_s));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(pngBytes(5, 5));
+    file.close();
+    for (const QString& address : {QUrl::fromLocalFile(file.fileName()).toString(), u"ftp://127.0.0.1/cover.png"_s,
+             u"not an address"_s, u"data:image/png;base64,"_s + QString::fromLatin1(pngBytes(5, 5).toBase64())}) {
+        NowPlaying elsewhere = track(u"Nobody"_s, u"Nothing"_s, u"None"_s);
+        elsewhere.artworkURL = address;
+        EXPECT_FALSE(ask(elsewhere)) << address.left(60).toStdString();
+    }
+}
+
 }  // namespace

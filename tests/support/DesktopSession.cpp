@@ -107,11 +107,18 @@ bool DemoPlayerProcess::start()
     QObject::connect(&watcher, &QDBusServiceWatcher::serviceRegistered, [&] { registered = true; });
 
     QStringList arguments{QStringLiteral("--instance=") + m_options.instance,
-        QStringLiteral("--desktop-entry=") + m_options.desktopEntry, QStringLiteral("--cover-dir=") + m_covers.path()};
+        QStringLiteral("--cover-dir=") + m_covers.path()};
+    // A profile names its own desktop entry.
+    if (m_options.profile.isEmpty())
+        arguments << QStringLiteral("--desktop-entry=") + m_options.desktopEntry;
     if (m_options.play)
         arguments << QStringLiteral("--play");
     if (m_options.empty)
         arguments << QStringLiteral("--empty");
+    if (!m_options.profile.isEmpty())
+        arguments << QStringLiteral("--profile=") + m_options.profile;
+    if (!m_options.artUrlBase.isEmpty())
+        arguments << QStringLiteral("--art-url-base=") + m_options.artUrlBase;
     m_process.setProcessEnvironment(DesktopSession::qtProgramEnvironment());
     m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     m_process.start(QStringLiteral(VELLUM_DEMO_PLAYER), arguments);

@@ -45,7 +45,10 @@ public:
         QString instance = QStringLiteral("tidaldemo");
         QString desktopEntry = QStringLiteral("com.tidal.desktop");
         bool play = false;
-        bool empty = false;  // no track at all
+        bool empty = false;    // no track at all
+        QString profile;       // the TIDAL client it shows itself as ("tidal-hifi", "high-tide"),
+                               // with that client's desktop entry
+        QString artUrlBase;    // where tidal-hifi's covers are
     };
 
     explicit DemoPlayerProcess(Options options);

@@ -181,7 +181,8 @@ TEST_F(TidalControlTest, TheFirstReadyWayPressesOffTheMainThread)
         {{Readiness::unavailable, Readiness::ready}, {"second:Next@42"}, {0, 0}},
         {{Readiness::unavailable, Readiness::unavailable, Readiness::ready}, {"third:Next@42"}, {0, 0, 0}},
         {{Readiness::ready, Readiness::needsConsent}, {"first:Next@42"}, {0, 0}},
-        {{Readiness::unavailable, Readiness::needsConsent, Readiness::ready}, {}, {0, 1, 0}},
+        {{Readiness::unavailable, Readiness::needsConsent, Readiness::ready}, {"third:Next@42"}, {0, 0, 0}},
+        {{Readiness::unavailable, Readiness::needsConsent, Readiness::needsConsent}, {}, {0, 1, 0}},
         {{Readiness::unavailable, Readiness::unavailable}, {}, {0, 0}},
         {{}, {}, {}},
     };
@@ -201,10 +202,10 @@ TEST_F(TidalControlTest, TheFirstReadyWayPressesOffTheMainThread)
     }
 }
 
-TEST_F(TidalControlTest, ConsentFirstAsksPerCommandAndReplaysNothing)
+TEST_F(TidalControlTest, WithoutAReadyWayConsentIsAskedPerCommandAndNothingReplayed)
 {
     runTidal({42});
-    install({Readiness::needsConsent, Readiness::ready});
+    install({Readiness::needsConsent, Readiness::unavailable});
 
     TidalControl::perform(Command::next);
     EXPECT_EQ(consentRequests(), (std::vector<int>{1, 0}));
@@ -269,8 +270,8 @@ TEST_F(TidalControlTest, ConsentFollowsTheInstalledWays)
         {{Readiness::unavailable}, false, -1},
         {{Readiness::unavailable, Readiness::needsConsent}, true, 1},
         {{Readiness::needsConsent, Readiness::needsConsent}, true, 0},
-        {{Readiness::needsConsent, Readiness::ready}, false, 0},
-        {{Readiness::ready, Readiness::needsConsent}, false, 1},
+        {{Readiness::needsConsent, Readiness::ready}, false, -1},
+        {{Readiness::ready, Readiness::needsConsent}, false, -1},
         {{Readiness::unavailable, Readiness::unavailable}, false, -1},
     };
     for (const auto& c : cases) {

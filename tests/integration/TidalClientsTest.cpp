@@ -1,0 +1,146 @@
+// Vellum beside the TIDAL clients Linux users run, shaped as they are on the bus, with the
+// real adapter, the real desktop services and the session's accessibility switch off: the
+// label follows TIDAL while another player plays, commands reach TIDAL and only TIDAL,
+// each track gets its own cover, and TIDAL quitting leaves the panel idle.
+
+#include "ArtworkFixture.h"
+#include "DesktopSession.h"
+#include "LinuxDesktop.h"
+#include "LoopbackHttpServer.h"
+#include "NowPlayingStore.h"
+#include "Platform.h"
+#include "QtPrinters.h"
+#include "TidalControl.h"
+#include "Wait.h"
+
+#include <QUrlQuery>
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+
+namespace {
+
+using namespace std::chrono_literals;
+using namespace Qt::StringLiterals;
+using Response = LoopbackHttpServer::Response;
+
+class TidalClientsTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_session.isRunning()) << "Xvfb, dbus-daemon or at-spi2-core is missing";
+        ASSERT_EQ(m_session.accessibilityEnabled(), false);
+    }
+
+    void TearDown() override
+    {
+        TidalControl::waitForWalks(10s);
+        m_store.reset();
+        Platform::reset();
+    }
+
+    NowPlayingStore& startVellum()
+    {
+        LinuxDesktop::installServices(QDBusConnection::sessionBus());
+        m_store = std::make_unique<NowPlayingStore>(NowPlayingStore::Options{
+            .resourceDirectory = QStringLiteral(VELLUM_RESOURCE_DIR), .catalogueUrl = m_catalogue.baseUrl()});
+        return *m_store;
+    }
+
+    // The album searches the catalogue was asked, by their terms.
+    QStringList albumSearches() const
+    {
+        QStringList terms;
+        for (const auto& request : m_catalogue.requests()) {
+            if (request.path == u"/search" && request.query.queryItemValue(u"entity"_s) == u"album")
+                terms << request.query.queryItemValue(u"term"_s, QUrl::FullyDecoded);
+        }
+        return terms;
+    }
+
+    static QSize artworkSize(const NowPlayingStore& store) { return store.artwork() ? store.artwork()->size() : QSize(); }
+
+    DesktopSession m_session;
+    LoopbackHttpServer m_catalogue;
+    std::unique_ptr<NowPlayingStore> m_store;
+};
+
+TEST_F(TidalClientsTest, TidalHifiIsFollowedAndControlledWhileAnotherPlayerPlays)
+{
+    // The catalogue knows none of the demo's albums: tidal-hifi's own covers show, from
+    // the web addresses it gives.
+    m_catalogue.serve(u"/search"_s, Response{200, R"({"resultCount":0,"results":[]})"});
+    m_catalogue.serve(u"/tidal-art/310512745.jpg"_s, Response{200, pngBytes(12, 12), "image/png"});
+    m_catalogue.serve(u"/tidal-art/310512790.jpg"_s, Response{200, pngBytes(14, 14), "image/png"});
+    DemoPlayerProcess tidal({.instance = u"tidal-hifi"_s, .profile = u"tidal-hifi"_s,
+        .artUrlBase = m_catalogue.url(u"/tidal-art"_s)});
+    ASSERT_TRUE(tidal.start());
+    NowPlayingStore& store = startVellum();
+
+    const QString first = tidal.read(u"title"_s);
+    ASSERT_TRUE(waitUntil([&] { return store.menuBarTitle().value_or(QString()).startsWith(first); }, 15s))
+        << store.menuBarTitle().value_or(u"(none)"_s).toStdString();
+    EXPECT_TRUE(waitUntil([&] { return artworkSize(store) == QSize(12, 12); }));
+
+    // Another player starts later and becomes the desktop's current one.
+    DemoPlayerProcess other({.instance = u"other"_s, .desktopEntry = u"org.example.Other"_s, .play = true});
+    ASSERT_TRUE(other.start());
+    ASSERT_TRUE(waitUntil([&] { return store.activeBundleID() == u"org.example.Other"_s; }, 15s));
+    EXPECT_FALSE(store.offersBackgroundControls());
+    const QString otherTitle = other.read(u"title"_s);
+
+    // Next reaches TIDAL, and TIDAL's new track reaches the label, while the other plays.
+    store.next();
+    ASSERT_TRUE(waitUntil([&] { return tidal.read(u"title"_s) != first; }));
+    const QString second = tidal.read(u"title"_s);
+    EXPECT_TRUE(waitUntil([&] { return store.menuBarTitle().value_or(QString()).startsWith(second); }))
+        << store.menuBarTitle().value_or(u"(none)"_s).toStdString();
+    EXPECT_TRUE(waitUntil([&] { return artworkSize(store) == QSize(14, 14); }));
+
+    store.togglePlayPause();
+    EXPECT_TRUE(waitUntil([&] { return store.now().isPlaying(); }));
+    EXPECT_EQ(tidal.read(u"status"_s), u"Playing"_s);
+    EXPECT_EQ(other.read(u"title"_s), otherTitle);
+    EXPECT_EQ(other.read(u"status"_s), u"Playing"_s);
+    EXPECT_EQ(m_session.accessibilityEnabled(), false);
+
+    // TIDAL quits: the panel goes idle and the label empty, whatever else plays.
+    ::kill(pid_t(tidal.processId()), SIGTERM);
+    EXPECT_TRUE(waitUntil([&] { return !store.now().hasTrack(); }, 15s)) << store.now().title.value_or(u""_s).toStdString();
+    EXPECT_EQ(store.menuBarTitle(), std::nullopt);
+    EXPECT_FALSE(store.artwork().has_value());
+}
+
+TEST_F(TidalClientsTest, EachHighTideTrackGetsItsOwnCover)
+{
+    // High Tide keeps one track id for every track; the catalogue has each album's cover.
+    m_catalogue.serve(u"/search"_s, [this](const LoopbackHttpServer::Request& request) {
+        const QString term = request.query.queryItemValue(u"term"_s, QUrl::FullyDecoded);
+        auto album = [&](const QString& artist, const QString& title, const QString& art) {
+            return Response{200, R"({"resultCount":1,"results":[{"artistName":")" + artist.toUtf8()
+                    + R"(","collectionName":")" + title.toUtf8() + R"(","artworkUrl100":")"
+                    + m_catalogue.url(u"/art/"_s + art + u"/100x100bb.png"_s).toUtf8() + R"("}]})"};
+        };
+        if (term.contains(u"Harbour Lights"))
+            return album(u"The Quiet Meridian"_s, u"Harbour Lights"_s, u"harbour"_s);
+        if (term.contains(u"Paper Satellites"))
+            return album(u"Ada Fenwick, Juno Marsh"_s, u"Paper Satellites"_s, u"paper"_s);
+        return Response{200, R"({"resultCount":0,"results":[]})"};
+    });
+    m_catalogue.serve(u"/art/harbour/1600x1600bb.png"_s, Response{200, pngBytes(10, 10), "image/png"});
+    m_catalogue.serve(u"/art/paper/1600x1600bb.png"_s, Response{200, pngBytes(20, 20), "image/png"});
+    DemoPlayerProcess highTide({.instance = u"io.github.nokse22.high-tide"_s, .profile = u"high-tide"_s});
+    ASSERT_TRUE(highTide.start());
+    NowPlayingStore& store = startVellum();
+
+    ASSERT_TRUE(waitUntil([&] { return artworkSize(store) == QSize(10, 10); }, 15s));
+    const QString first = store.now().title.value_or(QString());
+
+    store.next();  // TIDAL is the current player: through the adapter
+    ASSERT_TRUE(waitUntil([&] { return store.now().title.value_or(first) != first; }, 15s));
+    EXPECT_TRUE(waitUntil([&] { return artworkSize(store) == QSize(20, 20); }));
+    EXPECT_TRUE(albumSearches().filter(u"Paper Satellites"_s).size() == 1) << albumSearches().join(u" / ").toStdString();
+}
+
+}  // namespace

@@ -1,0 +1,168 @@
+// TIDAL's identity table: the built-in clients, the user's additions from vellum.conf, and
+// a config file that cannot be used, which is ignored with one line on standard error.
+
+#include "QtPrinters.h"
+#include "TidalIdentity.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <functional>
+#include <unistd.h>
+
+namespace {
+
+using namespace Qt::StringLiterals;
+
+// What the code under test writes to standard error meanwhile.
+class StandardErrorCapture {
+public:
+    StandardErrorCapture()
+    {
+        std::fflush(stderr);
+        m_saved = ::dup(STDERR_FILENO);
+        m_file = std::tmpfile();
+        ::dup2(::fileno(m_file), STDERR_FILENO);
+    }
+    ~StandardErrorCapture() { restore(); }
+
+    QString text()
+    {
+        restore();
+        std::rewind(m_file);
+        QByteArray bytes;
+        char buffer[4096];
+        while (const std::size_t count = std::fread(buffer, 1, sizeof buffer, m_file))
+            bytes.append(buffer, qsizetype(count));
+        return QString::fromUtf8(bytes);
+    }
+
+private:
+    void restore()
+    {
+        if (m_saved < 0)
+            return;
+        std::fflush(stderr);
+        ::dup2(m_saved, STDERR_FILENO);
+        ::close(m_saved);
+        m_saved = -1;
+    }
+
+    int m_saved = -1;
+    std::FILE* m_file = nullptr;
+};
+
+TEST(TidalIdentityTest, PlayersAreTidalByDesktopEntryElseByBusName)
+{
+    const TidalIdentities table;
+    struct Case {
+        QString desktopEntry;
+        QString busName;
+        bool tidal;
+    };
+    const Case cases[] = {
+        {u"com.tidal.desktop"_s, u"org.mpris.MediaPlayer2.anything"_s, true},
+        {u"tidal-hifi"_s, u"org.mpris.MediaPlayer2.tidal-hifi"_s, true},
+        {u"com.mastermindzh.tidal-hifi"_s, u"org.mpris.MediaPlayer2.tidal-hifi"_s, true},
+        {u"io.github.nokse22.high-tide"_s, u"org.mpris.MediaPlayer2.io.github.nokse22.high-tide"_s, true},
+        {{}, u"org.mpris.MediaPlayer2.tidal-hifi"_s, true},
+        {{}, u"org.mpris.MediaPlayer2.tidal-hifi.instance4242"_s, true},
+        {{}, u"org.mpris.MediaPlayer2.io.github.nokse22.high-tide"_s, true},
+        // A desktop entry, when there is one, decides alone.
+        {u"firefox"_s, u"org.mpris.MediaPlayer2.tidal-hifi"_s, false},
+        {u"Tidal-Hifi"_s, u"org.mpris.MediaPlayer2.x"_s, false},
+        {u"tidal-hifi.desktop"_s, u"org.mpris.MediaPlayer2.x"_s, false},
+        {{}, u"org.mpris.MediaPlayer2.chromium.instance12"_s, false},
+        {{}, u"org.mpris.MediaPlayer2."_s, false},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(table.matchesPlayer(c.desktopEntry, c.busName), c.tidal)
+            << c.desktopEntry.toStdString() << " " << c.busName.toStdString();
+    }
+    EXPECT_EQ(table.desktopEntries(), TidalIdentities::builtIn());
+}
+
+class TidalIdentityConfigTest : public testing::Test {
+protected:
+    QString write(const QByteArray& contents)
+    {
+        const QString path = m_dir.filePath(u"vellum.conf"_s);
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(contents);
+        return path;
+    }
+
+    QTemporaryDir m_dir;
+};
+
+TEST_F(TidalIdentityConfigTest, TheUsersIdentitiesComeFirstAndBadOnesAreNamed)
+{
+    struct Case {
+        const char* name;
+        QByteArray contents;
+        QStringList added;    // before the built-in ids
+        int warnings;         // lines on standard error
+    };
+    const Case cases[] = {
+        {"list", "[tidal]\nidentities=org.example.MyTidal, my-tidal\n", {u"org.example.MyTidal"_s, u"my-tidal"_s}, 0},
+        {"one", "[tidal]\nidentities=my-tidal\n", {u"my-tidal"_s}, 0},
+        {"builtInNotRepeated", "[tidal]\nidentities=tidal-hifi, my-tidal\n", {u"tidal-hifi"_s, u"my-tidal"_s}, 0},
+        {"otherKeysOnly", "[other]\nidentities=x\n[tidal]\nsomething=y\n", {}, 0},
+        {"empty", "", {}, 0},
+        {"notDesktopIds", "[tidal]\nidentities=ok-id, ../../bin/sh, has space, \"quoted/slash\"\n", {u"ok-id"_s}, 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = write(c.contents);
+        StandardErrorCapture errors;
+        const TidalIdentities table = TidalIdentities::fromConfig(path);
+        const QString said = errors.text();
+        QStringList expected = c.added;
+        for (const QString& id : TidalIdentities::builtIn()) {
+            if (!expected.contains(id))
+                expected << id;
+        }
+        EXPECT_EQ(table.desktopEntries(), expected) << said.toStdString();
+        EXPECT_EQ(said.count(u'\n'), c.warnings) << said.toStdString();
+    }
+}
+
+TEST_F(TidalIdentityConfigTest, AFileThatCannotBeUsedIsIgnoredWithOneLine)
+{
+    struct Case {
+        const char* name;
+        std::function<QString()> make;
+    };
+    const Case cases[] = {
+        {"missing", [&] { return m_dir.filePath(u"absent.conf"_s); }},
+        {"aDirectory",
+            [&] {
+                const QString path = m_dir.filePath(u"directory.conf"_s);
+                QDir().mkpath(path);
+                return path;
+            }},
+        {"binaryGarbage", [&] { return write(QByteArray("\x00\xff\xfe[tidal\n\x01=\x02\n", 14) + QByteArray(4096, '\x80')); }},
+        {"unclosedGroup", [&] { return write("[tidal\nidentities=my-tidal\n"); }},
+        {"tooLarge", [&] { return write("[tidal]\nidentities=my-tidal\n" + QByteArray(70 * 1024, '#')); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = c.make();
+        StandardErrorCapture errors;
+        const TidalIdentities table = TidalIdentities::fromConfig(path);
+        const QString said = errors.text();
+        EXPECT_EQ(table.desktopEntries(), TidalIdentities::builtIn());
+        const int expectedLines = std::string_view(c.name) == "missing" ? 0 : 1;
+        EXPECT_EQ(said.count(u'\n'), expectedLines) << said.toStdString();
+        if (expectedLines > 0) {
+            EXPECT_TRUE(said.startsWith(u"Vellum: "_s)) << said.toStdString();
+        }
+    }
+}
+
+}  // namespace
