@@ -1,6 +1,7 @@
 #include "DBusValues.h"
 
 #include <QDBusArgument>
+#include <QDBusObjectPath>
 #include <QDBusVariant>
 #include <QVariantList>
 
@@ -95,6 +96,15 @@ QVariantMap map(const QVariant& value)
     for (auto it = entries.begin(); it != entries.end(); ++it)
         it.value() = plain(it.value());
     return entries;
+}
+
+QString text(const QVariant& value)
+{
+    if (value.metaType().id() == QMetaType::QString)
+        return value.toString();
+    if (value.metaType() == QMetaType::fromType<QDBusObjectPath>())
+        return value.value<QDBusObjectPath>().path();
+    return {};
 }
 
 }  // namespace DBusValues

@@ -12,5 +12,7 @@ namespace DBusValues {
 QVariant plain(const QVariant& value);
 // `value` as a map of text keys ("a{sv}" or any map with string keys); empty otherwise.
 QVariantMap map(const QVariant& value);
+// The text of a plain string or object path; a null string for a value of any other type.
+QString text(const QVariant& value);
 
 }  // namespace DBusValues

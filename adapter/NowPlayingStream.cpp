@@ -7,7 +7,6 @@
 #include <QDateTime>
 #include <QJsonDocument>
 
-
 namespace {
 
 QByteArray dataLine(const QJsonObject& payload)
@@ -27,9 +26,11 @@ QByteArray timelessForm(QJsonObject payload)
 
 }  // namespace
 
-NowPlayingStream::NowPlayingStream(QDBusConnection bus, int debounceMs, StandardOutput* output, QObject* parent)
+NowPlayingStream::NowPlayingStream(QDBusConnection bus, const TidalIdentities& tidal, int debounceMs,
+                                   StandardOutput* output, QObject* parent)
     : QObject(parent)
     , m_bus(std::move(bus))
+    , m_tidal(tidal)
     , m_output(output)
     , m_tracker(m_bus)
 {
@@ -57,7 +58,7 @@ void NowPlayingStream::Send(int command)
     const auto known = playerCommand(QString::number(command));
     if (!known)
         return;
-    MprisPlayer* target = m_tracker.player(m_lastPlayer);
+    MprisPlayer* target = m_lastCurrent ? m_tracker.player(m_lastCurrent->busName) : nullptr;
     if (target == nullptr)
         target = m_tracker.current();
     if (target != nullptr)
@@ -67,7 +68,7 @@ void NowPlayingStream::Send(int command)
 void NowPlayingStream::scheduleOutput()
 {
     if (m_flushWhenSettled) {
-        if (!m_tracker.isSettling()) {
+        if (!isSettling()) {
             m_flushWhenSettled = false;
             flush();
         }
@@ -77,26 +78,71 @@ void NowPlayingStream::scheduleOutput()
         m_debounce.start();
 }
 
+bool NowPlayingStream::isSettling() const
+{
+    const MprisPlayer* tidal = tidalPlayer();
+    return m_tracker.isSettling() || (tidal != nullptr && tidal->isReading());
+}
+
 void NowPlayingStream::flush()
 {
-    if (m_tracker.isSettling()) {
+    if (isSettling()) {
         m_flushWhenSettled = true;  // the read under way ends in a change, which flushes
         return;
     }
-    const MprisPlayer* player = m_tracker.current();
-    QJsonObject payload;
-    if (player != nullptr) {
-        const PlayerState& state = player->state();
-        payload = playerPayload(state, QDateTime::currentMSecsSinceEpoch(), m_artwork.base64(artworkFilePath(state.metadata)));
-    }
-    const QString playerName = player != nullptr ? player->state().busName : QString();
-    const quint64 seekCount = player != nullptr ? player->seekCount() : 0;
-    const QByteArray timeless = timelessForm(payload);
-    if (m_printedOnce && playerName == m_lastPlayer && timeless == m_lastLine && seekCount == m_lastSeekCount)
+    const qint64 nowMs = QDateTime::currentMSecsSinceEpoch();
+    const MprisPlayer* current = m_tracker.current();
+    const MprisPlayer* tidal = tidalPlayer();
+    const bool toldTidal = tellTidal(current, tidal, nowMs);
+    const Line line = lineFor(current, nowMs);
+    if (!toldTidal && line.told == m_lastCurrent)
         return;
-    m_printedOnce = true;
-    m_lastPlayer = playerName;
-    m_lastLine = timeless;
-    m_lastSeekCount = seekCount;
+    m_lastCurrent = line.told;
+    if (current != nullptr && current == tidal)
+        m_lastTidal = line.told;
+    write(line.payload);
+}
+
+bool NowPlayingStream::tellTidal(const MprisPlayer* current, const MprisPlayer* tidal, qint64 nowMs)
+{
+    if (tidal != nullptr && tidal == current)
+        return false;  // the current player's line tells
+    if (tidal == nullptr) {
+        if (!m_lastTidal)
+            return false;
+        m_lastTidal.reset();
+        // TIDAL without a track.
+        write(QJsonObject{{QStringLiteral("bundleIdentifier"), TidalIdentity::bundleIdentifier},
+                          {QStringLiteral("playing"), false}});
+        return true;
+    }
+    const Line line = lineFor(tidal, nowMs);
+    if (line.told == m_lastTidal)
+        return false;
+    m_lastTidal = line.told;
+    write(line.payload);
+    return true;
+}
+
+const MprisPlayer* NowPlayingStream::tidalPlayer() const
+{
+    return m_tracker.currentAmong([this](const MprisPlayer& player) {
+        return m_tidal.matchesPlayer(player.state().desktopEntry, player.state().busName);
+    });
+}
+
+NowPlayingStream::Line NowPlayingStream::lineFor(const MprisPlayer* player, qint64 nowMs)
+{
+    if (player == nullptr)
+        return {QJsonObject(), {QString(), timelessForm({}), 0}};
+    const PlayerState& state = player->state();
+    const bool isTidal = m_tidal.matchesPlayer(state.desktopEntry, state.busName);
+    ArtworkFile& artwork = isTidal ? m_tidalArtwork : m_otherArtwork;
+    const QJsonObject payload = playerPayload(state, m_tidal, nowMs, artwork.base64(artworkFilePath(state.metadata)));
+    return {payload, {state.busName, timelessForm(payload), player->seekCount()}};
+}
+
+void NowPlayingStream::write(const QJsonObject& payload)
+{
     m_output->writeLine(dataLine(payload));
 }

@@ -3,19 +3,30 @@
 #include "ArtworkFile.h"
 #include "PlayerTracker.h"
 #include "StandardOutput.h"
+#include "TidalIdentity.h"
 
 #include <QDBusConnection>
+#include <QJsonObject>
 #include <QObject>
 #include <QTimer>
+
+#include <optional>
 
 // The stream mode: prints {"type":"data","payload":{...}} for the current player whenever
 // its state changes, at most once per debounce window, and takes playback commands on the
 // bus for the player that the last line named.
+//
+// TIDAL is followed whatever else plays: while another player is current, a change of
+// TIDAL's player (the best-ranked of the players `tidal` takes for TIDAL) is printed as a
+// line of its own, and when the last of them leaves the bus, a TIDAL line with no track
+// ({"bundleIdentifier":<TIDAL's id>,"playing":false}). Either is followed by the current
+// player's line, so that the last line always names the current player.
 class NowPlayingStream : public QObject {
     Q_OBJECT
     Q_CLASSINFO("D-Bus Interface", "app.vellum.NowPlayingAdapter")
 public:
-    NowPlayingStream(QDBusConnection bus, int debounceMs, StandardOutput* output, QObject* parent = nullptr);
+    NowPlayingStream(QDBusConnection bus, const TidalIdentities& tidal, int debounceMs, StandardOutput* output,
+                     QObject* parent = nullptr);
 
     // Takes the command name (replacing an older stream) and starts following players.
     // False when the bus refuses the command object.
@@ -26,17 +37,38 @@ public slots:
     Q_SCRIPTABLE void Send(int command);
 
 private:
+    // A line as told, less what moves with the clock: two equal ones tell the same.
+    struct Told {
+        QString busName;     // the player it describes; empty for none
+        QByteArray timeless;  // the payload without its time
+        quint64 seekCount = 0;
+        friend bool operator==(const Told&, const Told&) = default;
+    };
+    struct Line {
+        QJsonObject payload;
+        Told told;
+    };
+
     void scheduleOutput();
+    bool isSettling() const;
     void flush();
+    // Prints TIDAL's line when it changed behind another current player, or TIDAL's last
+    // player left; true when it did.
+    bool tellTidal(const MprisPlayer* current, const MprisPlayer* tidal, qint64 nowMs);
+    const MprisPlayer* tidalPlayer() const;
+    Line lineFor(const MprisPlayer* player, qint64 nowMs);
+    void write(const QJsonObject& payload);
 
     QDBusConnection m_bus;
+    const TidalIdentities& m_tidal;
     StandardOutput* m_output;
     PlayerTracker m_tracker;
     QTimer m_debounce;
     bool m_flushWhenSettled = false;
-    ArtworkFile m_artwork;
-    QString m_lastPlayer;  // bus name of the player the last line described
-    QByteArray m_lastLine;  // that line without its time, to leave out repeats
-    quint64 m_lastSeekCount = 0;
-    bool m_printedOnce = false;
+    // One cover cache each for TIDAL and for the other players, so that telling both in
+    // turn reads no file again.
+    ArtworkFile m_tidalArtwork;
+    ArtworkFile m_otherArtwork;
+    std::optional<Told> m_lastCurrent;  // the current player's last line; none before the first
+    std::optional<Told> m_lastTidal;    // TIDAL's last line; none while Vellum knows of no TIDAL player
 };

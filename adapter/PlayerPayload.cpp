@@ -1,8 +1,8 @@
 #include "PlayerPayload.h"
 
+#include "DBusValues.h"
 #include "MprisNames.h"
 
-#include <QDBusObjectPath>
 #include <QDateTime>
 #include <QStringList>
 #include <QUrl>
@@ -12,14 +12,7 @@
 
 namespace {
 
-QString text(const QVariant& value)
-{
-    if (value.metaType().id() == QMetaType::QString)
-        return value.toString();
-    if (value.metaType() == QMetaType::fromType<QDBusObjectPath>())
-        return value.value<QDBusObjectPath>().path();
-    return {};
-}
+using DBusValues::text;
 
 // Players send "xesam:artist" as a list, as MPRIS says, or now and then as one string.
 QString artists(const QVariant& value)
@@ -64,21 +57,40 @@ void insertText(QJsonObject& payload, const QString& key, const QString& value)
         payload.insert(key, value);
 }
 
+// The cover's address as the player gave it, when it is on the web (http or https), for
+// Vellum to fetch.
+QString artworkAddress(const QVariantMap& metadata)
+{
+    const QString address = text(metadata.value(QStringLiteral("mpris:artUrl")));
+    const QUrl url(address, QUrl::StrictMode);
+    const QString scheme = url.scheme();  // always in lower case
+    if (!url.isValid() || (scheme != QLatin1String("http") && scheme != QLatin1String("https")) || url.host().isEmpty())
+        return {};
+    return address;
+}
+
+QString bundleIdentifier(const PlayerState& state, const TidalIdentities& tidal)
+{
+    if (tidal.matchesPlayer(state.desktopEntry, state.busName))
+        return TidalIdentity::bundleIdentifier;
+    return state.desktopEntry.isEmpty() ? MprisNames::busNameSuffix(state.busName) : state.desktopEntry;
+}
+
 }  // namespace
 
-QJsonObject playerPayload(const PlayerState& state, qint64 nowMs, const QByteArray& artworkBase64)
+QJsonObject playerPayload(const PlayerState& state, const TidalIdentities& tidal, qint64 nowMs,
+                          const QByteArray& artworkBase64)
 {
     QJsonObject payload;
-    payload.insert(QStringLiteral("bundleIdentifier"),
-                   state.desktopEntry.isEmpty() ? MprisNames::busNameSuffix(state.busName) : state.desktopEntry);
+    payload.insert(QStringLiteral("bundleIdentifier"), bundleIdentifier(state, tidal));
 
     const QVariantMap& metadata = state.metadata;
     insertText(payload, QStringLiteral("title"), text(metadata.value(QStringLiteral("xesam:title"))));
     insertText(payload, QStringLiteral("artist"), artists(metadata.value(QStringLiteral("xesam:artist"))));
     insertText(payload, QStringLiteral("album"), text(metadata.value(QStringLiteral("xesam:album"))));
-    const QVariant trackId = metadata.value(QStringLiteral("mpris:trackid"));
-    if (trackId.isValid() && !text(trackId).isNull())
-        payload.insert(QStringLiteral("contentItemIdentifier"), text(trackId));
+    const QString trackId = text(metadata.value(QStringLiteral("mpris:trackid")));
+    if (state.trackIdHolds && !trackId.isNull())
+        payload.insert(QStringLiteral("contentItemIdentifier"), trackId);
 
     if (const auto length = number(metadata.value(QStringLiteral("mpris:length"))); length && *length >= 0)
         payload.insert(QStringLiteral("duration"), *length / 1e6);
@@ -97,9 +109,9 @@ QJsonObject playerPayload(const PlayerState& state, qint64 nowMs, const QByteArr
 
     if (!artworkBase64.isEmpty())
         payload.insert(QStringLiteral("artworkData"), QString::fromLatin1(artworkBase64));
+    insertText(payload, QStringLiteral("artworkURL"), artworkAddress(metadata));
     return payload;
 }
-
 
 QString artworkFilePath(const QVariantMap& metadata)
 {

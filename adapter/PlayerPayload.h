@@ -1,6 +1,7 @@
 #pragma once
 
 #include "PlayerState.h"
+#include "TidalIdentity.h"
 
 #include <QByteArray>
 #include <QJsonObject>
@@ -8,13 +9,18 @@
 
 // The now-playing payload for a player's state, as Vellum reads it: bundleIdentifier,
 // title, artist, album, duration, elapsedTime, playbackRate, playing, timestamp,
-// contentItemIdentifier and artworkData. A pure function of its arguments: `nowMs` is the
-// wall clock (ms since the epoch), `artworkBase64` the cover's bytes in base64 (empty: none).
+// contentItemIdentifier (the track id, while it holds), artworkData and artworkURL. A pure
+// function of its arguments: `nowMs` is the wall clock (ms since the epoch),
+// `artworkBase64` the cover's bytes in base64 (empty: none).
+//
+// bundleIdentifier is TIDAL's id for any player `tidal` takes for TIDAL; otherwise the
+// player's DesktopEntry, or, when it names none, what its bus name says.
 //
 // The timestamp is `nowMs` cut to a whole second, the only precision the stream carries,
 // and elapsedTime is the position at that same second, so that extrapolating from the
 // timestamp gives the exact position.
-QJsonObject playerPayload(const PlayerState& state, qint64 nowMs, const QByteArray& artworkBase64 = {});
+QJsonObject playerPayload(const PlayerState& state, const TidalIdentities& tidal, qint64 nowMs,
+                          const QByteArray& artworkBase64 = {});
 
 // The local file behind the metadata's "mpris:artUrl" when it is a file:// address, else empty.
 QString artworkFilePath(const QVariantMap& metadata);

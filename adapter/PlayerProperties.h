@@ -7,4 +7,8 @@
 // Stores the properties of a GetAll or PropertiesChanged of the player interface into
 // `state` (values in their plain form, see DBusValues). Properties that are missing or of
 // the wrong type leave the state as it was. `nowMs` is when "Position" was read.
+//
+// New metadata also judges the player's track ids: MPRIS's "no track" id, or the id of the
+// metadata before it with another title, artist or album (players that keep one id for
+// every track), clears `trackIdHolds` for good.
 void applyPlayerProperties(PlayerState& state, const QVariantMap& properties, qint64 nowMs);

@@ -17,6 +17,9 @@ struct PlayerState {
     // can be carried forward to any later moment while playing.
     qint64 positionMicroseconds = 0;
     qint64 positionReadAtMs = 0;
+    // False from the first time the player's "mpris:trackid" showed that it does not name one
+    // track, for as long as this state lives (a player's life on the bus).
+    bool trackIdHolds = true;
 
     bool isPlaying() const { return playbackStatus == QLatin1String("Playing"); }
 };

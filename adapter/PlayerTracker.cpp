@@ -45,12 +45,17 @@ void PlayerTracker::start()
 
 MprisPlayer* PlayerTracker::current() const
 {
+    return currentAmong([](const MprisPlayer&) { return true; });
+}
+
+MprisPlayer* PlayerTracker::currentAmong(const std::function<bool(const MprisPlayer&)>& among) const
+{
     const Entry* best = nullptr;
     auto rank = [](const Entry& entry) {
         return std::tuple(entry.player->state().isPlaying(), entry.hasPlayed, entry.order);
     };
     for (const auto& [name, entry] : m_players) {
-        if (!entry.player->isReady())
+        if (!entry.player->isReady() || !among(*entry.player))
             continue;
         if (best == nullptr || rank(entry) > rank(*best))
             best = &entry;

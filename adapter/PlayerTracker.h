@@ -5,6 +5,7 @@
 #include <QDBusConnection>
 #include <QObject>
 
+#include <functional>
 #include <map>
 #include <memory>
 
@@ -21,6 +22,8 @@ public:
     void start();
 
     MprisPlayer* current() const;
+    // The player that would be current if only those `among` takes were on the bus.
+    MprisPlayer* currentAmong(const std::function<bool(const MprisPlayer&)>& among) const;
     MprisPlayer* player(const QString& busName) const;
     // Whether the current player may not be known yet: the list, a player's first read or
     // the current player's read is still under way.

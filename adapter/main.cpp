@@ -6,6 +6,7 @@
 #include "NowPlayingStream.h"
 #include "SendCommand.h"
 #include "StandardOutput.h"
+#include "TidalIdentity.h"
 
 #include <QCoreApplication>
 #include <QDBusConnection>
@@ -75,7 +76,7 @@ int main(int argc, char** argv)
     }
     StandardOutput output;
     QObject::connect(&output, &StandardOutput::closed, &app, [] { QCoreApplication::exit(0); });
-    NowPlayingStream stream(bus, *debounceMs, &output);
+    NowPlayingStream stream(bus, TidalIdentities::forUser(), *debounceMs, &output);
     if (!stream.start()) {
         std::fputs("cannot register the command object on the session bus\n", stderr);
         return 1;

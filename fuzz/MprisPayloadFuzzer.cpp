@@ -2,7 +2,9 @@
 // DBusValueText for the input's text form) go through the same steps as a player's
 // GetAll and PropertiesChanged answers, and the payload line the helper would print is
 // read back the way Vellum reads it. Besides crashes, it checks that every such line
-// reaches Vellum whole: one payload, with the texts, state and time the helper meant.
+// reaches Vellum whole: one payload, with the texts, state and time the helper meant; that a
+// web cover's address travels as the player gave it; and that a player whose track ids were
+// found not to hold is never told with one.
 //
 // Besides the player's properties, the input may name the player with
 // "@bus s <bus name>", set the clock with "@read x <ms>" (when properties are read) and
@@ -15,6 +17,7 @@
 #include "PlayerProperties.h"
 #include "QuietQt.h"
 #include "StreamDecoder.h"
+#include "TidalIdentity.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -85,6 +88,12 @@ void checkReadBack(const QJsonObject& payload, const PlayerState& state, qint64 
     const std::optional<QString> sentArtwork = textIn(payload, "artworkData");
     if (artwork.has_value() != sentArtwork.has_value() || (artwork && *sentArtwork != QString::fromStdString(*artwork)))
         mismatch("artworkData", line);
+    const std::optional<QString> artworkURL = textIn(payload, "artworkURL");
+    if (record.artworkURL != artworkURL
+        || (artworkURL && *artworkURL != DBusValues::text(state.metadata.value(QStringLiteral("mpris:artUrl")))))
+        mismatch("artworkURL", line);
+    if (!state.trackIdHolds && record.contentItemIdentifier)
+        mismatch("contentItemIdentifier of a track id that does not hold", line);
 }
 
 }  // namespace
@@ -134,7 +143,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     // The helper sends the cover only when the player names a local file; any bytes stand in.
     const QByteArray artwork = artworkFilePath(state.metadata).isEmpty() ? QByteArray() : QByteArrayLiteral("aGk=");
-    const QJsonObject payload = playerPayload(state, nowMs, artwork);
+    static const TidalIdentities tidal;  // the built-in ids, whatever the config file says
+    const QJsonObject payload = playerPayload(state, tidal, nowMs, artwork);
     checkReadBack(payload, state, nowMs);
     return 0;
 }

@@ -131,14 +131,18 @@ protected:
     }
 
     // A player published on a bus connection of its own, as another program would be.
+    DemoPlayer& addPlayer(const MprisIdentity& identity, std::vector<DemoTrack> list = tracks(3))
+    {
+        Published& published = m_players[identity.instance];
+        published.player = std::make_unique<DemoPlayer>(std::move(list));
+        published.service = std::make_unique<MprisService>(published.player.get(), identity);
+        EXPECT_TRUE(published.service->publish(m_bus.connect(identity.instance)));
+        return *published.player;
+    }
+
     DemoPlayer& addPlayer(const QString& instance, const QString& desktopEntry, std::vector<DemoTrack> list = tracks(3))
     {
-        Published& published = m_players[instance];
-        published.player = std::make_unique<DemoPlayer>(std::move(list));
-        published.service = std::make_unique<MprisService>(published.player.get(),
-                                                           MprisIdentity{instance, desktopEntry, instance});
-        EXPECT_TRUE(published.service->publish(m_bus.connect(instance)));
-        return *published.player;
+        return addPlayer(MprisIdentity{instance, desktopEntry, instance}, std::move(list));
     }
 
     void removePlayer(const QString& instance)
@@ -324,6 +328,98 @@ TEST_F(MprisAdapterTest, TheCurrentPlayerIsTheOneThatLastStartedPlaying)
     EXPECT_TRUE(nextFrom(u"com.tidal.desktop"_s, false)) << "a player that leaves hands over";
 }
 
+// While another player is current, TIDAL's own changes are told each in a line of TIDAL's,
+// followed by the current player's line, so that Vellum knows TIDAL's state and still which
+// player is current; so is TIDAL leaving the bus.
+TEST_F(MprisAdapterTest, TidalIsFollowedBehindTheCurrentPlayerUntilItLeaves)
+{
+    const QString cover = u"https://resources.tidal.com/images/ab/cd/640x640.jpg"_s;
+    std::vector<DemoTrack> list = tracks(3);
+    for (DemoTrack& entry : list)
+        entry.artUrl = cover;
+    const MprisIdentity tidalHifi = MprisIdentity::of(MprisProfile::tidalHifi);
+    DemoPlayer& tidal = addPlayer(tidalHifi, list);
+    Stream stream;
+    const auto first = stream.waitForTitle(u"Song 1"_s);
+    ASSERT_TRUE(first);
+    EXPECT_EQ(bundle(*first), TidalIdentity::bundleIdentifier);
+    EXPECT_EQ(first->value(u"contentItemIdentifier"_s).toString(), u"/org/mpris/MediaPlayer2/track/1"_s);
+    EXPECT_EQ(first->value(u"artworkURL"_s).toString(), cover);
+    EXPECT_FALSE(first->contains(u"artworkData"_s));
+
+    DemoPlayer& other = addPlayer(u"other"_s, u"org.example.Other"_s);
+    other.play();
+    ASSERT_TRUE(stream.waitFor([](const QJsonObject& p) { return bundle(p) == u"org.example.Other"_s && playing(p); }));
+
+    // The lines printed from `before` on, once there are `count` of them.
+    const auto linesFrom = [&](std::size_t before, std::size_t count) {
+        EXPECT_TRUE(waitUntil([&] { return stream.payloads().size() >= before + count; }));
+        std::vector<QJsonObject> lines(stream.payloads().begin() + qsizetype(before), stream.payloads().end());
+        lines.resize(count);
+        return lines;
+    };
+    const auto isOther = [](const QJsonObject& p) { return bundle(p) == u"org.example.Other"_s && playing(p); };
+
+    std::size_t before = stream.payloads().size();
+    tidal.next();
+    std::vector<QJsonObject> lines = linesFrom(before, 2);
+    EXPECT_EQ(bundle(lines[0]), TidalIdentity::bundleIdentifier);
+    EXPECT_EQ(title(lines[0]), u"Song 2"_s);
+    EXPECT_EQ(lines[0].value(u"contentItemIdentifier"_s).toString(), u"/org/mpris/MediaPlayer2/track/2"_s);
+    EXPECT_FALSE(playing(lines[0]));
+    EXPECT_TRUE(isOther(lines[1]));
+
+    before = stream.payloads().size();
+    tidal.seek(60'000'000);
+    lines = linesFrom(before, 2);
+    EXPECT_EQ(title(lines[0]), u"Song 2"_s);
+    EXPECT_GE(lines[0].value(u"elapsedTime"_s).toDouble(), 60.0);
+    EXPECT_TRUE(isOther(lines[1]));
+
+    // A change of the current player alone is one line; the command goes to the player
+    // the last line named.
+    before = stream.payloads().size();
+    EXPECT_EQ(send(u"4"_s), 0);
+    EXPECT_TRUE(waitUntil([&] { return other.currentIndex() == 1; }));
+    EXPECT_EQ(tidal.currentIndex(), 1);
+    ASSERT_TRUE(stream.waitFor([&](const QJsonObject& p) { return isOther(p) && title(p) == u"Song 2"_s; }, before));
+    EXPECT_EQ(stream.payloads().size(), before + 1);
+
+    before = stream.payloads().size();
+    removePlayer(tidalHifi.instance);
+    lines = linesFrom(before, 2);
+    EXPECT_EQ(lines[0], (QJsonObject{{u"bundleIdentifier"_s, TidalIdentity::bundleIdentifier}, {u"playing"_s, false}}));
+    EXPECT_TRUE(isOther(lines[1]));
+}
+
+// High Tide keeps one track id for every track: from the first sign of it, its lines carry
+// none, so that Vellum tells its tracks apart by artist, album and title. The same player
+// back on the bus is judged anew.
+TEST_F(MprisAdapterTest, APlayerWithOneTrackIdForEveryTrackIsToldWithoutIt)
+{
+    const MprisIdentity highTide = MprisIdentity::of(MprisProfile::highTide);
+    DemoPlayer& player = addPlayer(highTide);
+    player.play();
+    Stream stream;
+    const auto first = stream.waitForTitle(u"Song 1"_s);
+    ASSERT_TRUE(first);
+    EXPECT_EQ(bundle(*first), TidalIdentity::bundleIdentifier);
+    EXPECT_EQ(first->value(u"contentItemIdentifier"_s).toString(), u"/org/mpris/MediaPlayer2/CurrentTrack"_s);
+
+    std::size_t before = stream.payloads().size();
+    player.next();
+    const auto second = stream.waitForTitle(u"Song 2"_s, before);
+    ASSERT_TRUE(second);
+    EXPECT_FALSE(second->contains(u"contentItemIdentifier"_s));
+
+    removePlayer(highTide.instance);
+    before = stream.payloads().size();
+    addPlayer(highTide).play();
+    const auto back = stream.waitForTitle(u"Song 1"_s, before);
+    ASSERT_TRUE(back);
+    EXPECT_TRUE(back->contains(u"contentItemIdentifier"_s));
+}
+
 TEST_F(MprisAdapterTest, ArtworkThatIsNotASmallRegularFileIsLeftOut)
 {
     const QString fifo = m_files.filePath(u"fifo"_s);
@@ -411,9 +507,8 @@ TEST_F(MprisAdapterTest, AdapterClientFollowsTheDemoPlayer)
 }
 
 // The store, through the installed adapter, follows the demo player program; when that
-// process dies the adapter reports no player, and a demo player started afterwards is
-// followed by the same adapter process. (A record naming no application changes only the
-// active one: the store keeps TIDAL's last track meanwhile.)
+// process dies the adapter reports TIDAL without a track, then no player, and a demo player
+// started afterwards is followed by the same adapter process.
 TEST_F(MprisAdapterTest, TheStoreFollowsTheDemoPlayerAcrossItsDeathAndReturn)
 {
     NowPlayingStore store(NowPlayingStore::Options{.resourceDirectory = resources,
@@ -422,18 +517,18 @@ TEST_F(MprisAdapterTest, TheStoreFollowsTheDemoPlayerAcrossItsDeathAndReturn)
     QSignalSpy adapterStarts(store.adapter(), &AdapterClient::streamStarted);
     QSignalSpy nowChanges(&store, &NowPlayingStore::nowChanged);
     const auto followsAPlayingTidal = [&] {
-        return store.activeBundleID() == TidalIdentity::bundleIdentifier && store.now().hasTrack() && store.now().isPlaying();
+        return store.activeBundleID() == TidalIdentity::bundleIdentifier && store.now().hasTrack()
+            && store.now().isPlaying();
     };
 
     QProcess first;
     startDemoPlayer(first, m_files.path());
     ASSERT_TRUE(waitUntil(followsAPlayingTidal, 15s));
-    const NowPlaying firstTrack = store.now();
 
     first.kill();
     ASSERT_TRUE(waitUntil([&] { return first.state() == QProcess::NotRunning; }));
     ASSERT_TRUE(waitUntil([&] { return !store.activeBundleID().has_value(); }, 15s)) << "no player reported";
-    EXPECT_EQ(store.now().trackKey(), firstTrack.trackKey());
+    EXPECT_FALSE(store.now().hasTrack()) << "TIDAL's last track outlived its player";
     const qsizetype changesWhileGone = nowChanges.size();
 
     QProcess second;

@@ -1,7 +1,9 @@
 // The MPRIS-to-payload mapping of the now-playing helper, and its command numbers.
 
+#include "MprisNames.h"
 #include "PlayerCommand.h"
 #include "PlayerPayload.h"
+#include "PlayerProperties.h"
 #include "QtPrinters.h"
 
 #include <QDBusObjectPath>
@@ -16,6 +18,10 @@ using namespace Qt::StringLiterals;
 
 // 2026-12-17T10:00:00.750Z
 constexpr qint64 nowMs = 1797501600750;
+
+// TIDAL's built-in ids and one a user added, whatever the config file of the user running
+// the tests says.
+const TidalIdentities tidal({u"org.example.tidal-fork"_s});
 
 PlayerState playingState()
 {
@@ -42,7 +48,7 @@ std::string compact(const QJsonObject& object)
 
 TEST(PlayerPayloadTest, DescribesAPlayingTrackAtTheWholeSecond)
 {
-    const QJsonObject payload = playerPayload(playingState(), nowMs, "aGk="_ba);
+    const QJsonObject payload = playerPayload(playingState(), tidal, nowMs, "aGk="_ba);
     const QJsonObject expected{
         {u"bundleIdentifier"_s, u"com.tidal.desktop"_s},
         {u"title"_s, u"Harbour Lights"_s},
@@ -65,14 +71,14 @@ TEST(PlayerPayloadTest, APausedPlayerKeepsItsPositionAndRateZero)
     PlayerState state = playingState();
     state.playbackStatus = u"Paused"_s;
     state.rate = 1.5;
-    const QJsonObject payload = playerPayload(state, nowMs);
+    const QJsonObject payload = playerPayload(state, tidal, nowMs);
     EXPECT_EQ(payload.value(u"elapsedTime"_s).toDouble(), 30.0);
     EXPECT_EQ(payload.value(u"playbackRate"_s).toDouble(), 0.0);
     EXPECT_FALSE(payload.value(u"playing"_s).toBool());
     EXPECT_FALSE(payload.contains(u"artworkData"_s));
 
     state.playbackStatus = u"Playing"_s;
-    const QJsonObject faster = playerPayload(state, nowMs);
+    const QJsonObject faster = playerPayload(state, tidal, nowMs);
     EXPECT_EQ(faster.value(u"playbackRate"_s).toDouble(), 1.5);
     EXPECT_EQ(faster.value(u"elapsedTime"_s).toDouble(), 30.0 - 0.5 * 1.5);
 }
@@ -101,7 +107,7 @@ TEST_P(PlayerMetadataTest, ReadsWhatPlayersSendAndLeavesOutTheRest)
     state.busName = c.busName.isEmpty() ? u"org.mpris.MediaPlayer2.demo"_s : c.busName;
     state.desktopEntry = c.desktopEntry;
     state.metadata = c.metadata;
-    const QJsonObject payload = playerPayload(state, nowMs);
+    const QJsonObject payload = playerPayload(state, tidal, nowMs);
 
     const auto expectText = [&](const QString& key, const QString& expected) {
         SCOPED_TRACE(key.toStdString());
@@ -127,6 +133,18 @@ INSTANTIATE_TEST_SUITE_P(Shapes, PlayerMetadataTest, testing::Values(
     MetadataCase{"NoDesktopEntryUsesTheBusName", {}, {}, u"org.mpris.MediaPlayer2.vlc"_s, u"vlc"_s},
     MetadataCase{"PerProcessInstanceSuffixDropped", {}, {}, u"org.mpris.MediaPlayer2.chromium.instance4242"_s,
                  u"chromium"_s},
+    MetadataCase{"TidalHifiByDesktopEntry", {}, u"tidal-hifi"_s, u"org.mpris.MediaPlayer2.tidal-hifi"_s,
+                 u"com.tidal.desktop"_s},
+    MetadataCase{"TidalHifiFlatpakByDesktopEntry", {}, u"com.mastermindzh.tidal-hifi"_s, {}, u"com.tidal.desktop"_s},
+    MetadataCase{"HighTideByBusName", {}, {}, u"org.mpris.MediaPlayer2.io.github.nokse22.high-tide"_s,
+                 u"com.tidal.desktop"_s},
+    MetadataCase{"TidalHifiByBusNameOfAnInstance", {}, {}, u"org.mpris.MediaPlayer2.tidal-hifi.instance77"_s,
+                 u"com.tidal.desktop"_s},
+    MetadataCase{"UserAddedIdByDesktopEntry", {}, u"org.example.tidal-fork"_s, {}, u"com.tidal.desktop"_s},
+    MetadataCase{"DesktopEntryOutweighsTheBusName", {}, u"org.example.Other"_s, u"org.mpris.MediaPlayer2.tidal-hifi"_s,
+                 u"org.example.Other"_s},
+    MetadataCase{"TidalIdAsABusNamePrefixIsNotTidal", {}, {}, u"org.mpris.MediaPlayer2.tidal-hifi-lookalike"_s,
+                 u"tidal-hifi-lookalike"_s},
     MetadataCase{"ArtistAsOneString", {{u"xesam:artist"_s, u"Solo"_s}}, u"x"_s, {}, u"x"_s, {}, u"Solo"_s},
     MetadataCase{"EmptyArtistsSkipped", {{u"xesam:artist"_s, QStringList{u""_s, u"B"_s, u""_s}}}, u"x"_s, {}, u"x"_s,
                  {}, u"B"_s},
@@ -155,6 +173,79 @@ TEST(PlayerPayloadTest, ArtworkOnlyFromLocalFileAddresses)
     EXPECT_EQ(path(u"/tmp/cover.png"_s), QString());
     EXPECT_EQ(path(u"data:image/png;base64,aGk="_s), QString());
     EXPECT_EQ(artworkFilePath({}), QString());
+}
+
+TEST(PlayerPayloadTest, WebArtworkAddressesTravelAsGiven)
+{
+    struct Case {
+        QVariant artUrl;
+        QString artworkURL;  // empty: no such key
+    };
+    const Case cases[] = {
+        {u"https://resources.tidal.com/images/ab/cd/640x640.jpg"_s,
+         u"https://resources.tidal.com/images/ab/cd/640x640.jpg"_s},
+        {u"http://127.0.0.1:8080/covers/1.jpg?size=320"_s, u"http://127.0.0.1:8080/covers/1.jpg?size=320"_s},
+        {u"HTTPS://Example.com/Cover.JPG"_s, u"HTTPS://Example.com/Cover.JPG"_s},
+        {u"file:///tmp/cover.jpg"_s, {}},
+        {u"ftp://example.com/cover.jpg"_s, {}},
+        {u"data:image/png;base64,aGk="_s, {}},
+        {u"https://"_s, {}},
+        {u"https://exa mple.com/cover.jpg"_s, {}},
+        {u"not an address"_s, {}},
+        {u""_s, {}},
+        {QStringList{u"https://example.com/cover.jpg"_s}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.artUrl.toString().toStdString());
+        PlayerState state = playingState();
+        state.metadata.insert(u"mpris:artUrl"_s, c.artUrl);
+        const QJsonObject payload = playerPayload(state, tidal, nowMs);
+        if (c.artworkURL.isEmpty()) {
+            EXPECT_FALSE(payload.contains(u"artworkURL"_s)) << compact(payload);
+        } else {
+            EXPECT_EQ(payload.value(u"artworkURL"_s).toString(), c.artworkURL);
+        }
+    }
+}
+
+// Players whose track id does not name one track lose contentItemIdentifier for good, so
+// that Vellum tells their tracks apart by artist, album and title.
+TEST(PlayerPayloadTest, ATrackIdThatDoesNotFollowTheTrackIsDropped)
+{
+    const auto metadata = [](const QString& trackId, const QString& title, const QString& album = u"Album"_s) {
+        return QVariantMap{{u"mpris:trackid"_s, QVariant::fromValue(QDBusObjectPath(trackId))},
+                           {u"xesam:title"_s, title},
+                           {u"xesam:album"_s, album}};
+    };
+    struct Case {
+        const char* name;
+        std::vector<QVariantMap> reads;  // the player's Metadata, read after read
+        bool holds;
+    };
+    const Case cases[] = {
+        {"a new id per track", {metadata(u"/t/1"_s, u"A"_s), metadata(u"/t/2"_s, u"B"_s), metadata(u"/t/1"_s, u"A"_s)},
+         true},
+        {"the same track read again", {metadata(u"/t/1"_s, u"A"_s), metadata(u"/t/1"_s, u"A"_s)}, true},
+        {"a title filled in late", {QVariantMap{{u"mpris:trackid"_s, QVariant::fromValue(QDBusObjectPath(u"/t/1"_s))}},
+                                    metadata(u"/t/1"_s, u"A"_s)},
+         true},
+        {"one id, another title", {metadata(u"/s"_s, u"A"_s), metadata(u"/s"_s, u"B"_s)}, false},
+        {"one id, another album", {metadata(u"/s"_s, u"A"_s), metadata(u"/s"_s, u"A"_s, u"Other"_s)}, false},
+        {"for good, even with new ids later",
+         {metadata(u"/s"_s, u"A"_s), metadata(u"/s"_s, u"B"_s), metadata(u"/t/3"_s, u"C"_s)}, false},
+        {"the no-track id", {metadata(MprisNames::noTrackId, {}), metadata(u"/t/1"_s, u"A"_s)}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PlayerState state;
+        state.busName = u"org.mpris.MediaPlayer2.demo"_s;
+        for (const QVariantMap& read : c.reads)
+            applyPlayerProperties(state, {{u"Metadata"_s, read}}, nowMs);
+        EXPECT_EQ(state.trackIdHolds, c.holds);
+        const QJsonObject payload = playerPayload(state, tidal, nowMs);
+        EXPECT_EQ(payload.contains(u"contentItemIdentifier"_s), c.holds) << compact(payload);
+        EXPECT_EQ(payload.value(u"title"_s).toString(), c.reads.back().value(u"xesam:title"_s).toString());
+    }
 }
 
 TEST(PlayerCommandTest, TakesExactlyTheFiveNumbers)
