@@ -6,11 +6,13 @@
 #include "DemoWindow.h"
 #include "MprisService.h"
 #include "QuitOnTermination.h"
+#include "TidalOnBus.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QTemporaryDir>
 
+#include <cstdio>
 #include <optional>
 
 int main(int argc, char** argv)
@@ -40,12 +42,20 @@ int main(int argc, char** argv)
     const QCommandLineOption hiddenOption(QStringLiteral("hidden"), QStringLiteral("Do not show the window."));
     const QCommandLineOption noMprisOption(QStringLiteral("no-mpris"),
         QStringLiteral("Do not publish the player on the bus; only the window's Playback menu controls it."));
+    const QCommandLineOption unlessTidalRunsOption(QStringLiteral("unless-tidal-runs"),
+        QStringLiteral("Exit at once, saying so, when a player that Vellum takes for TIDAL is on the session bus."));
     const QCommandLineOption coverDirOption(QStringLiteral("cover-dir"),
         QStringLiteral("Where to write the covers (default: a temporary directory removed at exit)."),
         QStringLiteral("dir"));
     parser.addOptions({profileOption, instanceOption, desktopEntryOption, identityOption, artUrlBaseOption, playOption,
-        emptyOption, hiddenOption, noMprisOption, coverDirOption});
+        emptyOption, hiddenOption, noMprisOption, unlessTidalRunsOption, coverDirOption});
     parser.process(app);
+    if (parser.isSet(unlessTidalRunsOption)) {
+        if (const std::optional<QString> tidal = tidalPlayerOnBus(QDBusConnection::sessionBus(), TidalIdentities::forUser())) {
+            std::printf("demo-player: TIDAL is on the session bus (%s); not starting\n", qUtf8Printable(*tidal));
+            return 0;
+        }
+    }
     const std::optional<MprisProfile> profile = mprisProfileNamed(parser.value(profileOption));
     if (!profile) {
         qCritical("demo-player: no profile named \"%s\" (demo, tidal-hifi or high-tide)",
