@@ -246,7 +246,9 @@ TEST_F(ShellTest, PanelsNextButtonChangesTheTrackAndThePanelFollows)
     EXPECT_EQ(panel(), frame) << "a press inside the panel leaves it open";
 }
 
-TEST_F(ShellTest, NextReachesTidalThroughItsMenuWhileAnotherPlayerIsCurrent)
+// With both ways open (TIDAL's player on the bus, accessibility on), the panel's Next
+// reaches TIDAL and never the player that is current.
+TEST_F(ShellTest, PanelsNextReachesTidalWhileAnotherPlayerIsCurrent)
 {
     ASSERT_TRUE(session.setAccessibilityEnabled(true));
     DemoPlayerProcess tidal({});
