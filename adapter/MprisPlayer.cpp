@@ -51,10 +51,8 @@ void MprisPlayer::perform(PlayerCommand command)
     // Flipping a setting starts from its value now, not from the last one read, which a
     // change just made in the player may not have reached yet. All properties are read,
     // not the one: some players answer a Get of a property they lack with a made-up value.
-    QDBusMessage getAll = QDBusMessage::createMethodCall(m_state.busName, MprisNames::objectPath,
-                                                         MprisNames::propertiesInterface, QStringLiteral("GetAll"));
-    getAll << MprisNames::playerInterface;
-    auto* watcher = new QDBusPendingCallWatcher(m_bus.asyncCall(getAll, MprisNames::callTimeoutMs), this);
+    auto* watcher = new QDBusPendingCallWatcher(
+        m_bus.asyncCall(playerPropertiesRequest(m_state.busName), MprisNames::callTimeoutMs), this);
     connect(watcher, &QDBusPendingCallWatcher::finished, this, [this, watcher, command] {
         watcher->deleteLater();
         const QDBusPendingReply<QVariantMap> reply = *watcher;

@@ -15,15 +15,12 @@ namespace {
 
 std::optional<PlayerState> readPlayer(QDBusConnection& bus, const QString& busName)
 {
-    QDBusMessage getAll = QDBusMessage::createMethodCall(busName, MprisNames::objectPath,
-                                                         MprisNames::propertiesInterface, QStringLiteral("GetAll"));
-    getAll << MprisNames::playerInterface;
-    const QDBusReply<QVariantMap> reply = bus.call(getAll, QDBus::Block, MprisNames::callTimeoutMs);
-    if (!reply.isValid())
+    const std::optional<QVariantMap> properties = readPlayerProperties(bus, busName);
+    if (!properties)
         return std::nullopt;
     PlayerState state;
     state.busName = busName;
-    applyPlayerProperties(state, reply.value(), QDateTime::currentMSecsSinceEpoch());
+    applyPlayerProperties(state, *properties, QDateTime::currentMSecsSinceEpoch());
     return state;
 }
 

@@ -4,7 +4,6 @@
 #include "MprisNames.h"
 #include "PlayerCommand.h"
 
-#include <QDBusReply>
 
 namespace {
 
@@ -24,14 +23,11 @@ PlayerCommand playerCommandFor(TidalRemote::Command command)
 // lack with a made-up value. None when the player does not answer in time.
 std::optional<PlayerSettings> readSettings(QDBusConnection& bus, const QString& busName)
 {
-    QDBusMessage getAll = QDBusMessage::createMethodCall(busName, MprisNames::objectPath,
-        MprisNames::propertiesInterface, QStringLiteral("GetAll"));
-    getAll << MprisNames::playerInterface;
-    const QDBusReply<QVariantMap> reply = bus.call(getAll, QDBus::Block, MprisNames::callTimeoutMs);
-    if (!reply.isValid())
+    const std::optional<QVariantMap> properties = readPlayerProperties(bus, busName);
+    if (!properties)
         return std::nullopt;
     PlayerSettings settings;
-    readPlayerSettings(settings, reply.value());
+    readPlayerSettings(settings, *properties);
     return settings;
 }
 

@@ -2,6 +2,7 @@
 
 #include "MprisNames.h"
 
+#include <QDBusReply>
 #include <QDBusVariant>
 
 std::optional<PlayerCommand> playerCommand(const QString& argument)
@@ -85,4 +86,20 @@ std::optional<QDBusMessage> commandMessage(PlayerCommand command, const QString&
         return setPlayerProperty(busName, QStringLiteral("LoopStatus"), nextLoopStatus(*settings.loopStatus));
     }
     return std::nullopt;
+}
+
+QDBusMessage playerPropertiesRequest(const QString& busName)
+{
+    QDBusMessage getAll = QDBusMessage::createMethodCall(busName, MprisNames::objectPath,
+                                                         MprisNames::propertiesInterface, QStringLiteral("GetAll"));
+    getAll << MprisNames::playerInterface;
+    return getAll;
+}
+
+std::optional<QVariantMap> readPlayerProperties(QDBusConnection& bus, const QString& busName)
+{
+    const QDBusReply<QVariantMap> reply = bus.call(playerPropertiesRequest(busName), QDBus::Block, MprisNames::callTimeoutMs);
+    if (!reply.isValid())
+        return std::nullopt;
+    return reply.value();
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDBusConnection>
 #include <QDBusMessage>
 #include <QString>
 #include <QVariantMap>
@@ -35,3 +36,9 @@ bool flipsASetting(PlayerCommand command);
 std::optional<QDBusMessage> commandMessage(PlayerCommand command, const QString& busName, const PlayerSettings& settings);
 
 QString nextLoopStatus(const QString& loopStatus);
+
+// The message that reads every property of a player's Player interface (GetAll).
+QDBusMessage playerPropertiesRequest(const QString& busName);
+// Those properties, read while the caller waits (at most MprisNames::callTimeoutMs); none
+// when the player does not answer. For threads that may wait, never the main thread.
+std::optional<QVariantMap> readPlayerProperties(QDBusConnection& bus, const QString& busName);
