@@ -1,13 +1,15 @@
 // Pressing menu items of other applications over AT-SPI, on a desktop session of the
-// test's own (Xvfb, a private session bus and its accessibility bus): the demo player's
-// Qt menu, a GTK-shaped menu, an application that never answers, and the consent that
-// turning accessibility on needs.
+// test's own (Xvfb, a private session bus and its accessibility bus): the Qt menu of a
+// demo player that is not on the bus (TIDAL without MPRIS, found by its window), a
+// GTK-shaped menu, an application that never answers, and the consent that turning
+// accessibility on needs.
 
 #include "AccessibilityConsent.h"
 #include "AtSpiTidalRemote.h"
 #include "DesktopSession.h"
 #include "LinuxWorkspace.h"
 #include "MprisApplications.h"
+#include "MprisTidalRemote.h"
 #include "Platform.h"
 #include "QtPrinters.h"
 #include "TidalControl.h"
@@ -15,6 +17,9 @@
 #include "Wait.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
 #include <QElapsedTimer>
 #include <QMessageBox>
 #include <QPushButton>
@@ -28,7 +33,17 @@ using Command = TidalControl::Command;
 
 class AtSpiTest : public testing::Test {
 protected:
-    void SetUp() override { ASSERT_TRUE(m_session.isRunning()) << "Xvfb, dbus-daemon or at-spi2-core is missing"; }
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_session.isRunning()) << "Xvfb, dbus-daemon or at-spi2-core is missing";
+        // TIDAL's entry says its windows' class is the demo player's; set before the first lookup.
+        ASSERT_TRUE(m_dataHome.isValid());
+        qputenv("XDG_DATA_HOME", m_dataHome.path().toUtf8());
+        ASSERT_TRUE(QDir(m_dataHome.path()).mkpath(QStringLiteral("applications")));
+        QFile entry(m_dataHome.filePath(QStringLiteral("applications/tidal-hifi.desktop")));
+        ASSERT_TRUE(entry.open(QIODevice::WriteOnly));
+        entry.write("[Desktop Entry]\nType=Application\nName=TIDAL\nExec=true\nStartupWMClass=demo-player\n");
+    }
 
     void TearDown() override
     {
@@ -36,8 +51,8 @@ protected:
         Platform::reset();
     }
 
-    // The real workspace and TIDAL's menu over AT-SPI as the only way to reach it (the demo
-    // player's own MPRIS player would take the commands otherwise); the consent dialog kept
+    // The real workspace and both ways to TIDAL in their order: its MPRIS player, which a
+    // TIDAL off the bus does not have, then its menu over AT-SPI; the consent dialog kept
     // at hand.
     void installServices(AtSpiLimits limits = {})
     {
@@ -45,7 +60,8 @@ protected:
         m_consent = consent.get();
         m_remote = std::make_shared<AtSpiTidalRemote>(QDBusConnection::sessionBus(), std::move(consent), limits);
         m_workspace = std::make_shared<LinuxWorkspace>(QDBusConnection::sessionBus());
-        Platform::install(m_workspace, {m_remote});
+        Platform::install(m_workspace,
+            {std::make_shared<MprisTidalRemote>(QDBusConnection::sessionBus(), m_workspace->players()), m_remote});
     }
 
     bool trusted() const { return m_remote->readiness() == TidalRemote::Readiness::ready; }
@@ -73,6 +89,7 @@ protected:
     }
 
     DesktopSession m_session;
+    QTemporaryDir m_dataHome;
     ConsentDialog* m_consent = nullptr;
     std::shared_ptr<AtSpiTidalRemote> m_remote;
     std::shared_ptr<LinuxWorkspace> m_workspace;
@@ -122,7 +139,7 @@ struct MenuStep {
 TEST_F(AtSpiTest, CommandsPressTheDemoPlayersPlaybackMenu)
 {
     ASSERT_TRUE(m_session.setAccessibilityEnabled(true));
-    DemoPlayerProcess tidal({});
+    DemoPlayerProcess tidal({.noMpris = true});
     ASSERT_TRUE(tidal.start());
     installServices();
     ASSERT_TRUE(registeredForAccessibility(tidal.processId()));
@@ -222,7 +239,7 @@ void answer(QMessageBox& dialog, const QString& buttonText)
 TEST_F(AtSpiTest, WithoutAccessibilityCommandsAskForConsentAndAreDropped)
 {
     ASSERT_EQ(m_session.accessibilityEnabled(), false);
-    DemoPlayerProcess tidal({});
+    DemoPlayerProcess tidal({.noMpris = true});
     ASSERT_TRUE(tidal.start());
     installServices();
     ASSERT_TRUE(runsAsTidal(tidal.processId()));

@@ -3,9 +3,11 @@
 #include "AtSpiProtocol.h"
 #include "Wait.h"
 
+#include <QCoreApplication>
 #include <QDBusMessage>
 #include <QDBusServiceWatcher>
 #include <QDBusVariant>
+#include <QJsonDocument>
 
 namespace {
 
@@ -119,16 +121,37 @@ bool DemoPlayerProcess::start()
         arguments << QStringLiteral("--profile=") + m_options.profile;
     if (!m_options.artUrlBase.isEmpty())
         arguments << QStringLiteral("--art-url-base=") + m_options.artUrlBase;
+    if (m_options.noMpris) {
+        arguments << QStringLiteral("--no-mpris") << QStringLiteral("--print-state");
+        QObject::connect(&m_process, &QProcess::readyReadStandardOutput, [this] {
+            while (m_process.canReadLine()) {
+                const QJsonDocument line = QJsonDocument::fromJson(m_process.readLine());
+                if (line.isObject())
+                    m_state = line.object();
+            }
+        });
+    }
     m_process.setProcessEnvironment(DesktopSession::qtProgramEnvironment());
     m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     m_process.start(QStringLiteral(VELLUM_DEMO_PLAYER), arguments);
     if (!m_process.waitForStarted(10000))
         return false;
-    return waitUntil([&] { return registered || m_process.state() == QProcess::NotRunning; }) && registered;
+    const auto ready = [&] { return m_options.noMpris ? !m_state.isEmpty() : registered; };
+    return waitUntil([&] { return ready() || m_process.state() == QProcess::NotRunning; }) && ready();
+}
+
+QString DemoPlayerProcess::printedState(const QString& what) const
+{
+    QCoreApplication::processEvents();  // takes in what it printed meanwhile
+    if (what == u"mpris:trackid")
+        return u'\'' + m_state.value(QStringLiteral("trackid")).toString() + u'\'';
+    return m_state.value(what).toString();
 }
 
 QString DemoPlayerProcess::read(const QString& what) const
 {
+    if (m_options.noMpris)
+        return printedState(what);
     QProcess playerctl;
     const QStringList command = what == u"status" || what == u"shuffle" || what == u"loop"
         ? QStringList{what}

@@ -4,6 +4,7 @@
 #include "VirtualDisplay.h"
 
 #include <QDBusConnection>
+#include <QJsonObject>
 #include <QProcess>
 #include <QString>
 #include <QStringList>
@@ -49,21 +50,26 @@ public:
         QString profile;       // the TIDAL client it shows itself as ("tidal-hifi", "high-tide"),
                                // with that client's desktop entry
         QString artUrlBase;    // where tidal-hifi's covers are
+        bool noMpris = false;  // off the bus: only its window's menu controls it
     };
 
     explicit DemoPlayerProcess(Options options);
     ~DemoPlayerProcess();
 
-    // Starts it and waits for its player name on the bus.
+    // Starts it and waits for its player name on the bus (off the bus: its first state).
     bool start();
     qint64 processId() const { return m_process.processId(); }
     bool isRunning() const { return m_process.state() == QProcess::Running; }
 
-    // What playerctl reads of it ("title", "status", "shuffle", …).
+    // What playerctl reads of it ("title", "status", "shuffle", "mpris:trackid", …); off the
+    // bus, the same from the state it prints.
     QString read(const QString& what) const;
 
 private:
+    QString printedState(const QString& what) const;
+
     Options m_options;
+    QJsonObject m_state;  // the last state it printed, off the bus
     QTemporaryDir m_covers;
     QProcess m_process;
 };

@@ -6,6 +6,7 @@
 #include "DemoWindow.h"
 #include "MprisService.h"
 #include "QuitOnTermination.h"
+#include "StateReport.h"
 #include "TidalOnBus.h"
 
 #include <QApplication>
@@ -42,13 +43,15 @@ int main(int argc, char** argv)
     const QCommandLineOption hiddenOption(QStringLiteral("hidden"), QStringLiteral("Do not show the window."));
     const QCommandLineOption noMprisOption(QStringLiteral("no-mpris"),
         QStringLiteral("Do not publish the player on the bus; only the window's Playback menu controls it."));
+    const QCommandLineOption printStateOption(QStringLiteral("print-state"),
+        QStringLiteral("Print the state (title, status, shuffle, track id) as a JSON line at start and on every change."));
     const QCommandLineOption unlessTidalRunsOption(QStringLiteral("unless-tidal-runs"),
         QStringLiteral("Exit at once, saying so, when a player that Vellum takes for TIDAL is on the session bus."));
     const QCommandLineOption coverDirOption(QStringLiteral("cover-dir"),
         QStringLiteral("Where to write the covers (default: a temporary directory removed at exit)."),
         QStringLiteral("dir"));
     parser.addOptions({profileOption, instanceOption, desktopEntryOption, identityOption, artUrlBaseOption, playOption,
-        emptyOption, hiddenOption, noMprisOption, unlessTidalRunsOption, coverDirOption});
+        emptyOption, hiddenOption, noMprisOption, printStateOption, unlessTidalRunsOption, coverDirOption});
     parser.process(app);
     if (parser.isSet(unlessTidalRunsOption)) {
         if (const std::optional<QString> tidal = tidalPlayerOnBus(QDBusConnection::sessionBus(), TidalIdentities::forUser())) {
@@ -90,6 +93,8 @@ int main(int argc, char** argv)
 
     if (parser.isSet(playOption))
         player.play();
+    if (parser.isSet(printStateOption))
+        reportStateChanges(player);
     if (!parser.isSet(noMprisOption) && !service.publish(QDBusConnection::sessionBus())) {
         qCritical("demo-player: cannot publish the player on the session bus");
         return 1;
