@@ -58,7 +58,11 @@ void NowPlayingStream::Send(int command)
     const auto known = playerCommand(QString::number(command));
     if (!known)
         return;
-    MprisPlayer* target = m_lastCurrent ? m_tracker.player(m_lastCurrent->busName) : nullptr;
+    // Vellum sends only what it means for TIDAL, and it may have read a TIDAL line that is
+    // not the current player's: TIDAL's player takes the command whenever it is there.
+    MprisPlayer* target = tidalPlayer();
+    if (target == nullptr && m_lastCurrent)
+        target = m_tracker.player(m_lastCurrent->busName);
     if (target == nullptr)
         target = m_tracker.current();
     if (target != nullptr)
@@ -124,7 +128,7 @@ bool NowPlayingStream::tellTidal(const MprisPlayer* current, const MprisPlayer* 
     return true;
 }
 
-const MprisPlayer* NowPlayingStream::tidalPlayer() const
+MprisPlayer* NowPlayingStream::tidalPlayer() const
 {
     return m_tracker.currentAmong([this](const MprisPlayer& player) {
         return m_tidal.matchesPlayer(player.state().desktopEntry, player.state().busName);

@@ -14,7 +14,7 @@
 
 // The stream mode: prints {"type":"data","payload":{...}} for the current player whenever
 // its state changes, at most once per debounce window, and takes playback commands on the
-// bus for the player that the last line named.
+// bus: for TIDAL's player when one is there, else for the current player the last line named.
 //
 // TIDAL is followed whatever else plays: while another player is current, a change of
 // TIDAL's player (the best-ranked of the players `tidal` takes for TIDAL) is printed as a
@@ -55,7 +55,7 @@ private:
     // Prints TIDAL's line when it changed behind another current player, or TIDAL's last
     // player left; true when it did.
     bool tellTidal(const MprisPlayer* current, const MprisPlayer* tidal, qint64 nowMs);
-    const MprisPlayer* tidalPlayer() const;
+    MprisPlayer* tidalPlayer() const;
     Line lineFor(const MprisPlayer* player, qint64 nowMs);
     void write(const QJsonObject& payload);
 

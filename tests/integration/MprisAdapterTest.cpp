@@ -376,12 +376,19 @@ TEST_F(MprisAdapterTest, TidalIsFollowedBehindTheCurrentPlayerUntilItLeaves)
     EXPECT_GE(lines[0].value(u"elapsedTime"_s).toDouble(), 60.0);
     EXPECT_TRUE(isOther(lines[1]));
 
-    // A change of the current player alone is one line; the command goes to the player
-    // the last line named.
+    // Commands go to TIDAL's player, whichever line came last: Vellum sends only what it
+    // means for TIDAL, and may have just read a TIDAL line that is not the current player's.
     before = stream.payloads().size();
     EXPECT_EQ(send(u"4"_s), 0);
-    EXPECT_TRUE(waitUntil([&] { return other.currentIndex() == 1; }));
-    EXPECT_EQ(tidal.currentIndex(), 1);
+    EXPECT_TRUE(waitUntil([&] { return tidal.currentIndex() == 2; }));
+    EXPECT_EQ(other.currentIndex(), 0);
+    lines = linesFrom(before, 2);
+    EXPECT_EQ(title(lines[0]), u"Song 3"_s);
+    EXPECT_TRUE(isOther(lines[1]));
+
+    // A change of the current player alone is one line.
+    before = stream.payloads().size();
+    other.next();
     ASSERT_TRUE(stream.waitFor([&](const QJsonObject& p) { return isOther(p) && title(p) == u"Song 2"_s; }, before));
     EXPECT_EQ(stream.payloads().size(), before + 1);
 
