@@ -137,7 +137,9 @@ bool DemoPlayerProcess::start()
     if (!m_process.waitForStarted(10000))
         return false;
     const auto ready = [&] { return m_options.noMpris ? !m_state.isEmpty() : registered; };
-    return waitUntil([&] { return ready() || m_process.state() == QProcess::NotRunning; }) && ready();
+    // A sanitizer build drawing its covers beside other tests' programs may take a while.
+    return waitUntil([&] { return ready() || m_process.state() == QProcess::NotRunning; }, std::chrono::seconds(30))
+        && ready();
 }
 
 QString DemoPlayerProcess::printedState(const QString& what) const
