@@ -9,8 +9,8 @@
 
 namespace {
 
-const QString busService = QStringLiteral("org.freedesktop.DBus");
-const QString busPath = QStringLiteral("/org/freedesktop/DBus");
+using MprisNames::busPath;
+using MprisNames::busService;
 
 }  // namespace
 

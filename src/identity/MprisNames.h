@@ -13,6 +13,7 @@ inline const QString propertiesInterface = QStringLiteral("org.freedesktop.DBus.
 // The track id MPRIS reserves for "no track".
 inline const QString noTrackId = QStringLiteral("/org/mpris/MediaPlayer2/TrackList/NoTrack");
 
+// The bus daemon itself, on any bus (the session's, the accessibility bus).
 inline const QString busService = QStringLiteral("org.freedesktop.DBus");
 inline const QString busPath = QStringLiteral("/org/freedesktop/DBus");
 

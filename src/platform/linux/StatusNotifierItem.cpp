@@ -1,5 +1,6 @@
 #include "StatusNotifierItem.h"
 
+#include "MprisNames.h"
 #include "StatusAnchor.h"
 #include "StatusNotifierItemAdaptor.h"
 
@@ -19,8 +20,8 @@ namespace {
 const QString watcherService = QStringLiteral("org.kde.StatusNotifierWatcher");
 const QString watcherPath = QStringLiteral("/StatusNotifierWatcher");
 const QString itemPath = QStringLiteral("/StatusNotifierItem");
-const QString busService = QStringLiteral("org.freedesktop.DBus");
-const QString busPath = QStringLiteral("/org/freedesktop/DBus");
+using MprisNames::busPath;
+using MprisNames::busService;
 constexpr int callTimeoutMs = 5000;
 constexpr uint doNotQueue = 0x4;  // RequestName: fail rather than wait for the name
 constexpr uint primaryOwner = 1;

@@ -27,8 +27,6 @@ inline const QString applicationInterface = QStringLiteral("org.a11y.atspi.Appli
 inline const QString socketInterface = QStringLiteral("org.a11y.atspi.Socket");
 
 inline const QString propertiesInterface = QStringLiteral("org.freedesktop.DBus.Properties");
-inline const QString busDaemonService = QStringLiteral("org.freedesktop.DBus");
-inline const QString busDaemonPath = QStringLiteral("/org/freedesktop/DBus");
 
 // The roles of the AT-SPI role enumeration that the menu walk tells apart.
 enum Role : std::uint32_t {

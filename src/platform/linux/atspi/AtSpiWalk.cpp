@@ -2,6 +2,7 @@
 
 #include "AccessibilityBus.h"
 #include "AtSpiProtocol.h"
+#include "MprisNames.h"
 
 #include <QDBusError>
 #include <QDBusVariant>
@@ -46,8 +47,8 @@ std::optional<QDBusMessage> AtSpiWalk::call(const QString& service, const QStrin
 
 std::optional<std::uint32_t> AtSpiWalk::processOf(const QString& service)
 {
-    const auto reply = call(AtSpiProtocol::busDaemonService, AtSpiProtocol::busDaemonPath,
-        AtSpiProtocol::busDaemonService, QStringLiteral("GetConnectionUnixProcessID"), {service});
+    const auto reply = call(MprisNames::busService, MprisNames::busPath, MprisNames::busService,
+        QStringLiteral("GetConnectionUnixProcessID"), {service});
     if (!reply || reply->signature() != QLatin1String("u"))
         return std::nullopt;
     return reply->arguments().constFirst().toUInt();
