@@ -5,6 +5,8 @@
 
 #include <QThreadPool>
 
+#include <cstdio>
+
 namespace {
 
 using Readiness = TidalRemote::Readiness;
@@ -14,11 +16,17 @@ using Readiness = TidalRemote::Readiness;
 QThreadPool& walkPool()
 {
     struct WalkPool {
-        WalkPool() { pool.setMaxThreadCount(4); }
+        WalkPool() { pool.setMaxThreadCount(TidalControl::pressThreads); }
         QThreadPool pool;
     };
     static WalkPool walks;
     return walks.pool;
+}
+
+std::function<TidalControl::Clock::time_point()>& pressClock()
+{
+    static std::function<TidalControl::Clock::time_point()> now = TidalControl::Clock::now;
+    return now;
 }
 
 }  // namespace
@@ -92,8 +100,26 @@ void TidalControl::perform(Command command)
     }
     // The press asks TIDAL over IPC, so it never runs on the caller's (main) thread.
     const TidalRemote::Press press{command, running.first().processIdentifier, playbackMenuTitle, titles(command)};
-    if (std::function<void()> work = remote->press(press))
-        walkPool().start(std::move(work));
+    std::function<void()> work = remote->press(press);
+    if (!work)
+        return;
+    // The clock goes with the press, so that the pool thread reads nothing shared.
+    std::function<Clock::time_point()> now = pressClock();
+    const Clock::time_point made = now();
+    walkPool().start([work = std::move(work), now = std::move(now), made] {
+        const auto waited = std::chrono::duration_cast<std::chrono::milliseconds>(now() - made);
+        if (waited > stalePressAge) {
+            std::fprintf(stderr, "Vellum: dropped a press that waited %lld ms for TIDAL\n",
+                         static_cast<long long>(waited.count()));
+            return;
+        }
+        work();
+    });
+}
+
+void TidalControl::setClock(std::function<Clock::time_point()> now)
+{
+    pressClock() = now ? std::move(now) : std::function<Clock::time_point()>(Clock::now);
 }
 
 bool TidalControl::waitForWalks(std::chrono::milliseconds timeout)

@@ -6,6 +6,7 @@
 #include <QStringList>
 
 #include <chrono>
+#include <functional>
 
 // Reaches the TIDAL app directly, whether or not it is in front and whether or not it is
 // the desktop's current now-playing application: through the ways the desktop offers
@@ -28,10 +29,23 @@ public:
     // Asks for that consent (through the first way that waits for it), when it would help.
     static void requestConsent();
 
+    using Clock = std::chrono::steady_clock;
+
+    // Presses run on this many threads at most; the rest wait their turn.
+    static constexpr int pressThreads = 4;
+    // A press that waited longer than this for its thread (behind presses into a hung
+    // TIDAL) is dropped, not carried out late.
+    static constexpr std::chrono::milliseconds stalePressAge{2000};
+
     // Fire-and-forget, from the main thread: when TIDAL runs, carries the command out
-    // through the first way that is ready, on a pool thread. When none is ready but one
-    // waits for consent, asks for it and drops the command.
+    // through the first way that is ready, on a pool thread, unless it has gone stale by
+    // the time a thread is free. When none is ready but one waits for consent, asks for it
+    // and drops the command.
     static void perform(Command command);
+
+    // The clock presses are stamped and aged by: the steady clock, or a test's own (set
+    // while no presses are pending; an empty function restores the steady clock).
+    static void setClock(std::function<Clock::time_point()> now);
 
     // Waits until the presses started so far have ended, at most `timeout`; whether they
     // did. For tests and an orderly shutdown.

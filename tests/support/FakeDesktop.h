@@ -8,6 +8,8 @@
 
 #include <QThread>
 
+#include <chrono>
+#include <condition_variable>
 #include <map>
 #include <mutex>
 #include <set>
@@ -15,6 +17,7 @@
 
 // A way to reach TIDAL whose readiness the test sets. Its presses run where the caller runs
 // the work it hands out and are recorded, with their threads, as "<name>:<first item title>@<pid>".
+// While held, a press is recorded and then waits until released, as in a hung TIDAL.
 class FakeTidalRemote final : public TidalRemote {
 public:
     explicit FakeTidalRemote(QString name = QStringLiteral("remote"))
@@ -30,10 +33,34 @@ public:
     std::function<void()> press(const Press& press) override
     {
         return [this, press] {
-            std::lock_guard lock(m_mutex);
+            std::unique_lock lock(m_mutex);
             m_presses.push_back(m_name + u':' + press.itemTitles.value(0) + u'@' + QString::number(press.processIdentifier));
             m_threads.insert(QThread::currentThread());
+            ++m_waiting;
+            m_changed.notify_all();
+            m_changed.wait(lock, [this] { return !m_held; });
+            --m_waiting;
         };
+    }
+
+    void hold()
+    {
+        std::lock_guard lock(m_mutex);
+        m_held = true;
+    }
+    void release()
+    {
+        {
+            std::lock_guard lock(m_mutex);
+            m_held = false;
+        }
+        m_changed.notify_all();
+    }
+    // Waits until `count` presses are inside the remote at once, at most `timeout`.
+    bool waitForPressesInside(std::size_t count, std::chrono::milliseconds timeout = std::chrono::seconds(10))
+    {
+        std::unique_lock lock(m_mutex);
+        return m_changed.wait_for(lock, timeout, [&] { return m_waiting >= count; });
     }
 
     std::vector<QString> presses() const
@@ -50,6 +77,9 @@ public:
 private:
     const QString m_name;
     mutable std::mutex m_mutex;
+    std::condition_variable m_changed;
+    bool m_held = false;
+    std::size_t m_waiting = 0;
     std::vector<QString> m_presses;
     std::set<QThread*> m_threads;
 };

@@ -10,6 +10,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <initializer_list>
 #include <set>
 #include <string>
@@ -62,11 +64,26 @@ public:
     }
 };
 
+// A clock that moves only when the test moves it; read on any thread.
+class ManualClock {
+public:
+    using Clock = TidalControl::Clock;
+
+    Clock::time_point now() const { return Clock::time_point(Clock::duration(m_ticks.load())); }
+    void advance(std::chrono::milliseconds by) { m_ticks += std::chrono::duration_cast<Clock::duration>(by).count(); }
+
+private:
+    std::atomic<Clock::rep> m_ticks{0};
+};
+
 class TidalControlTest : public testing::Test {
 protected:
     void TearDown() override
     {
+        for (const auto& remote : remotes)
+            remote->release();
         EXPECT_TRUE(walksDone());
+        TidalControl::setClock({});
         Platform::reset();
     }
 
@@ -255,6 +272,41 @@ TEST_F(TidalControlTest, CommandsInQuickSuccessionAllComplete)
     for (const char* title : {"Next", "Play", "Previous", "Repeat", "Shuffle"})
         expected.insert(expected.end(), rounds, "first:" + std::string(title) + "@42");
     EXPECT_EQ(pressed, expected);
+}
+
+TEST_F(TidalControlTest, PressesThatWaitedTooLongBehindAHungTidalAreDropped)
+{
+    using namespace std::chrono_literals;
+    runTidal({42});
+    install({Readiness::ready});
+    auto clock = std::make_shared<ManualClock>();
+    TidalControl::setClock([clock] { return clock->now(); });
+
+    // TIDAL hangs on the presses that took every press thread.
+    remotes[0]->hold();
+    for (int i = 0; i < TidalControl::pressThreads; ++i)
+        TidalControl::perform(Command::next);
+    ASSERT_TRUE(remotes[0]->waitForPressesInside(std::size_t(TidalControl::pressThreads)));
+
+    TidalControl::perform(Command::previous);
+    clock->advance(TidalControl::stalePressAge / 2);
+    TidalControl::perform(Command::shuffle);
+    clock->advance(TidalControl::stalePressAge / 2 + 1ms);
+    remotes[0]->release();
+    ASSERT_TRUE(walksDone());
+
+    // "Previous" waited just past the bound; "Shuffle" half as long.
+    std::vector<std::string> pressed = presses();
+    std::sort(pressed.begin(), pressed.end());
+    std::vector<std::string> expected(std::size_t(TidalControl::pressThreads), "first:Next@42");
+    expected.push_back("first:Shuffle@42");
+    EXPECT_EQ(pressed, expected);
+
+    // A press made now goes out at once.
+    TidalControl::perform(Command::repeatMode);
+    ASSERT_TRUE(walksDone());
+    EXPECT_EQ(presses().size(), expected.size() + 1);
+    EXPECT_EQ(presses().back(), "first:Repeat@42");
 }
 
 TEST_F(TidalControlTest, ConsentFollowsTheInstalledWays)
