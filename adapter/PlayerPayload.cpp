@@ -2,6 +2,7 @@
 
 #include "DBusValues.h"
 #include "MprisNames.h"
+#include "TextLimits.h"
 
 #include <QDateTime>
 #include <QStringList>
@@ -15,18 +16,19 @@ namespace {
 using DBusValues::text;
 
 // Players send "xesam:artist" as a list, as MPRIS says, or now and then as one string.
+// Only the first artists are joined, each capped, and the whole capped again.
 QString artists(const QVariant& value)
 {
+    if (value.metaType().id() != QMetaType::QStringList)
+        return TextLimits::capped(text(value));
     QStringList names;
-    if (value.metaType().id() == QMetaType::QStringList) {
-        for (const QString& name : value.toStringList()) {
-            if (!name.isEmpty())
-                names.append(name);
-        }
-    } else {
-        names.append(text(value));
+    for (const QString& name : value.toStringList()) {
+        if (names.size() == TextLimits::maxArtists)
+            break;
+        if (!name.isEmpty())
+            names.append(TextLimits::capped(name));
     }
-    return names.join(QStringLiteral(", "));
+    return TextLimits::capped(names.join(QStringLiteral(", ")));
 }
 
 // Lengths arrive as int64 as MPRIS says, or as whatever integer or double a player chose.
@@ -58,10 +60,13 @@ void insertText(QJsonObject& payload, const QString& key, const QString& value)
 }
 
 // The cover's address as the player gave it, when it is on the web (http or https), for
-// Vellum to fetch.
+// Vellum to fetch. An address longer than the texts' cap is no address: cut, it would
+// lead elsewhere.
 QString artworkAddress(const QVariantMap& metadata)
 {
     const QString address = text(metadata.value(QStringLiteral("mpris:artUrl")));
+    if (address.size() > TextLimits::maxTextLength)
+        return {};
     const QUrl url(address, QUrl::StrictMode);
     const QString scheme = url.scheme();  // always in lower case
     if (!url.isValid() || (scheme != QLatin1String("http") && scheme != QLatin1String("https")) || url.host().isEmpty())
@@ -73,7 +78,7 @@ QString bundleIdentifier(const PlayerState& state, const TidalIdentities& tidal)
 {
     if (tidal.matchesPlayer(state.desktopEntry, state.busName))
         return TidalIdentity::bundleIdentifier;
-    return state.desktopEntry.isEmpty() ? MprisNames::busNameSuffix(state.busName) : state.desktopEntry;
+    return TextLimits::capped(state.desktopEntry.isEmpty() ? MprisNames::busNameSuffix(state.busName) : state.desktopEntry);
 }
 
 }  // namespace
@@ -85,12 +90,12 @@ QJsonObject playerPayload(const PlayerState& state, const TidalIdentities& tidal
     payload.insert(QStringLiteral("bundleIdentifier"), bundleIdentifier(state, tidal));
 
     const QVariantMap& metadata = state.metadata;
-    insertText(payload, QStringLiteral("title"), text(metadata.value(QStringLiteral("xesam:title"))));
+    insertText(payload, QStringLiteral("title"), TextLimits::capped(text(metadata.value(QStringLiteral("xesam:title")))));
     insertText(payload, QStringLiteral("artist"), artists(metadata.value(QStringLiteral("xesam:artist"))));
-    insertText(payload, QStringLiteral("album"), text(metadata.value(QStringLiteral("xesam:album"))));
+    insertText(payload, QStringLiteral("album"), TextLimits::capped(text(metadata.value(QStringLiteral("xesam:album")))));
     const QString trackId = text(metadata.value(QStringLiteral("mpris:trackid")));
     if (state.trackIdHolds && !trackId.isNull())
-        payload.insert(QStringLiteral("contentItemIdentifier"), trackId);
+        payload.insert(QStringLiteral("contentItemIdentifier"), TextLimits::capped(trackId));
 
     if (const auto length = number(metadata.value(QStringLiteral("mpris:length"))); length && *length >= 0)
         payload.insert(QStringLiteral("duration"), *length / 1e6);

@@ -16,6 +16,9 @@
 // bundleIdentifier is TIDAL's id for any player `tidal` takes for TIDAL; otherwise the
 // player's DesktopEntry, or, when it names none, what its bus name says.
 //
+// Every text is cut to TextLimits' cap, at a grapheme boundary, and at most
+// TextLimits::maxArtists artists are joined; a web address longer than the cap is left out.
+//
 // The timestamp is `nowMs` cut to a whole second, the only precision the stream carries,
 // and elapsedTime is the position at that same second, so that extrapolating from the
 // timestamp gives the exact position.

@@ -1,5 +1,7 @@
 #include "MenuBarTitle.h"
 
+#include "TextLimits.h"
+
 #include <QTextBoundaryFinder>
 
 namespace {
@@ -44,9 +46,10 @@ std::optional<QString> menuBarTitle(const NowPlaying& now)
 {
     if (!now.hasTrack())
         return std::nullopt;
-    QString text = *now.title;
+    // Capped texts, so that finding the first clusters stays cheap whatever a record holds.
+    QString text = TextLimits::capped(*now.title);
     if (now.artist)
-        text += QStringLiteral(" \u2014 ") + *now.artist;
+        text += QStringLiteral(" \u2014 ") + TextLimits::capped(*now.artist);
 
     // More than 30 clusters means the 31st exists: the text past the first 30 is not empty.
     if (!endOfClusters(text, longestWholeTitle))

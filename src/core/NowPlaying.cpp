@@ -1,6 +1,7 @@
 #include "NowPlaying.h"
 
 #include "InternetDateTime.h"
+#include "TextLimits.h"
 #include "TidalIdentity.h"
 
 #include <simdjson.h>
@@ -15,9 +16,10 @@ namespace {
 using simdjson::dom::element;
 using simdjson::dom::element_type;
 
+// Decodes no more of a long text than the cap keeps.
 QString text(std::string_view value)
 {
-    return QString::fromUtf8(value.data(), static_cast<qsizetype>(value.size()));
+    return TextLimits::cappedFromUtf8(QByteArrayView(value.data(), static_cast<qsizetype>(value.size())));
 }
 
 std::optional<QString> plainString(const element* value)
@@ -34,6 +36,19 @@ std::optional<QString> nonEmpty(const element* value)
     if (s && s->isEmpty())
         return std::nullopt;
     return s;
+}
+
+// An address longer than the texts' cap is none: cut, it would lead elsewhere.
+std::optional<QString> webAddress(const element* value)
+{
+    std::string_view s;
+    if (value == nullptr || value->get_string().get(s) != simdjson::SUCCESS || s.empty()
+        || s.size() > std::size_t(TextLimits::maxTextLength) * 3)
+        return std::nullopt;
+    QString address = QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
+    if (address.size() > TextLimits::maxTextLength)
+        return std::nullopt;
+    return address;
 }
 
 // A JSON number as the nearest double; a boolean counts as 1 or 0.
@@ -130,7 +145,7 @@ NowPlaying NowPlaying::from(const Payload& payload)
                          .value_or(record.playbackRate.has_value() && *record.playbackRate > 0);
     record.timestamp = ::timestamp(get(fields.timestamp));
     record.contentItemIdentifier = plainString(get(fields.contentItemIdentifier));
-    record.artworkURL = nonEmpty(get(fields.artworkURL));
+    record.artworkURL = webAddress(get(fields.artworkURL));
     return record;
 }
 

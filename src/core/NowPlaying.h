@@ -27,7 +27,8 @@ struct NowPlaying {
     static const NowPlaying idle;
 
     // Decodes a payload dictionary. Never fails: a missing or ill-typed value is absent.
-    // When a key appears more than once, its last occurrence is the one decoded.
+    // When a key appears more than once, its last occurrence is the one decoded. Texts are
+    // cut to TextLimits' cap at a grapheme boundary; a longer artworkURL is absent.
     static NowPlaying from(const Payload& payload);
 
     bool isPlaying() const { return playing; }

@@ -1,17 +1,37 @@
 #include "TextLines.h"
 
+#include "TextLimits.h"
+
 #include <QFontMetricsF>
 #include <QPainter>
+#include <QTextBoundaryFinder>
 #include <QTextLayout>
 
+#include <algorithm>
+#include <cmath>
+
 namespace TextLines {
+
+QString visiblePart(const QString& text, qreal width, int lines)
+{
+    const qsizetype mostClusters = qsizetype(std::max(0.0, std::ceil(width) + 1)) * std::max(0, lines);
+    // The cap keeps the search short; past it, nothing can show anyway.
+    const QString kept = TextLimits::capped(text);
+    QTextBoundaryFinder clusters(QTextBoundaryFinder::Grapheme, kept);
+    qsizetype end = 0;
+    for (qsizetype seen = 0; seen < mostClusters && end < kept.size(); ++seen)
+        end = clusters.toNextBoundary();
+    if (end == text.size())
+        return text;
+    return kept.first(end) + QChar(0x2026);
+}
 
 QStringList wrap(const QString& text, const QFont& font, qreal width, int maxLines)
 {
     QStringList lines;
     if (text.isEmpty())
         return lines;
-    QString laidOut = text;
+    QString laidOut = maxLines > 0 ? visiblePart(text, width, maxLines) : text;
     laidOut.replace(QStringLiteral("\r\n"), QString(QChar::LineSeparator));
     laidOut.replace(u'\n', QChar::LineSeparator);
     laidOut.replace(u'\r', QChar::LineSeparator);

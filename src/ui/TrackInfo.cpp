@@ -48,7 +48,8 @@ void TrackInfo::setRecord(const NowPlaying& record)
 void TrackInfo::rewrapTexts()
 {
     m_titleLines = TextLines::wrap(m_title, titleFont(), blockWidth(), titleLineLimit);
-    m_artistLine = QFontMetricsF(artistFont()).elidedText(QString(m_artist).replace(u'\n', u' '), Qt::ElideRight, blockWidth());
+    const QString artist = TextLines::visiblePart(m_artist, blockWidth(), 1);
+    m_artistLine = QFontMetricsF(artistFont()).elidedText(QString(artist).replace(u'\n', u' '), Qt::ElideRight, blockWidth());
     m_shadow.invalidate();
     update();
 }

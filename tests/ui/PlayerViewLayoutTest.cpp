@@ -96,6 +96,28 @@ TEST_F(PlayerViewLayout, TitleCutToTwoLinesAndArtistToOne)
     EXPECT_LE(QFontMetricsF(Painting::interfaceFont(14, QFont::Medium)).horizontalAdvance(view.trackInfo()->artistLine()), 344);
 }
 
+// Millions of characters, more than Qt's layout can measure: only what can show is laid
+// out, so the lines are cut as for any long text.
+TEST_F(PlayerViewLayout, HugeTextsAreStillCutWithAnEllipsis)
+{
+    const QString words[] = {QStringLiteral("Harbour Lights "), QStringLiteral("\u05E9\u05DC\u05D5\u05DD \u05E2\u05D5\u05DC\u05DD ")};
+    const QFontMetricsF titleMetrics(Painting::interfaceFont(20, QFont::Bold));
+    for (const QString& word : words) {
+        SCOPED_TRACE(word.toStdString());
+        const QString huge = word.repeated(3'000'000 / word.size());
+        show(track(huge, huge));
+        view.show();
+        const QStringList lines = view.trackInfo()->titleLines();
+        ASSERT_EQ(lines.size(), 2);
+        EXPECT_TRUE(huge.startsWith(lines[0]));
+        EXPECT_TRUE(lines[1].endsWith(u'\u2026'));
+        for (const QString& line : lines)
+            EXPECT_LE(titleMetrics.horizontalAdvance(line), 344);
+        EXPECT_TRUE(view.trackInfo()->artistLine().endsWith(u'\u2026'));
+        EXPECT_LE(QFontMetricsF(Painting::interfaceFont(14, QFont::Medium)).horizontalAdvance(view.trackInfo()->artistLine()), 344);
+    }
+}
+
 TEST_F(PlayerViewLayout, ShortTextsShownWholeAndAnAbsentArtistIsUnknown)
 {
     show(track(QStringLiteral("Short"), std::nullopt));

@@ -1,5 +1,6 @@
 #include "JsonFixture.h"
 #include "NowPlaying.h"
+#include "TextLimits.h"
 
 #include <gtest/gtest.h>
 
@@ -88,6 +89,28 @@ TEST(NowPlayingTest, ArtworkDataIsTheLastStringUnderItsKey)
     EXPECT_EQ(artworkData(ParsedPayload(R"({"artworkData":"QUJD","artworkData":"REVG"})").payload()), "REVG");
     EXPECT_EQ(artworkData(ParsedPayload(R"({"artworkData":5})").payload()), std::nullopt);
     EXPECT_EQ(artworkData(ParsedPayload(R"({})").payload()), std::nullopt);
+}
+
+TEST(NowPlayingTest, HugeTextsAreCutToTheCap)
+{
+    // Four times the cap, in characters of one and two bytes of UTF-8, under every text
+    // key; a web address as long.
+    std::string huge;
+    for (int i = 0; i < 2'000; ++i)
+        huge += "\u00DCn\u00EFc\u00F6d\u00E9 ";
+    const std::string json = R"({"bundleIdentifier":")" + huge + R"(","title":")" + huge + R"(","artist":")" + huge
+                             + R"(","album":")" + huge + R"(","contentItemIdentifier":")" + huge
+                             + R"(","artworkURL":"https://example.com/)" + huge + R"("})";
+    const NowPlaying record = NowPlaying::from(ParsedPayload(json).payload());
+
+    const QString expected = QString::fromUtf8(huge).first(TextLimits::maxTextLength);
+    for (const auto& text : {record.bundleIdentifier, record.title, record.artist, record.album,
+                             record.contentItemIdentifier}) {
+        ASSERT_TRUE(text.has_value());
+        ASSERT_EQ(text->size(), expected.size());
+        EXPECT_TRUE(*text == expected);
+    }
+    EXPECT_FALSE(record.artworkURL.has_value());
 }
 
 TEST(NowPlayingTest, IdleAndEquality)

@@ -5,6 +5,7 @@
 #include "PlayerPayload.h"
 #include "PlayerProperties.h"
 #include "QtPrinters.h"
+#include "TextLimits.h"
 
 #include <QDBusObjectPath>
 #include <QDateTime>
@@ -206,6 +207,37 @@ TEST(PlayerPayloadTest, WebArtworkAddressesTravelAsGiven)
             EXPECT_EQ(payload.value(u"artworkURL"_s).toString(), c.artworkURL);
         }
     }
+}
+
+TEST(PlayerPayloadTest, HugeTextsAreCutToTheCapAndOnlyTheFirstArtistsJoined)
+{
+    // Seven units a round, so the cap falls between the "e" and its accent: the cut keeps
+    // neither.
+    const QString huge = u"e\u0301 \u05E9\u05DC\u05D5\u05DD"_s.repeated(2'000);
+    ASSERT_EQ(TextLimits::maxTextLength % 7, 1);
+    QStringList manyArtists;
+    for (int i = 0; i < 1'000; ++i)
+        manyArtists << u"Artist %1"_s.arg(i);
+    PlayerState state = playingState();
+    state.metadata.insert(u"xesam:title"_s, huge);
+    state.metadata.insert(u"xesam:album"_s, huge);
+    state.metadata.insert(u"xesam:artist"_s, manyArtists);
+    state.metadata.insert(u"mpris:trackid"_s, QVariant::fromValue(QDBusObjectPath(u"/t/"_s + QString(2 * TextLimits::maxTextLength, u'a'))));
+    state.metadata.insert(u"mpris:artUrl"_s, u"https://example.com/"_s + QString(TextLimits::maxTextLength, u'a'));
+
+    const QJsonObject payload = playerPayload(state, tidal, nowMs);
+    for (const QString& key : {u"title"_s, u"album"_s}) {
+        SCOPED_TRACE(key.toStdString());
+        const QString text = payload.value(key).toString();
+        ASSERT_EQ(text.size(), TextLimits::maxTextLength - 1);
+        EXPECT_TRUE(huge.startsWith(text));
+    }
+    const QString artist = payload.value(u"artist"_s).toString();
+    const QString firstArtists = manyArtists.first(TextLimits::maxArtists).join(u", "_s);
+    ASSERT_EQ(artist.size(), firstArtists.size());
+    EXPECT_EQ(artist, firstArtists);
+    EXPECT_EQ(payload.value(u"contentItemIdentifier"_s).toString().size(), TextLimits::maxTextLength);
+    EXPECT_FALSE(payload.contains(u"artworkURL"_s));
 }
 
 // Players whose track id does not name one track lose contentItemIdentifier for good, so
