@@ -7,14 +7,16 @@
 // short read does), and now and then the stream restarts with reset().
 //
 // Besides crashes, it checks that however the output is cut, the payloads delivered are
-// exactly those of its complete lines taken one by one, and that the decoder never holds
-// more than a line's cap of unfinished bytes.
+// exactly those of its complete lines taken one by one, that the decoder never holds
+// more than a line's cap of unfinished bytes, and that no decoded text is longer than
+// the texts' cap.
 
 #include "Base64.h"
 #include "NowPlaying.h"
 #include "OutOfRangeNumbers.h"
 #include "QuietQt.h"
 #include "StreamDecoder.h"
+#include "TextLimits.h"
 
 #include <simdjson.h>
 
@@ -63,10 +65,22 @@ private:
     std::uint32_t m_state;
 };
 
+void checkTextsCapped(const NowPlaying& record)
+{
+    for (const std::optional<QString>* text : {&record.bundleIdentifier, &record.title, &record.artist, &record.album,
+                                               &record.contentItemIdentifier, &record.artworkURL}) {
+        if (*text && (*text)->size() > TextLimits::maxTextLength) {
+            std::fprintf(stderr, "a decoded text of %lld UTF-16 units, over the cap\n", static_cast<long long>((*text)->size()));
+            std::abort();
+        }
+    }
+}
+
 // What the store takes from a payload: the record, and the cover's text when it decodes.
 std::string decodedForm(const Payload& payload)
 {
     const NowPlaying record = NowPlaying::from(payload);
+    checkTextsCapped(record);
     (void)record.trackKey();
     (void)record.livePosition(1.7e9);
     if (const std::optional<std::string_view> artwork = artworkData(payload))

@@ -3,8 +3,9 @@
 // GetAll and PropertiesChanged answers, and the payload line the helper would print is
 // read back the way Vellum reads it. Besides crashes, it checks that every such line
 // reaches Vellum whole: one payload, with the texts, state and time the helper meant; that a
-// web cover's address travels as the player gave it; and that a player whose track ids were
-// found not to hold is never told with one.
+// web cover's address travels as the player gave it; that a player whose track ids were
+// found not to hold is never told with one; and that no text, sent or read back, is longer
+// than the texts' cap.
 //
 // Besides the player's properties, the input may name the player with
 // "@bus s <bus name>", set the clock with "@read x <ms>" (when properties are read) and
@@ -17,6 +18,7 @@
 #include "PlayerProperties.h"
 #include "QuietQt.h"
 #include "StreamDecoder.h"
+#include "TextLimits.h"
 #include "TidalIdentity.h"
 
 #include <QJsonDocument>
@@ -70,6 +72,11 @@ void checkReadBack(const QJsonObject& payload, const PlayerState& state, qint64 
     if (records.size() != 1)
         mismatch("not exactly one payload", line);
     const NowPlaying& record = records.front();
+
+    for (const char* key : {"bundleIdentifier", "title", "artist", "album", "contentItemIdentifier", "artworkURL"}) {
+        if (textIn(payload, key).value_or(QString()).size() > TextLimits::maxTextLength)
+            mismatch("a text over the cap", line);
+    }
 
     if (record.bundleIdentifier != textIn(payload, "bundleIdentifier"))
         mismatch("bundleIdentifier", line);
