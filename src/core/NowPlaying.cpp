@@ -38,7 +38,8 @@ std::optional<QString> nonEmpty(const element* value)
     return s;
 }
 
-// An address longer than the texts' cap is none: cut, it would lead elsewhere.
+// An address longer than the texts' cap is none: cut, it would lead elsewhere. (UTF-8
+// takes at most 3 bytes per UTF-16 unit, so more bytes than that is over the cap.)
 std::optional<QString> webAddress(const element* value)
 {
     std::string_view s;

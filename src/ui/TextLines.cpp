@@ -15,7 +15,7 @@ namespace TextLines {
 QString visiblePart(const QString& text, qreal width, int lines)
 {
     const qsizetype mostClusters = qsizetype(std::max(0.0, std::ceil(width) + 1)) * std::max(0, lines);
-    // The cap keeps the search short; past it, nothing can show anyway.
+    // Searched no further than the texts' cap, so that its cost stays bounded.
     const QString kept = TextLimits::capped(text);
     QTextBoundaryFinder clusters(QTextBoundaryFinder::Grapheme, kept);
     qsizetype end = 0;
