@@ -36,7 +36,10 @@ NowPlayingStream::NowPlayingStream(QDBusConnection bus, const TidalIdentities& t
 {
     m_debounce.setSingleShot(true);
     m_debounce.setInterval(debounceMs);
-    connect(&m_debounce, &QTimer::timeout, this, &NowPlayingStream::flush);
+    connect(&m_debounce, &QTimer::timeout, this, &NowPlayingStream::flushWhenSettled);
+    m_settleWait.setSingleShot(true);
+    m_settleWait.setInterval(maximumSettleWaitMs);
+    connect(&m_settleWait, &QTimer::timeout, this, &NowPlayingStream::flush);
     connect(&m_tracker, &PlayerTracker::changed, this, &NowPlayingStream::scheduleOutput);
     connect(&m_tracker, &PlayerTracker::changeAnnounced, this, &NowPlayingStream::scheduleOutput);
 }
@@ -71,11 +74,9 @@ void NowPlayingStream::Send(int command)
 
 void NowPlayingStream::scheduleOutput()
 {
-    if (m_flushWhenSettled) {
-        if (!isSettling()) {
-            m_flushWhenSettled = false;
+    if (m_settleWait.isActive()) {
+        if (!isSettling())
             flush();
-        }
         return;
     }
     if (!m_debounce.isActive())
@@ -88,12 +89,17 @@ bool NowPlayingStream::isSettling() const
     return m_tracker.isSettling() || (tidal != nullptr && tidal->isReading());
 }
 
+void NowPlayingStream::flushWhenSettled()
+{
+    if (isSettling())
+        m_settleWait.start();  // the read under way ends in a change, which flushes
+    else
+        flush();
+}
+
 void NowPlayingStream::flush()
 {
-    if (isSettling()) {
-        m_flushWhenSettled = true;  // the read under way ends in a change, which flushes
-        return;
-    }
+    m_settleWait.stop();
     const qint64 nowMs = QDateTime::currentMSecsSinceEpoch();
     const MprisPlayer* current = m_tracker.current();
     const MprisPlayer* tidal = tidalPlayer();

@@ -25,6 +25,11 @@ class NowPlayingStream : public QObject {
     Q_OBJECT
     Q_CLASSINFO("D-Bus Interface", "app.vellum.NowPlayingAdapter")
 public:
+    // How long past the debounce window a line may wait for the reads that decide it (the
+    // current player's, TIDAL's): a player that floods changes or never answers holds no
+    // line up for longer.
+    static constexpr int maximumSettleWaitMs = 300;
+
     NowPlayingStream(QDBusConnection bus, const TidalIdentities& tidal, int debounceMs, StandardOutput* output,
                      QObject* parent = nullptr);
 
@@ -51,6 +56,8 @@ private:
 
     void scheduleOutput();
     bool isSettling() const;
+    // Prints once the reads that decide the line have ended, or the settle wait is over.
+    void flushWhenSettled();
     void flush();
     // Prints TIDAL's line when it changed behind another current player, or TIDAL's last
     // player left; true when it did.
@@ -64,7 +71,7 @@ private:
     StandardOutput* m_output;
     PlayerTracker m_tracker;
     QTimer m_debounce;
-    bool m_flushWhenSettled = false;
+    QTimer m_settleWait;  // runs while a due line waits for reads
     // One cover cache each for TIDAL and for the other players, so that telling both in
     // turn reads no file again.
     ArtworkFile m_tidalArtwork;
