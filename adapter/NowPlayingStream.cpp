@@ -48,9 +48,8 @@ bool NowPlayingStream::start()
 {
     if (!m_bus.registerObject(MprisNames::adapterPath, this, QDBusConnection::ExportScriptableSlots))
         return false;
-    // The newest stream takes the name over, so commands follow the stream that Vellum reads.
-    m_bus.interface()->registerService(MprisNames::adapterService, QDBusConnectionInterface::ReplaceExistingService,
-                                       QDBusConnectionInterface::AllowReplacement);
+    m_bus.interface()->registerService(MprisNames::adapterService, QDBusConnectionInterface::QueueService,
+                                       QDBusConnectionInterface::DontAllowReplacement);
     m_tracker.start();
     scheduleOutput();
     return true;

@@ -33,8 +33,10 @@ public:
     NowPlayingStream(QDBusConnection bus, const TidalIdentities& tidal, int debounceMs, StandardOutput* output,
                      QObject* parent = nullptr);
 
-    // Takes the command name (replacing an older stream) and starts following players.
-    // False when the bus refuses the command object.
+    // Asks for the command name and starts following players. The name is never given up
+    // to another client: a stream that finds it taken waits in the bus's queue for it, so
+    // commands follow the newest stream once the older ones have ended. False when the bus
+    // refuses the command object.
     bool start();
 
 public slots:

@@ -63,7 +63,7 @@ int main(int argc, char** argv)
             std::fputs("no session bus\n", stderr);
             return 1;
         }
-        return sendCommand(bus, arguments.first());
+        return sendCommand(bus, arguments.first(), TidalIdentities::forUser());
     }
     if (mode != QLatin1String("stream"))
         return usage();

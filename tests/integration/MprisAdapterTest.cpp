@@ -97,6 +97,8 @@ public:
     }
 
     const std::vector<QJsonObject>& payloads() const { return m_payloads; }
+    qint64 processId() const { return m_process.processId(); }  // the helper's: the script execs it
+    bool hasEnded() const { return m_process.state() == QProcess::NotRunning; }
 
     // The first payload from the `from`-th on that satisfies `accept`, waiting for it.
     std::optional<QJsonObject> waitFor(const std::function<bool(const QJsonObject&)>& accept, std::size_t from = 0,
@@ -613,6 +615,64 @@ TEST_F(MprisAdapterTest, AFloodOfChangesLeadsToOneMoreRead)
     ASSERT_TRUE(waitUntil([&] { return flooding.reads(MprisNames::playerInterface) >= 4; }));
     EXPECT_EQ(flooding.reads(MprisNames::rootInterface), 3) << "the first, the one under way, one more";
     EXPECT_EQ(flooding.reads(MprisNames::playerInterface), 4);
+}
+
+// The command name is the stream's alone: another client asking to replace it is refused,
+// and a command still reaches TIDAL.
+TEST_F(MprisAdapterTest, NoOtherClientTakesTheCommandNameOver)
+{
+    DemoPlayer& tidal = addPlayer(u"tidal"_s, u"com.tidal.desktop"_s);
+    tidal.play();
+    Stream stream;
+    ASSERT_TRUE(stream.waitForTitle(u"Song 1"_s));
+    QDBusConnection other = m_bus.connect(u"other"_s);
+    ASSERT_TRUE(waitUntil([&] { return other.interface()->isServiceRegistered(MprisNames::adapterService).value(); }));
+
+    const QDBusReply<QDBusConnectionInterface::RegisterServiceReply> takeover = other.interface()->registerService(
+        MprisNames::adapterService, QDBusConnectionInterface::ReplaceExistingService);
+    EXPECT_NE(takeover.value(), QDBusConnectionInterface::ServiceRegistered);
+    EXPECT_EQ(send(u"4"_s), 0);
+    EXPECT_TRUE(waitUntil([&] { return tidal.currentIndex() == 1; }));
+    QDBusConnection::disconnectFromBus(other.name());
+}
+
+// A stream that finds the command name held waits in the bus's queue for it, and gets it
+// once the holder goes; meanwhile `send` hands a holder that is no stream nothing and
+// carries the command out on TIDAL's player itself.
+TEST_F(MprisAdapterTest, AStreamQueuesForTheCommandNameAndSendSkipsAHolderThatIsNoStream)
+{
+    DemoPlayer& tidal = addPlayer(u"tidal"_s, u"com.tidal.desktop"_s);
+    DemoPlayer& other = addPlayer(u"other"_s, u"org.example.Other"_s);
+    other.play();
+    std::optional<QDBusConnection> holder = m_bus.connect(u"holder"_s);
+    ASSERT_EQ(holder->interface()->registerService(MprisNames::adapterService).value(),
+              QDBusConnectionInterface::ServiceRegistered);
+
+    Stream stream;
+    ASSERT_TRUE(stream.waitFor([](const QJsonObject& p) { return bundle(p) == u"org.example.Other"_s; }));
+    const auto queued = [&] {
+        const QDBusMessage list = QDBusMessage::createMethodCall(MprisNames::busService, MprisNames::busPath,
+                                                                 MprisNames::busService, u"ListQueuedOwners"_s)
+            << MprisNames::adapterService;
+        const QDBusReply<QStringList> owners = holder->call(list);
+        return owners.isValid() ? owners.value().size() : 0;
+    };
+    EXPECT_TRUE(waitUntil([&] { return queued() == 2; })) << "the stream waits behind the holder";
+
+    EXPECT_EQ(send(u"4"_s), 0);
+    EXPECT_TRUE(waitUntil([&] { return tidal.currentIndex() == 1; })) << "TIDAL took the command, though not playing";
+    EXPECT_EQ(other.currentIndex(), 0);
+
+    holder.reset();  // the connection closes with its last reference
+    QDBusConnection::disconnectFromBus(u"holder"_s);
+    QDBusConnection probe = m_bus.connect(u"probe"_s);
+    EXPECT_TRUE(waitUntil([&] {
+        return probe.interface()->servicePid(MprisNames::adapterService).value() == uint(stream.processId());
+    }));
+    EXPECT_EQ(send(u"4"_s), 0);
+    EXPECT_TRUE(waitUntil([&] { return tidal.currentIndex() == 2; }));
+    EXPECT_FALSE(stream.hasEnded());
+    QDBusConnection::disconnectFromBus(probe.name());
 }
 
 TEST_F(MprisAdapterTest, TheHelperEndsWhenItsReaderGoes)
