@@ -48,6 +48,9 @@ bool NowPlayingStream::start()
 {
     if (!m_bus.registerObject(MprisNames::adapterPath, this, QDBusConnection::ExportScriptableSlots))
         return false;
+    // The connection's end comes as this signal from libdbus itself.
+    m_bus.connect(QString(), QStringLiteral("/org/freedesktop/DBus/Local"), QStringLiteral("org.freedesktop.DBus.Local"),
+                  QStringLiteral("Disconnected"), this, SLOT(onBusDisconnected()));
     m_bus.interface()->registerService(MprisNames::adapterService, QDBusConnectionInterface::QueueService,
                                        QDBusConnectionInterface::DontAllowReplacement);
     m_tracker.start();
@@ -69,6 +72,11 @@ void NowPlayingStream::Send(int command)
         target = m_tracker.current();
     if (target != nullptr)
         target->perform(*known);
+}
+
+void NowPlayingStream::onBusDisconnected()
+{
+    emit busLost();
 }
 
 void NowPlayingStream::scheduleOutput()

@@ -39,9 +39,16 @@ public:
     // refuses the command object.
     bool start();
 
+signals:
+    // The session bus went away: nothing more can be followed.
+    void busLost();
+
 public slots:
     // Called over the bus by `send`. Unknown numbers do nothing.
     Q_SCRIPTABLE void Send(int command);
+
+private slots:
+    void onBusDisconnected();
 
 private:
     // A line as told, less what moves with the clock: two equal ones tell the same.

@@ -28,6 +28,7 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <sys/stat.h>
 
 #include <functional>
@@ -99,6 +100,7 @@ public:
     const std::vector<QJsonObject>& payloads() const { return m_payloads; }
     qint64 processId() const { return m_process.processId(); }  // the helper's: the script execs it
     bool hasEnded() const { return m_process.state() == QProcess::NotRunning; }
+    int exitCode() const { return m_process.exitCode(); }
 
     // The first payload from the `from`-th on that satisfies `accept`, waiting for it.
     std::optional<QJsonObject> waitFor(const std::function<bool(const QJsonObject&)>& accept, std::size_t from = 0,
@@ -673,6 +675,20 @@ TEST_F(MprisAdapterTest, AStreamQueuesForTheCommandNameAndSendSkipsAHolderThatIs
     EXPECT_TRUE(waitUntil([&] { return tidal.currentIndex() == 2; }));
     EXPECT_FALSE(stream.hasEnded());
     QDBusConnection::disconnectFromBus(probe.name());
+}
+
+// The stream ends, with a failure, when its session bus goes: Vellum then starts another.
+TEST_F(MprisAdapterTest, TheStreamEndsWhenTheBusGoes)
+{
+    Stream stream;
+    ASSERT_TRUE(stream.waitFor([](const QJsonObject& p) { return p.isEmpty(); }));
+    QDBusConnection probe = m_bus.connect(u"probe"_s);
+    const QDBusReply<uint> daemon = probe.interface()->servicePid(MprisNames::busService);
+    QDBusConnection::disconnectFromBus(probe.name());
+    ASSERT_TRUE(daemon.isValid());
+    ASSERT_EQ(::kill(pid_t(daemon.value()), SIGKILL), 0);
+    EXPECT_TRUE(waitUntil([&] { return stream.hasEnded(); }, 5s));
+    EXPECT_NE(stream.exitCode(), 0);
 }
 
 TEST_F(MprisAdapterTest, TheHelperEndsWhenItsReaderGoes)
