@@ -59,16 +59,18 @@ std::optional<PlayerState> choosePlayer(QDBusConnection& bus, const TidalIdentit
     const QDBusReply<QStringList> names = bus.interface()->registeredServiceNames();
     if (!names.isValid())
         return std::nullopt;
-    std::optional<PlayerState> best;
+    // Higher is better; a player that ranks none (neither TIDAL, playing nor paused) takes nothing.
     const auto rank = [&tidal](const PlayerState& state) {
         return std::tuple(tidal.matchesPlayer(state.desktopEntry, state.busName), state.isPlaying(),
                           state.playbackStatus == QLatin1String("Paused"));
     };
+    const auto none = std::tuple(false, false, false);
+    std::optional<PlayerState> best;
     for (const QString& name : names.value()) {
         if (!MprisNames::isPlayerBusName(name))
             continue;
         std::optional<PlayerState> state = readPlayer(bus, name);
-        if (state && rank(*state) > std::tuple(false, false, false) && (!best || rank(*state) > rank(*best)))
+        if (state && rank(*state) > (best ? rank(*best) : none))
             best = std::move(state);
     }
     return best;
