@@ -51,18 +51,22 @@ QByteArray ArtworkFile::base64(const QString& path)
 {
     if (path.isEmpty())
         return {};
-    // Non-blocking, so that opening a FIFO without a writer returns at once; fstat then refuses it.
-    const Descriptor file(::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
+    // Looked at through an O_PATH handle, which opens nothing: opening a device can act (a
+    // new pseudo-terminal for /dev/ptmx) and opening a FIFO can block.
+    const Descriptor handle(::open(QFile::encodeName(path).constData(), O_PATH | O_CLOEXEC));
     struct stat status {};
-    if (file.get() < 0 || ::fstat(file.get(), &status) != 0 || !S_ISREG(status.st_mode) || status.st_size > maximumBytes)
+    if (handle.get() < 0 || ::fstat(handle.get(), &status) != 0 || !S_ISREG(status.st_mode) || status.st_size > maximumBytes)
         return {};
     const qint64 modifiedNs = qint64(status.st_mtim.tv_sec) * 1000000000 + status.st_mtim.tv_nsec;
     if (path == m_path && status.st_dev == m_device && status.st_ino == m_inode && status.st_size == m_size
         && modifiedNs == m_modifiedNs)
         return m_base64;
 
+    // The very file looked at, opened through the handle: the path may name another by now.
+    const QByteArray handlePath = "/proc/self/fd/" + QByteArray::number(handle.get());
+    const Descriptor file(::open(handlePath.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
     QByteArray bytes;
-    if (!readAll(file.get(), maximumBytes, bytes) || bytes.isEmpty())
+    if (file.get() < 0 || !readAll(file.get(), maximumBytes, bytes) || bytes.isEmpty())
         return {};
     m_path = path;
     m_device = status.st_dev;

@@ -12,7 +12,8 @@ public:
     static constexpr qint64 maximumBytes = 8 * 1024 * 1024;
 
     // The file's bytes in base64; empty when the path is not a regular file, cannot be read
-    // or holds more than `maximumBytes`. Never blocks on a FIFO or device.
+    // or holds more than `maximumBytes`. Opens nothing but regular files: a FIFO or a
+    // device is refused from its type alone.
     QByteArray base64(const QString& path);
 
 private:

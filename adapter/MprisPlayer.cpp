@@ -1,6 +1,5 @@
 #include "MprisPlayer.h"
 
-#include "DBusValues.h"
 #include "MprisNames.h"
 #include "PlayerProperties.h"
 
@@ -86,18 +85,16 @@ void MprisPlayer::onSeeked(qlonglong positionMicroseconds)
 
 void MprisPlayer::read(const QString& interface)
 {
-    const bool isPlayer = interface == MprisNames::playerInterface;
-    if (isPlayer && m_playerReadPending) {
-        m_playerReadAgain = true;
+    Reads& reads = readsOf(interface);
+    if (reads.underWay) {
+        reads.again = true;
         return;
     }
     QDBusMessage message = QDBusMessage::createMethodCall(m_state.busName, MprisNames::objectPath,
                                                           MprisNames::propertiesInterface, QStringLiteral("GetAll"));
     message << interface;
     auto* watcher = new QDBusPendingCallWatcher(m_bus.asyncCall(message, MprisNames::callTimeoutMs), this);
-    ++m_pendingReads;
-    if (isPlayer)
-        m_playerReadPending = true;
+    reads.underWay = true;
     connect(watcher, &QDBusPendingCallWatcher::finished, this, [this, watcher, interface] {
         watcher->deleteLater();
         const QDBusPendingReply<QVariantMap> reply = *watcher;
@@ -107,20 +104,21 @@ void MprisPlayer::read(const QString& interface)
 
 void MprisPlayer::readEnded(const QString& interface, const QVariantMap& properties)
 {
-    --m_pendingReads;
-    if (interface == MprisNames::rootInterface) {
-        const QVariant entry = DBusValues::plain(properties.value(QStringLiteral("DesktopEntry")));
-        if (entry.metaType().id() == QMetaType::QString)
-            m_state.desktopEntry = entry.toString();
-    } else {
-        m_playerReadPending = false;
+    Reads& reads = readsOf(interface);
+    reads.underWay = false;
+    reads.ended = true;
+    if (interface == MprisNames::rootInterface)
+        applyRootProperties(m_state, properties);
+    else
         applyPlayerProperties(m_state, properties, QDateTime::currentMSecsSinceEpoch());
-        if (m_playerReadAgain) {
-            m_playerReadAgain = false;
-            read(MprisNames::playerInterface);
-        }
+    if (reads.again) {
+        reads.again = false;
+        read(interface);
     }
-    if (m_pendingReads == 0)
-        m_ready = true;
     emit changed();
+}
+
+MprisPlayer::Reads& MprisPlayer::readsOf(const QString& interface)
+{
+    return interface == MprisNames::rootInterface ? m_rootRead : m_playerRead;
 }

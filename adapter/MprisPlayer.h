@@ -10,7 +10,8 @@
 
 // One MPRIS player on the bus: reads its properties when it appears and again whenever it
 // says they changed, follows its seeks, and carries out commands on it. Reads are
-// asynchronous and coalesced: a change that arrives during a read leads to one more read.
+// asynchronous and coalesced per interface: at most one is under way, and changes that
+// arrive meanwhile lead to one more read, however many they are.
 class MprisPlayer : public QObject {
     Q_OBJECT
 public:
@@ -18,8 +19,8 @@ public:
 
     const PlayerState& state() const { return m_state; }
     // The first read has ended (whether or not the player answered).
-    bool isReady() const { return m_ready; }
-    bool isReading() const { return m_pendingReads > 0; }
+    bool isReady() const { return m_rootRead.ended && m_playerRead.ended; }
+    bool isReading() const { return m_rootRead.underWay || m_playerRead.underWay; }
     // Counts the player's seeks, which move the position without changing any property.
     quint64 seekCount() const { return m_seekCount; }
 
@@ -37,14 +38,19 @@ private slots:
     void onSeeked(qlonglong positionMicroseconds);
 
 private:
+    struct Reads {
+        bool underWay = false;
+        bool again = false;  // a change came during the read under way
+        bool ended = false;  // a read has ended
+    };
+
     void read(const QString& interface);
     void readEnded(const QString& interface, const QVariantMap& properties);
+    Reads& readsOf(const QString& interface);
 
     QDBusConnection m_bus;
     PlayerState m_state;
-    bool m_ready = false;
-    int m_pendingReads = 0;
-    bool m_playerReadAgain = false;
-    bool m_playerReadPending = false;
+    Reads m_rootRead;
+    Reads m_playerRead;
     quint64 m_seekCount = 0;
 };

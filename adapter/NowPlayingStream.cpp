@@ -36,7 +36,10 @@ NowPlayingStream::NowPlayingStream(QDBusConnection bus, const TidalIdentities& t
 {
     m_debounce.setSingleShot(true);
     m_debounce.setInterval(debounceMs);
-    connect(&m_debounce, &QTimer::timeout, this, &NowPlayingStream::flush);
+    connect(&m_debounce, &QTimer::timeout, this, &NowPlayingStream::flushWhenSettled);
+    m_settleWait.setSingleShot(true);
+    m_settleWait.setInterval(maximumSettleWaitMs);
+    connect(&m_settleWait, &QTimer::timeout, this, &NowPlayingStream::flush);
     connect(&m_tracker, &PlayerTracker::changed, this, &NowPlayingStream::scheduleOutput);
     connect(&m_tracker, &PlayerTracker::changeAnnounced, this, &NowPlayingStream::scheduleOutput);
 }
@@ -45,9 +48,11 @@ bool NowPlayingStream::start()
 {
     if (!m_bus.registerObject(MprisNames::adapterPath, this, QDBusConnection::ExportScriptableSlots))
         return false;
-    // The newest stream takes the name over, so commands follow the stream that Vellum reads.
-    m_bus.interface()->registerService(MprisNames::adapterService, QDBusConnectionInterface::ReplaceExistingService,
-                                       QDBusConnectionInterface::AllowReplacement);
+    // The connection's end comes as this signal from libdbus itself.
+    m_bus.connect(QString(), QStringLiteral("/org/freedesktop/DBus/Local"), QStringLiteral("org.freedesktop.DBus.Local"),
+                  QStringLiteral("Disconnected"), this, SLOT(onBusDisconnected()));
+    m_bus.interface()->registerService(MprisNames::adapterService, QDBusConnectionInterface::QueueService,
+                                       QDBusConnectionInterface::DontAllowReplacement);
     m_tracker.start();
     scheduleOutput();
     return true;
@@ -69,13 +74,16 @@ void NowPlayingStream::Send(int command)
         target->perform(*known);
 }
 
+void NowPlayingStream::onBusDisconnected()
+{
+    emit busLost();
+}
+
 void NowPlayingStream::scheduleOutput()
 {
-    if (m_flushWhenSettled) {
-        if (!isSettling()) {
-            m_flushWhenSettled = false;
+    if (m_settleWait.isActive()) {
+        if (!isSettling())
             flush();
-        }
         return;
     }
     if (!m_debounce.isActive())
@@ -88,12 +96,17 @@ bool NowPlayingStream::isSettling() const
     return m_tracker.isSettling() || (tidal != nullptr && tidal->isReading());
 }
 
+void NowPlayingStream::flushWhenSettled()
+{
+    if (isSettling())
+        m_settleWait.start();  // the read under way ends in a change, which flushes
+    else
+        flush();
+}
+
 void NowPlayingStream::flush()
 {
-    if (isSettling()) {
-        m_flushWhenSettled = true;  // the read under way ends in a change, which flushes
-        return;
-    }
+    m_settleWait.stop();
     const qint64 nowMs = QDateTime::currentMSecsSinceEpoch();
     const MprisPlayer* current = m_tracker.current();
     const MprisPlayer* tidal = tidalPlayer();

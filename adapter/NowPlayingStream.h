@@ -25,16 +25,30 @@ class NowPlayingStream : public QObject {
     Q_OBJECT
     Q_CLASSINFO("D-Bus Interface", "app.vellum.NowPlayingAdapter")
 public:
+    // How long past the debounce window a line may wait for the reads that decide it (the
+    // current player's, TIDAL's): a player that floods changes or never answers holds no
+    // line up for longer.
+    static constexpr int maximumSettleWaitMs = 300;
+
     NowPlayingStream(QDBusConnection bus, const TidalIdentities& tidal, int debounceMs, StandardOutput* output,
                      QObject* parent = nullptr);
 
-    // Takes the command name (replacing an older stream) and starts following players.
-    // False when the bus refuses the command object.
+    // Asks for the command name and starts following players. The name is never given up
+    // to another client: a stream that finds it taken waits in the bus's queue for it, so
+    // commands follow the newest stream once the older ones have ended. False when the bus
+    // refuses the command object.
     bool start();
+
+signals:
+    // The session bus went away: nothing more can be followed.
+    void busLost();
 
 public slots:
     // Called over the bus by `send`. Unknown numbers do nothing.
     Q_SCRIPTABLE void Send(int command);
+
+private slots:
+    void onBusDisconnected();
 
 private:
     // A line as told, less what moves with the clock: two equal ones tell the same.
@@ -51,6 +65,8 @@ private:
 
     void scheduleOutput();
     bool isSettling() const;
+    // Prints once the reads that decide the line have ended, or the settle wait is over.
+    void flushWhenSettled();
     void flush();
     // Prints TIDAL's line when it changed behind another current player, or TIDAL's last
     // player left; true when it did.
@@ -64,7 +80,7 @@ private:
     StandardOutput* m_output;
     PlayerTracker m_tracker;
     QTimer m_debounce;
-    bool m_flushWhenSettled = false;
+    QTimer m_settleWait;  // runs while a due line waits for reads
     // One cover cache each for TIDAL and for the other players, so that telling both in
     // turn reads no file again.
     ArtworkFile m_tidalArtwork;

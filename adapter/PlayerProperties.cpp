@@ -49,3 +49,10 @@ void applyPlayerProperties(PlayerState& state, const QVariantMap& properties, qi
     }
     readPlayerSettings(state.settings, properties);
 }
+
+void applyRootProperties(PlayerState& state, const QVariantMap& properties)
+{
+    const QVariant entry = DBusValues::plain(properties.value(QStringLiteral("DesktopEntry")));
+    if (entry.metaType().id() == QMetaType::QString)
+        state.desktopEntry = entry.toString();
+}

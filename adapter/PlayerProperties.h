@@ -12,3 +12,7 @@
 // metadata before it with another title, artist or album (players that keep one id for
 // every track), clears `trackIdHolds` for good.
 void applyPlayerProperties(PlayerState& state, const QVariantMap& properties, qint64 nowMs);
+
+// Stores what the helper uses of the root interface's properties (a GetAll of
+// org.mpris.MediaPlayer2): the DesktopEntry, when it is a string.
+void applyRootProperties(PlayerState& state, const QVariantMap& properties);

@@ -36,7 +36,7 @@ void PlayerTracker::start()
         if (reply.isValid()) {
             for (const QString& name : reply.value()) {
                 if (MprisNames::isPlayerBusName(name) && !m_players.contains(name))
-                    add(name);
+                    add(name).listed = true;
             }
         }
         emit changed();
@@ -74,7 +74,7 @@ bool PlayerTracker::isSettling() const
     if (m_listing)
         return true;
     for (const auto& [name, entry] : m_players) {
-        if (!entry.player->isReady())
+        if (entry.listed && !entry.player->isReady())
             return true;
     }
     const MprisPlayer* now = current();
@@ -92,13 +92,14 @@ void PlayerTracker::onNameOwnerChanged(const QString& name, const QString& oldOw
     emit changed();
 }
 
-void PlayerTracker::add(const QString& busName)
+PlayerTracker::Entry& PlayerTracker::add(const QString& busName)
 {
     Entry& entry = m_players[busName];
     entry.player = std::make_unique<MprisPlayer>(m_bus, busName);
     entry.order = ++m_clock;
     connect(entry.player.get(), &MprisPlayer::changed, this, [this, busName] { playerChanged(busName); });
     connect(entry.player.get(), &MprisPlayer::changeAnnounced, this, &PlayerTracker::changeAnnounced);
+    return entry;
 }
 
 void PlayerTracker::remove(const QString& busName)

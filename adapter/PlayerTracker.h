@@ -25,8 +25,9 @@ public:
     // The player that would be current if only those `among` takes were on the bus.
     MprisPlayer* currentAmong(const std::function<bool(const MprisPlayer&)>& among) const;
     MprisPlayer* player(const QString& busName) const;
-    // Whether the current player may not be known yet: the list, a player's first read or
-    // the current player's read is still under way.
+    // Whether the current player may not be known yet: the list, the first read of a player
+    // on it, or the current player's read is still under way. Players that appear later are
+    // not waited for: until read they are no player at all, and their read tells.
     bool isSettling() const;
 
 signals:
@@ -44,9 +45,10 @@ private:
         bool wasPlaying = false;
         bool hasPlayed = false;
         quint64 order = 0;  // when it started or stopped playing, else when it appeared
+        bool listed = false;  // on the bus when the tracker started
     };
 
-    void add(const QString& busName);
+    Entry& add(const QString& busName);
     void remove(const QString& busName);
     void playerChanged(const QString& busName);
 

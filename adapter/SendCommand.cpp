@@ -10,8 +10,30 @@
 #include <QDateTime>
 
 #include <optional>
+#include <sys/stat.h>
+#include <tuple>
 
 namespace {
+
+bool isSameFile(const char* path, const char* otherPath)
+{
+    struct stat file {};
+    struct stat other {};
+    return ::stat(path, &file) == 0 && ::stat(otherPath, &other) == 0 && file.st_dev == other.st_dev
+        && file.st_ino == other.st_ino;
+}
+
+// Whether the command name belongs to a stream of this very program. Vellum starts each
+// `send` detached (double-forked, in a session of its own), so `send` is no sibling of the
+// stream that a parent check could recognise; the program file is what they share.
+bool nameHeldByAStream(QDBusConnection& bus)
+{
+    const QDBusReply<uint> owner = bus.interface()->servicePid(MprisNames::adapterService);
+    if (!owner.isValid())
+        return false;  // nobody holds it
+    const QByteArray ownerProgram = "/proc/" + QByteArray::number(owner.value()) + "/exe";
+    return isSameFile("/proc/self/exe", ownerProgram.constData());
+}
 
 std::optional<PlayerState> readPlayer(QDBusConnection& bus, const QString& busName)
 {
@@ -21,46 +43,54 @@ std::optional<PlayerState> readPlayer(QDBusConnection& bus, const QString& busNa
     PlayerState state;
     state.busName = busName;
     applyPlayerProperties(state, *properties, QDateTime::currentMSecsSinceEpoch());
+    QDBusMessage rootRequest = QDBusMessage::createMethodCall(busName, MprisNames::objectPath,
+                                                              MprisNames::propertiesInterface, QStringLiteral("GetAll"));
+    rootRequest << MprisNames::rootInterface;
+    const QDBusReply<QVariantMap> root = bus.call(rootRequest, QDBus::Block, MprisNames::callTimeoutMs);
+    if (root.isValid())
+        applyRootProperties(state, root.value());
     return state;
 }
 
-// A playing player, else a paused one, in the bus's order.
-std::optional<PlayerState> choosePlayer(QDBusConnection& bus)
+// TIDAL's player whatever it does, else a playing player, else a paused one; the first in
+// the bus's order among equals.
+std::optional<PlayerState> choosePlayer(QDBusConnection& bus, const TidalIdentities& tidal)
 {
     const QDBusReply<QStringList> names = bus.interface()->registeredServiceNames();
     if (!names.isValid())
         return std::nullopt;
-    std::optional<PlayerState> paused;
+    // Higher is better; a player that ranks none (neither TIDAL, playing nor paused) takes nothing.
+    const auto rank = [&tidal](const PlayerState& state) {
+        return std::tuple(tidal.matchesPlayer(state.desktopEntry, state.busName), state.isPlaying(),
+                          state.playbackStatus == QLatin1String("Paused"));
+    };
+    const auto none = std::tuple(false, false, false);
+    std::optional<PlayerState> best;
     for (const QString& name : names.value()) {
         if (!MprisNames::isPlayerBusName(name))
             continue;
         std::optional<PlayerState> state = readPlayer(bus, name);
-        if (!state)
-            continue;
-        if (state->isPlaying())
-            return state;
-        if (!paused && state->playbackStatus == QLatin1String("Paused"))
-            paused = state;
+        if (state && rank(*state) > (best ? rank(*best) : none))
+            best = std::move(state);
     }
-    return paused;
+    return best;
 }
 
 }  // namespace
 
-int sendCommand(QDBusConnection bus, const QString& argument)
+int sendCommand(QDBusConnection bus, const QString& argument, const TidalIdentities& tidal)
 {
     const std::optional<PlayerCommand> command = playerCommand(argument);
     if (!command)
         return 0;
-    const QDBusReply<bool> streamRuns = bus.interface()->isServiceRegistered(MprisNames::adapterService);
-    if (streamRuns.isValid() && streamRuns.value()) {
+    if (nameHeldByAStream(bus)) {
         QDBusMessage forward = QDBusMessage::createMethodCall(MprisNames::adapterService, MprisNames::adapterPath,
                                                               MprisNames::adapterInterface, QStringLiteral("Send"));
         forward << int(*command);
         bus.call(forward, QDBus::Block, MprisNames::callTimeoutMs);
         return 0;
     }
-    if (const std::optional<PlayerState> player = choosePlayer(bus)) {
+    if (const std::optional<PlayerState> player = choosePlayer(bus, tidal)) {
         if (const std::optional<QDBusMessage> message = commandMessage(*command, player->busName, player->settings))
             bus.call(*message, QDBus::Block, MprisNames::callTimeoutMs);
     }

@@ -1,9 +1,14 @@
 #pragma once
 
+#include "TidalIdentity.h"
+
 #include <QDBusConnection>
 #include <QString>
 
-// The send mode: hands the command to the running stream, which knows the player its last
-// line named; with no stream running, carries it out on a playing player, else a paused
-// one. Unknown commands and a bus without players do nothing. Returns the exit status.
-int sendCommand(QDBusConnection bus, const QString& argument);
+// The send mode: hands the command to the running stream, which knows the players' history,
+// when the command name's owner is the adapter program itself; any other client holding
+// the name gets nothing. Otherwise carries the command out as the stream would: on TIDAL's
+// player whenever one is on the bus (Vellum sends only what it means for TIDAL), else on a
+// playing player, else a paused one. Unknown commands and a bus without players do nothing.
+// Returns the exit status.
+int sendCommand(QDBusConnection bus, const QString& argument, const TidalIdentities& tidal);

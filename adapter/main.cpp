@@ -63,7 +63,7 @@ int main(int argc, char** argv)
             std::fputs("no session bus\n", stderr);
             return 1;
         }
-        return sendCommand(bus, arguments.first());
+        return sendCommand(bus, arguments.first(), TidalIdentities::forUser());
     }
     if (mode != QLatin1String("stream"))
         return usage();
@@ -77,6 +77,11 @@ int main(int argc, char** argv)
     StandardOutput output;
     QObject::connect(&output, &StandardOutput::closed, &app, [] { QCoreApplication::exit(0); });
     NowPlayingStream stream(bus, TidalIdentities::forUser(), *debounceMs, &output);
+    // Vellum starts a new adapter when this one ends; one that stayed would hear nothing.
+    QObject::connect(&stream, &NowPlayingStream::busLost, &app, [] {
+        std::fputs("the session bus went away\n", stderr);
+        QCoreApplication::exit(1);
+    });
     if (!stream.start()) {
         std::fputs("cannot register the command object on the session bus\n", stderr);
         return 1;

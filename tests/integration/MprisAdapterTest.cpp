@@ -5,6 +5,7 @@
 #include "AdapterClient.h"
 #include "DemoPlayer.h"
 #include "LoopbackHttpServer.h"
+#include "MprisNames.h"
 #include "MprisService.h"
 #include "NowPlaying.h"
 #include "NowPlayingStore.h"
@@ -13,6 +14,8 @@
 #include "TidalIdentity.h"
 #include "Wait.h"
 
+#include <QDBusConnectionInterface>
+#include <QDBusVirtualObject>
 #include <QDateTime>
 #include <QFile>
 #include <QJsonDocument>
@@ -21,9 +24,11 @@
 #include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <sys/stat.h>
 
 #include <functional>
@@ -93,9 +98,13 @@ public:
     }
 
     const std::vector<QJsonObject>& payloads() const { return m_payloads; }
+    qint64 processId() const { return m_process.processId(); }  // the helper's: the script execs it
+    bool hasEnded() const { return m_process.state() == QProcess::NotRunning; }
+    int exitCode() const { return m_process.exitCode(); }
 
     // The first payload from the `from`-th on that satisfies `accept`, waiting for it.
-    std::optional<QJsonObject> waitFor(const std::function<bool(const QJsonObject&)>& accept, std::size_t from = 0)
+    std::optional<QJsonObject> waitFor(const std::function<bool(const QJsonObject&)>& accept, std::size_t from = 0,
+                                       std::chrono::milliseconds timeout = 10s)
     {
         std::optional<QJsonObject> found;
         waitUntil([&] {
@@ -106,18 +115,94 @@ public:
                 }
             }
             return false;
-        });
+        }, timeout);
         return found;
     }
 
-    std::optional<QJsonObject> waitForTitle(const QString& text, std::size_t from = 0)
+    std::optional<QJsonObject> waitForTitle(const QString& text, std::size_t from = 0, std::chrono::milliseconds timeout = 10s)
     {
-        return waitFor([&](const QJsonObject& payload) { return title(payload) == text; }, from);
+        return waitFor([&](const QJsonObject& payload) { return title(payload) == text; }, from, timeout);
     }
 
 private:
     QProcess m_process;
     std::vector<QJsonObject> m_payloads;
+};
+
+// A player in name only, on a bus connection of its own: it counts the reads it is asked
+// for per interface and answers them as a player that plays and tells nothing more, or holds its answers while held,
+// or never answers when silent. It sends the property changes the test asks for. Its name
+// can be taken over by another, and it takes it back on publish().
+class CountingPlayer : public QDBusVirtualObject {
+public:
+    enum class Answers { always, never };
+
+    CountingPlayer(const PrivateBus& bus, const QString& connectionName, const QString& instance, Answers answers)
+        : m_connection(bus.connect(connectionName))
+        , m_busName(MprisNames::busNamePrefix + instance)
+        , m_answers(answers)
+    {
+        EXPECT_TRUE(m_connection.registerVirtualObject(MprisNames::objectPath, this));
+        publish();
+    }
+
+    ~CountingPlayer() override { QDBusConnection::disconnectFromBus(m_connection.name()); }
+
+    void publish()
+    {
+        EXPECT_TRUE(m_connection.interface()
+                        ->registerService(m_busName, QDBusConnectionInterface::ReplaceExistingService,
+                                          QDBusConnectionInterface::AllowReplacement)
+                        .isValid());
+    }
+
+    int reads(const QString& interface) const { return m_reads.value(interface); }
+
+    void hold() { m_holding = true; }
+    void release()
+    {
+        m_holding = false;
+        for (const QDBusMessage& read : std::exchange(m_held, {}))
+            answer(read);
+    }
+
+    void announce(const QString& interface, const QString& property)
+    {
+        QDBusMessage changed = QDBusMessage::createSignal(MprisNames::objectPath, MprisNames::propertiesInterface,
+                                                          u"PropertiesChanged"_s);
+        changed << interface << QVariantMap{{property, QVariant::fromValue(QDBusVariant(u"changed"_s))}} << QStringList();
+        m_connection.send(changed);
+    }
+
+    QString introspect(const QString&) const override { return {}; }
+
+    bool handleMessage(const QDBusMessage& message, const QDBusConnection&) override
+    {
+        if (message.member() != u"GetAll"_s)
+            return false;
+        ++m_reads[message.arguments().value(0).toString()];
+        if (m_answers == Answers::always && !m_holding)
+            answer(message);
+        else if (m_answers == Answers::always)
+            m_held.push_back(message);
+        return true;
+    }
+
+private:
+    void answer(const QDBusMessage& read)
+    {
+        QVariantMap properties;
+        if (read.arguments().value(0).toString() == MprisNames::playerInterface)
+            properties.insert(u"PlaybackStatus"_s, u"Playing"_s);
+        m_connection.send(read.createReply(QVariant::fromValue(properties)));
+    }
+
+    QDBusConnection m_connection;
+    QString m_busName;
+    Answers m_answers;
+    bool m_holding = false;
+    std::vector<QDBusMessage> m_held;
+    QHash<QString, int> m_reads;
 };
 
 class MprisAdapterTest : public testing::Test {
@@ -459,6 +544,151 @@ TEST_F(MprisAdapterTest, ArtworkThatIsNotASmallRegularFileIsLeftOut)
         ASSERT_TRUE(payload);
         EXPECT_EQ(payload->contains(u"artworkData"_s), index == list.size() - 1);
     }
+}
+
+// A player name that never answers, always on the bus but taken over by a new owner every
+// 500 ms, holds no line up: TIDAL's track changes keep coming within the debounce window
+// and the settle wait.
+TEST_F(MprisAdapterTest, APlayerThatNeverAnswersHoldsNoLineUp)
+{
+    DemoPlayer& tidal = addPlayer(u"tidal"_s, u"com.tidal.desktop"_s, tracks(4));
+    tidal.play();
+    CountingPlayer silent(m_bus, u"silent"_s, u"silent"_s, CountingPlayer::Answers::never);
+    CountingPlayer successor(m_bus, u"successor"_s, u"silent"_s, CountingPlayer::Answers::never);
+    QTimer churn;
+    churn.setInterval(500);
+    bool turn = false;
+    QObject::connect(&churn, &QTimer::timeout, [&] {
+        turn = !turn;
+        (turn ? silent : successor).publish();
+    });
+    churn.start();
+
+    Stream stream;
+    ASSERT_TRUE(stream.waitForTitle(u"Song 1"_s, 0, 3s));
+    for (int number = 2; number <= 4; ++number) {
+        const std::size_t before = stream.payloads().size();
+        tidal.next();
+        EXPECT_TRUE(stream.waitForTitle(u"Song %1"_s.arg(number), before, 3s)) << number;
+    }
+}
+
+// A current player whose reads never end, as one that keeps announcing changes while it
+// is slow to answer, holds no line up beyond the settle wait: TIDAL's line behind it comes.
+TEST_F(MprisAdapterTest, ACurrentPlayerForeverBeingReadHoldsNoLineUp)
+{
+    CountingPlayer busy(m_bus, u"busy"_s, u"busy"_s, CountingPlayer::Answers::always);
+    Stream stream;
+    ASSERT_TRUE(stream.waitFor([](const QJsonObject& p) { return bundle(p) == u"busy"_s && playing(p); }));
+    busy.hold();
+    QTimer changes;
+    changes.setInterval(100);
+    QObject::connect(&changes, &QTimer::timeout, [&] { busy.announce(MprisNames::playerInterface, u"Metadata"_s); });
+    changes.start();
+    ASSERT_TRUE(waitUntil([&] { return busy.reads(MprisNames::playerInterface) >= 2; }));
+
+    const std::size_t before = stream.payloads().size();
+    addPlayer(u"tidal"_s, u"com.tidal.desktop"_s);
+    EXPECT_TRUE(stream.waitForTitle(u"Song 1"_s, before, 5s));
+}
+
+// Changes announced while a read is under way lead to one more read, however many they
+// are, on the root interface as on the player's.
+TEST_F(MprisAdapterTest, AFloodOfChangesLeadsToOneMoreRead)
+{
+    CountingPlayer flooding(m_bus, u"flooding"_s, u"flooding"_s, CountingPlayer::Answers::always);
+    Stream stream;
+    ASSERT_TRUE(stream.waitFor([](const QJsonObject& p) { return bundle(p) == u"flooding"_s; }));
+    ASSERT_EQ(flooding.reads(MprisNames::rootInterface), 1);
+    ASSERT_EQ(flooding.reads(MprisNames::playerInterface), 1);
+
+    flooding.hold();
+    for (int count = 0; count < 200; ++count) {
+        flooding.announce(MprisNames::rootInterface, u"Identity"_s);
+        flooding.announce(MprisNames::playerInterface, u"PlaybackStatus"_s);
+    }
+    // Once the last signal's read comes, the adapter has seen every signal before it.
+    flooding.announce(MprisNames::playerInterface, u"Metadata"_s);
+    ASSERT_TRUE(waitUntil([&] { return flooding.reads(MprisNames::playerInterface) >= 2; }));
+    flooding.release();
+    ASSERT_TRUE(waitUntil([&] { return flooding.reads(MprisNames::playerInterface) >= 3; }));
+    // The same again, for the read that followed the flood to have been asked for.
+    flooding.announce(MprisNames::playerInterface, u"Metadata"_s);
+    ASSERT_TRUE(waitUntil([&] { return flooding.reads(MprisNames::playerInterface) >= 4; }));
+    EXPECT_EQ(flooding.reads(MprisNames::rootInterface), 3) << "the first, the one under way, one more";
+    EXPECT_EQ(flooding.reads(MprisNames::playerInterface), 4);
+}
+
+// The command name is the stream's alone: another client asking to replace it is refused,
+// and a command still reaches TIDAL.
+TEST_F(MprisAdapterTest, NoOtherClientTakesTheCommandNameOver)
+{
+    DemoPlayer& tidal = addPlayer(u"tidal"_s, u"com.tidal.desktop"_s);
+    tidal.play();
+    Stream stream;
+    ASSERT_TRUE(stream.waitForTitle(u"Song 1"_s));
+    QDBusConnection other = m_bus.connect(u"other"_s);
+    ASSERT_TRUE(waitUntil([&] { return other.interface()->isServiceRegistered(MprisNames::adapterService).value(); }));
+
+    const QDBusReply<QDBusConnectionInterface::RegisterServiceReply> takeover = other.interface()->registerService(
+        MprisNames::adapterService, QDBusConnectionInterface::ReplaceExistingService);
+    EXPECT_NE(takeover.value(), QDBusConnectionInterface::ServiceRegistered);
+    EXPECT_EQ(send(u"4"_s), 0);
+    EXPECT_TRUE(waitUntil([&] { return tidal.currentIndex() == 1; }));
+    QDBusConnection::disconnectFromBus(other.name());
+}
+
+// A stream that finds the command name held waits in the bus's queue for it, and gets it
+// once the holder goes; meanwhile `send` hands a holder that is no stream nothing and
+// carries the command out on TIDAL's player itself.
+TEST_F(MprisAdapterTest, AStreamQueuesForTheCommandNameAndSendSkipsAHolderThatIsNoStream)
+{
+    DemoPlayer& tidal = addPlayer(u"tidal"_s, u"com.tidal.desktop"_s);
+    DemoPlayer& other = addPlayer(u"other"_s, u"org.example.Other"_s);
+    other.play();
+    std::optional<QDBusConnection> holder = m_bus.connect(u"holder"_s);
+    ASSERT_EQ(holder->interface()->registerService(MprisNames::adapterService).value(),
+              QDBusConnectionInterface::ServiceRegistered);
+
+    Stream stream;
+    ASSERT_TRUE(stream.waitFor([](const QJsonObject& p) { return bundle(p) == u"org.example.Other"_s; }));
+    const auto queued = [&] {
+        const QDBusMessage list = QDBusMessage::createMethodCall(MprisNames::busService, MprisNames::busPath,
+                                                                 MprisNames::busService, u"ListQueuedOwners"_s)
+            << MprisNames::adapterService;
+        const QDBusReply<QStringList> owners = holder->call(list);
+        return owners.isValid() ? owners.value().size() : 0;
+    };
+    EXPECT_TRUE(waitUntil([&] { return queued() == 2; })) << "the stream waits behind the holder";
+
+    EXPECT_EQ(send(u"4"_s), 0);
+    EXPECT_TRUE(waitUntil([&] { return tidal.currentIndex() == 1; })) << "TIDAL took the command, though not playing";
+    EXPECT_EQ(other.currentIndex(), 0);
+
+    holder.reset();  // the connection closes with its last reference
+    QDBusConnection::disconnectFromBus(u"holder"_s);
+    QDBusConnection probe = m_bus.connect(u"probe"_s);
+    EXPECT_TRUE(waitUntil([&] {
+        return probe.interface()->servicePid(MprisNames::adapterService).value() == uint(stream.processId());
+    }));
+    EXPECT_EQ(send(u"4"_s), 0);
+    EXPECT_TRUE(waitUntil([&] { return tidal.currentIndex() == 2; }));
+    EXPECT_FALSE(stream.hasEnded());
+    QDBusConnection::disconnectFromBus(probe.name());
+}
+
+// The stream ends, with a failure, when its session bus goes: Vellum then starts another.
+TEST_F(MprisAdapterTest, TheStreamEndsWhenTheBusGoes)
+{
+    Stream stream;
+    ASSERT_TRUE(stream.waitFor([](const QJsonObject& p) { return p.isEmpty(); }));
+    QDBusConnection probe = m_bus.connect(u"probe"_s);
+    const QDBusReply<uint> daemon = probe.interface()->servicePid(MprisNames::busService);
+    QDBusConnection::disconnectFromBus(probe.name());
+    ASSERT_TRUE(daemon.isValid());
+    ASSERT_EQ(::kill(pid_t(daemon.value()), SIGKILL), 0);
+    EXPECT_TRUE(waitUntil([&] { return stream.hasEnded(); }, 5s));
+    EXPECT_NE(stream.exitCode(), 0);
 }
 
 TEST_F(MprisAdapterTest, TheHelperEndsWhenItsReaderGoes)

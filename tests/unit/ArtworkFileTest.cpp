@@ -8,7 +8,12 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <fcntl.h>
+#include <future>
+#include <sys/inotify.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -35,6 +40,30 @@ TEST(ArtworkFileTest, ReadsRegularFilesUpToTheCapOnly)
                                    dir.filePath(QStringLiteral("missing")), QString()}) {
         EXPECT_TRUE(artwork.base64(refused).isEmpty()) << refused.toStdString();
     }
+}
+
+// Telling a FIFO's type needs no open: inotify sees none (an O_PATH handle is no open to
+// it), and no open can block for want of a writer.
+TEST(ArtworkFileTest, AFifoIsRefusedWithoutBeingOpened)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QByteArray fifo = QFile::encodeName(dir.filePath(QStringLiteral("fifo")));
+    ASSERT_EQ(::mkfifo(fifo.constData(), 0600), 0);
+    const int watch = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    ASSERT_GE(watch, 0);
+    ASSERT_GE(::inotify_add_watch(watch, fifo.constData(), IN_OPEN), 0);
+
+    auto refused = std::async(std::launch::async, [&] { return ArtworkFile().base64(QFile::decodeName(fifo)).isEmpty(); });
+    if (refused.wait_for(std::chrono::seconds(5)) != std::future_status::ready) {
+        // Blocked in an open for reading: a writer lets it go, so the test ends.
+        ::close(::open(fifo.constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC));
+        ADD_FAILURE() << "the FIFO was opened and blocked";
+    }
+    EXPECT_TRUE(refused.get());
+    alignas(inotify_event) char events[sizeof(inotify_event) + NAME_MAX + 1];
+    EXPECT_LT(::read(watch, events, sizeof events), 0) << "the FIFO was opened";
+    ::close(watch);
 }
 
 TEST(ArtworkFileTest, AFileRewrittenInPlaceIsReadAgain)
