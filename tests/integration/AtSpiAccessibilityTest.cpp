@@ -56,9 +56,7 @@ protected:
     // at hand.
     void installServices(AtSpiLimits limits = {})
     {
-        auto consent = std::make_unique<ConsentDialog>();
-        m_consent = consent.get();
-        m_remote = std::make_shared<AtSpiTidalRemote>(QDBusConnection::sessionBus(), std::move(consent), limits);
+        m_remote = std::make_shared<AtSpiTidalRemote>(QDBusConnection::sessionBus(), m_consent, limits);
         m_workspace = std::make_shared<LinuxWorkspace>(QDBusConnection::sessionBus());
         Platform::install(m_workspace,
             {std::make_shared<MprisTidalRemote>(QDBusConnection::sessionBus(), m_workspace->players()), m_remote});
@@ -90,7 +88,7 @@ protected:
 
     DesktopSession m_session;
     QTemporaryDir m_dataHome;
-    ConsentDialog* m_consent = nullptr;
+    std::shared_ptr<ConsentDialog> m_consent = std::make_shared<ConsentDialog>();
     std::shared_ptr<AtSpiTidalRemote> m_remote;
     std::shared_ptr<LinuxWorkspace> m_workspace;
 };
