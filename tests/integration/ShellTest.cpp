@@ -354,11 +354,16 @@ TEST_F(ShellTest, VellumEndsWithoutACrashWhenTheDisplayGoes)
     watcher.activate({640, 20});
     ASSERT_TRUE(waitForPanel(true));
     click(panel()->topLeft() + nextButtonCentre(false));
+    std::optional<QRect> dialog;
     ASSERT_TRUE(waitUntil([&] {
-        const QList<X11Probe::Window> windows = x11.visibleWindows(vellum.processId());
-        return std::any_of(windows.begin(), windows.end(),
-            [](const X11Probe::Window& window) { return window.geometry.size() != panelSize; });
+        for (const X11Probe::Window& window : x11.visibleWindows(vellum.processId())) {
+            if (window.geometry.size() != panelSize)
+                dialog = window.geometry;
+        }
+        return dialog.has_value();
     }, 10s)) << "the consent dialog opens";
+    // A click on its text gives the text the focus, which it loses as the dialog goes.
+    click(dialog->topLeft() + QPoint(dialog->width() / 2, 24));
 
     session.killDisplay();
     ASSERT_TRUE(vellum.waitForFinished(15000));
