@@ -15,10 +15,14 @@ struct Services {
     Platform::TidalRemotes tidalRemotes;
 };
 
+// Never destroyed: the application resets the services before it goes, and a process that
+// ends through exit() (Qt's X11 plugin does when the display goes) leaves them to the system
+// rather than tear down their D-Bus and X11 objects after Qt's own statics, on whichever
+// thread called exit().
 Services& services()
 {
-    static Services instance;
-    return instance;
+    static Services* const instance = new Services;
+    return *instance;
 }
 
 }  // namespace

@@ -10,7 +10,8 @@
 // real ones at start-up; until then (and in tests that install none) a workspace that
 // answers "no" (no running applications, nothing opens) and no way to reach TIDAL.
 // Installed and read on the main thread; a reader that hands a service to another
-// thread hands over the shared pointer with it.
+// thread hands over the shared pointer with it. Services still installed when the process
+// exits are never destroyed, so none may own a widget.
 namespace Platform {
 
 using TidalRemotes = std::vector<std::shared_ptr<TidalRemote>>;

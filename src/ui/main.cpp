@@ -1,9 +1,11 @@
 // vellum: the status button and floating player panel for TIDAL.
 
+#include "AccessibilityConsent.h"
 #include "AppDelegate.h"
 #include "LinuxDesktop.h"
 #include "LinuxStatusItem.h"
 #include "Platform.h"
+#include "QuitOnBusLoss.h"
 #include "QuitOnTermination.h"
 #include "Resources.h"
 #include "ScreenshotRun.h"
@@ -19,6 +21,7 @@
 
 #include <malloc.h>
 
+#include <memory>
 #include <optional>
 
 namespace {
@@ -84,8 +87,12 @@ int main(int argc, char** argv)
         return 0;
 
     QuitOnTermination quitOnTermination;
+    QuitOnBusLoss quitOnBusLoss(QDBusConnection::sessionBus());
     Translations::install(application);
-    LinuxDesktop::installServices();
+    // A window, so it lives here and never in the services, which outlive main when the
+    // process ends through exit().
+    const auto consent = std::make_shared<ConsentDialog>();
+    LinuxDesktop::installServices(QDBusConnection::sessionBus(), consent);
     int result = 0;
     {
         VellumApp app(QDir(resourceDirectory()).filePath(QStringLiteral("icons")));

@@ -4,6 +4,7 @@
 // GTK-shaped menu, an application that never answers, and the consent that turning
 // accessibility on needs.
 
+#include "AccessibilityBus.h"
 #include "AccessibilityConsent.h"
 #include "AtSpiTidalRemote.h"
 #include "DesktopSession.h"
@@ -25,6 +26,8 @@
 #include <QPushButton>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace {
 
@@ -56,9 +59,7 @@ protected:
     // at hand.
     void installServices(AtSpiLimits limits = {})
     {
-        auto consent = std::make_unique<ConsentDialog>();
-        m_consent = consent.get();
-        m_remote = std::make_shared<AtSpiTidalRemote>(QDBusConnection::sessionBus(), std::move(consent), limits);
+        m_remote = std::make_shared<AtSpiTidalRemote>(QDBusConnection::sessionBus(), m_consent, limits);
         m_workspace = std::make_shared<LinuxWorkspace>(QDBusConnection::sessionBus());
         Platform::install(m_workspace,
             {std::make_shared<MprisTidalRemote>(QDBusConnection::sessionBus(), m_workspace->players()), m_remote});
@@ -90,7 +91,7 @@ protected:
 
     DesktopSession m_session;
     QTemporaryDir m_dataHome;
-    ConsentDialog* m_consent = nullptr;
+    std::shared_ptr<ConsentDialog> m_consent = std::make_shared<ConsentDialog>();
     std::shared_ptr<AtSpiTidalRemote> m_remote;
     std::shared_ptr<LinuxWorkspace> m_workspace;
 };
@@ -205,6 +206,57 @@ TEST_F(AtSpiTest, AWalkAgainstAnApplicationThatNeverAnswersEndsWithinItsTimeouts
     // The first unanswered call ends the walk: one call timeout, not one per element.
     EXPECT_LT(walk.elapsed(), 2 * limits.callTimeout.count());
     EXPECT_TRUE(app.presses().isEmpty());
+}
+
+// The real walk, counting the most children it was handed for one object.
+class ChildCountingTree final : public AtSpiTree {
+public:
+    explicit ChildCountingTree(AtSpiTree& tree)
+        : m_tree(tree)
+    {
+    }
+
+    qsizetype mostChildren = 0;
+
+    std::optional<AtSpiObject> applicationOf(std::int64_t processIdentifier) override
+    {
+        return m_tree.applicationOf(processIdentifier);
+    }
+    std::optional<QList<AtSpiObject>> children(const AtSpiObject& object) override
+    {
+        auto found = m_tree.children(object);
+        mostChildren = std::max(mostChildren, found ? found->size() : 0);
+        return found;
+    }
+    std::optional<std::uint32_t> role(const AtSpiObject& object) override { return m_tree.role(object); }
+    std::optional<QString> name(const AtSpiObject& object) override { return m_tree.name(object); }
+    bool doAction(const AtSpiObject& object, int index) override { return m_tree.doAction(object, index); }
+
+private:
+    AtSpiTree& m_tree;
+};
+
+TEST_F(AtSpiTest, AnElementWithCountlessChildrenCostsOnlyTheirFirstFew)
+{
+    const struct {
+        const char* crowd;
+        bool pressed;  // the menu bar is among the first children read, or lost in the crowd
+    } cases[] = {{"after", true}, {"before", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.crowd);
+        FakeAccessibleApp app({QStringLiteral("--crowd=%1").arg(QLatin1String(c.crowd))});
+        ASSERT_TRUE(app.waitUntilReady());
+        AtSpiWalk walk(std::make_shared<AccessibilityBus>(), {});
+        ChildCountingTree tree(walk);
+        EXPECT_EQ(pressMenuItem(tree, app.processId(), TidalControl::playbackMenuTitle, {QStringLiteral("Next")},
+                      walk.limits().menuBarSearch),
+            c.pressed);
+        EXPECT_LE(tree.mostChildren, walk.limits().childrenPerObject);
+        if (c.pressed) {
+            EXPECT_TRUE(app.waitForPresses(1));
+        }
+        EXPECT_EQ(app.presses(), c.pressed ? QStringList{QStringLiteral("pressed Next")} : QStringList{});
+    }
 }
 
 QMessageBox* openConsentDialog()

@@ -17,9 +17,11 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
 
 namespace {
@@ -111,10 +113,11 @@ protected:
         return environment;
     }
 
-    void startVellum(QProcess& process, QProcessEnvironment environment = vellumEnvironment())
+    void startVellum(QProcess& process, QProcessEnvironment environment = vellumEnvironment(),
+        QProcess::ProcessChannelMode channels = QProcess::ForwardedChannels)
     {
         process.setProcessEnvironment(environment);
-        process.setProcessChannelMode(QProcess::ForwardedChannels);
+        process.setProcessChannelMode(channels);
         process.start(QStringLiteral(VELLUM_PROGRAM), {});
         ASSERT_TRUE(process.waitForStarted(10000));
     }
@@ -327,6 +330,59 @@ TEST_F(ShellTest, WithoutAWatcherATrayIconStandsInAndTogglesThePanel)
 
     tray.terminate();
     tray.waitForFinished(5000);
+}
+
+// The X server going away, as at logout, ends vellum without a crash, also with a window
+// of its own open beside the panel: the consent dialog that a command for a TIDAL off the
+// bus (found by its window, reached through its menu) opens while accessibility is off.
+TEST_F(ShellTest, VellumEndsWithoutACrashWhenTheDisplayGoes)
+{
+    QTemporaryDir dataHome;
+    ASSERT_TRUE(dataHome.isValid());
+    ASSERT_TRUE(QDir(dataHome.path()).mkpath(QStringLiteral("applications")));
+    QFile entry(dataHome.filePath(QStringLiteral("applications/tidal-hifi.desktop")));
+    ASSERT_TRUE(entry.open(QIODevice::WriteOnly));
+    entry.write("[Desktop Entry]\nType=Application\nName=TIDAL\nExec=true\nStartupWMClass=demo-player\n");
+    entry.close();
+    DemoPlayerProcess tidal({.noMpris = true});
+    ASSERT_TRUE(tidal.start());
+    QProcessEnvironment environment = vellumEnvironment();
+    environment.insert(QStringLiteral("XDG_DATA_HOME"), dataHome.path());
+    startVellum(vellum, environment);
+    ASSERT_TRUE(watcher.waitForRegistration(1, 15s));
+
+    watcher.activate({640, 20});
+    ASSERT_TRUE(waitForPanel(true));
+    click(panel()->topLeft() + nextButtonCentre(false));
+    std::optional<QRect> dialog;
+    ASSERT_TRUE(waitUntil([&] {
+        for (const X11Probe::Window& window : x11.visibleWindows(vellum.processId())) {
+            if (window.geometry.size() != panelSize)
+                dialog = window.geometry;
+        }
+        return dialog.has_value();
+    }, 10s)) << "the consent dialog opens";
+    // A click on its text gives the text the focus, which it loses as the dialog goes.
+    click(dialog->topLeft() + QPoint(dialog->width() / 2, 24));
+
+    session.killDisplay();
+    ASSERT_TRUE(vellum.waitForFinished(15000));
+    EXPECT_EQ(vellum.exitStatus(), QProcess::NormalExit) << "not a crash (signal " << vellum.exitCode() << ")";
+}
+
+// The session bus going away takes the status item and the adapter's player with it:
+// vellum says so in one line and quits.
+TEST_F(ShellTest, VellumQuitsWhenTheSessionBusGoes)
+{
+    startVellum(vellum, vellumEnvironment(), QProcess::ForwardedOutputChannel);
+    ASSERT_TRUE(watcher.waitForRegistration(1, 15s));
+
+    session.killBus();
+    ASSERT_TRUE(vellum.waitForFinished(15000));
+    EXPECT_EQ(vellum.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(vellum.exitCode(), 1);
+    const QString errors = QString::fromUtf8(vellum.readAllStandardError());
+    EXPECT_EQ(errors.count(QStringLiteral("session bus went away")), 1) << errors.toStdString();
 }
 
 TEST_F(ShellTest, SecondStartLeavesAtOnceWithoutAnAdapter)

@@ -18,6 +18,8 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
+
 #include <memory>
 
 static void PrintTo(const QRect& rect, std::ostream* os)
@@ -232,6 +234,33 @@ TEST_F(StatusNotifierItemTest, ClicksComeWithTheirAnchorAndMarkTheButton)
     QDBusPendingCall scroll = m_watcher.callItem(QStringLiteral("Scroll"), {3, QStringLiteral("vertical")});
     ASSERT_TRUE(waitUntil([&] { return scroll.isFinished(); }));
     EXPECT_FALSE(scroll.isError());
+}
+
+TEST_F(StatusNotifierItemTest, AbsurdClickPointsAnchorAtThemAndStayFarFromOthers)
+{
+    ASSERT_TRUE(m_watcher.start());
+    StatusNotifierItem& item = startItem();
+    ASSERT_TRUE(m_watcher.waitForRegistration());
+    QSignalSpy activated(&item, &StatusItem::activated);
+    const struct {
+        QPoint click;
+        QPoint farAway;
+    } cases[] = {
+        {{INT_MIN, INT_MIN}, {INT_MAX, INT_MAX}},
+        {{INT_MAX, INT_MAX}, {INT_MIN, INT_MIN}},
+        {{INT_MIN, INT_MAX}, {INT_MAX, INT_MIN}},
+        {{INT_MAX, 200}, {-10, 200}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.click.x() << ", " << c.click.y());
+        const qsizetype before = activated.count();
+        m_watcher.activate(c.click);
+        ASSERT_TRUE(waitUntil([&] { return activated.count() == before + 1; }));
+        EXPECT_EQ(activated.last().at(0).toRect(), QRect(c.click, c.click));
+        EXPECT_TRUE(item.contains(c.click));
+        EXPECT_FALSE(item.contains(c.farAway));
+        EXPECT_FALSE(item.contains(QPoint(300, 200)));
+    }
 }
 
 TEST_F(StatusNotifierItemTest, FollowsTheWatcherAsItComesGoesAndComesBack)

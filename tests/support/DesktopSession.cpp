@@ -61,10 +61,11 @@ QList<uint> DesktopSession::accessibleProcesses()
         return {};
     QDBusConnection bus = QDBusConnection::connectToBus(*address, QStringLiteral("test-accessibility-bus"));
     QList<uint> processes;
+    constexpr qsizetype everyApplication = 1000;  // far more than a test session starts
     const QDBusMessage reply = bus.call(QDBusMessage::createMethodCall(QStringLiteral("org.a11y.atspi.Registry"),
         QStringLiteral("/org/a11y/atspi/accessible/root"), QStringLiteral("org.a11y.atspi.Accessible"),
         QStringLiteral("GetChildren")), QDBus::Block, callTimeoutMs);
-    for (const AtSpiProtocol::ObjectReference& application : AtSpiProtocol::objectReferences(reply).value_or(
+    for (const AtSpiProtocol::ObjectReference& application : AtSpiProtocol::objectReferences(reply, everyApplication).value_or(
              QList<AtSpiProtocol::ObjectReference>{})) {
         QDBusMessage ask = QDBusMessage::createMethodCall(QStringLiteral("org.freedesktop.DBus"),
             QStringLiteral("/org/freedesktop/DBus"), QStringLiteral("org.freedesktop.DBus"),

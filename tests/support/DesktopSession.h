@@ -22,6 +22,9 @@ public:
 
     bool isRunning() const { return m_display.isRunning() && m_bus.isRunning() && m_accessibilityBusStarted; }
     const PrivateBus& bus() const { return m_bus; }
+    // Kill the X server or the session bus daemon, as happens when a session ends.
+    void killDisplay() { m_display.kill(); }
+    void killBus() { m_bus.kill(); }
 
     // The session's accessibility switch, set and read back with blocking calls.
     bool setAccessibilityEnabled(bool enabled);

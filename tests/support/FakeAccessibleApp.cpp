@@ -1,7 +1,9 @@
 // An application on the accessibility bus whose tree a test chooses: a GTK-shaped menu
 // bar (application → frame → box → menu bar → menu "Playback" → items), or, with
 // --silent, the same registration but no answer to any question about its elements.
-// It prints "ready" once registered and "pressed <title>" for every item pressed.
+// With --crowd=before (or =after) the box lists a crowd of 150 000 unknown children before
+// (or after) its menu bar. It prints "ready" once registered and "pressed <title>" for
+// every item pressed.
 
 #include <QCoreApplication>
 #include <QDBusArgument>
@@ -77,13 +79,27 @@ std::map<QString, Node> gtkShapedTree()
     };
 }
 
+// Lists `children` around a crowd of elements that do not exist, as a broken or hostile
+// application might.
+QStringList withCrowd(const QStringList& children, const QString& where)
+{
+    constexpr int crowdSize = 150'000;
+    QStringList crowd;
+    crowd.reserve(crowdSize);
+    for (int i = 0; i < crowdSize; ++i)
+        crowd.push_back(QStringLiteral("crowd/%1").arg(i));
+    return where == u"before" ? crowd + children : children + crowd;
+}
+
 class FakeTree : public QDBusVirtualObject {
 public:
-    FakeTree(QDBusConnection bus, bool silent)
+    FakeTree(QDBusConnection bus, bool silent, const QString& crowd)
         : m_bus(std::move(bus))
         , m_silent(silent)
         , m_nodes(gtkShapedTree())
     {
+        if (!crowd.isEmpty())
+            m_nodes[QStringLiteral("box")].children = withCrowd(m_nodes[QStringLiteral("box")].children, crowd);
     }
 
     QString introspect(const QString&) const override { return {}; }
@@ -143,6 +159,9 @@ int main(int argc, char** argv)
     qDBusRegisterMetaType<ObjectReference>();
     qDBusRegisterMetaType<QList<ObjectReference>>();
     const bool silent = app.arguments().contains(QStringLiteral("--silent"));
+    const QString crowdOption = QStringLiteral("--crowd=");
+    const QStringList crowd = app.arguments().filter(crowdOption);
+    const QString crowdPlace = crowd.isEmpty() ? QString() : crowd.constFirst().mid(crowdOption.size());
 
     const QDBusMessage address = QDBusConnection::sessionBus().call(QDBusMessage::createMethodCall(
         QStringLiteral("org.a11y.Bus"), QStringLiteral("/org/a11y/bus"), QStringLiteral("org.a11y.Bus"),
@@ -151,7 +170,7 @@ int main(int argc, char** argv)
         return 1;
     QDBusConnection bus = QDBusConnection::connectToBus(address.arguments().constFirst().toString(),
         QStringLiteral("fake-accessible-app"));
-    FakeTree tree(bus, silent);
+    FakeTree tree(bus, silent, crowdPlace);
     if (!bus.registerVirtualObject(QStringLiteral("/org/a11y/atspi/accessible"), &tree,
             QDBusConnection::SubPath))
         return 1;

@@ -48,6 +48,12 @@ PrivateBus::~PrivateBus()
     qputenv("XDG_RUNTIME_DIR", m_previousRuntime);
 }
 
+void PrivateBus::kill()
+{
+    m_daemon.kill();
+    m_daemon.waitForFinished(5000);
+}
+
 QDBusConnection PrivateBus::connect(const QString& connectionName) const
 {
     return QDBusConnection::connectToBus(m_address, connectionName);

@@ -24,6 +24,9 @@ public:
     // A new connection of its own to the bus (a separate client, with its own unique name).
     QDBusConnection connect(const QString& connectionName) const;
 
+    // Ends the daemon at once, as a crash or the end of a session does.
+    void kill();
+
 private:
     QTemporaryDir m_runtime;
     QProcess m_daemon;

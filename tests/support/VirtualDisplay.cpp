@@ -28,6 +28,12 @@ VirtualDisplay::VirtualDisplay()
     qputenv("DISPLAY", m_name.toLatin1());
 }
 
+void VirtualDisplay::kill()
+{
+    m_server.kill();
+    m_server.waitForFinished(5000);
+}
+
 VirtualDisplay::~VirtualDisplay()
 {
     m_server.terminate();

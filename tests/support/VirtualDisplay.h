@@ -16,6 +16,9 @@ public:
     bool isRunning() const { return !m_name.isEmpty(); }
     QString name() const { return m_name; }  // ":<number>"
 
+    // Ends the server at once, as a crash or the end of a session does.
+    void kill();
+
 private:
     QProcess m_server;
     QString m_name;

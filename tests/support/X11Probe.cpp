@@ -113,6 +113,18 @@ std::optional<X11Probe::Window> X11Probe::visibleWindow(qint64 processId, QSize 
     return found;
 }
 
+QList<X11Probe::Window> X11Probe::visibleWindows(qint64 processId)
+{
+    QList<Window> found;
+    if (!m_connection)
+        return found;
+    for (const quint32 window : children(m_root)) {
+        if (const std::optional<Window> visible = viewableWindowOf(window, processId))
+            found.push_back(*visible);
+    }
+    return found;
+}
+
 QImage X11Probe::grab(const QRect& area)
 {
     Reply<xcb_get_image_reply_t> reply(xcb_get_image_reply(m_connection,

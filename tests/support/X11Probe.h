@@ -27,6 +27,8 @@ public:
     };
     // The viewable top-level window of the process with this size, if exactly one.
     std::optional<Window> visibleWindow(qint64 processId, QSize size);
+    // The process's viewable top-level windows, whatever their size.
+    QList<Window> visibleWindows(qint64 processId);
 
     // A viewable window of the process anywhere in the tree (a tray icon docked in a tray)
     // no larger than `maximum`, if exactly one.

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
+
 static void PrintTo(const QRect& rect, std::ostream* os)
 {
     *os << "QRect(" << rect.x() << ", " << rect.y() << " " << rect.width() << "×" << rect.height() << ")";
@@ -62,6 +64,20 @@ TEST(StatusAnchorTest, DevicePointsAreScaledInsideTheirScreenFromItsCorner)
     };
     for (const auto& c : cases)
         EXPECT_EQ(logicalFromDevice(c.device, c.screens), c.logical) << c.device.x() << ", " << c.device.y();
+}
+
+TEST(StatusAnchorTest, AbsurdPointsFromAHostGiveTheirOwnPixelWithoutOverflow)
+{
+    const QRect fullHd(0, 0, 1920, 1080);
+    const QRect topBar(0, 28, 1920, 1052);
+    const QList<ScreenScale> screens{{fullHd, 2.0}};
+    const QPoint points[] = {{INT_MIN, INT_MIN}, {INT_MAX, INT_MAX}, {INT_MIN, INT_MAX}, {INT_MAX, INT_MIN},
+        {INT_MAX, 10}, {10, INT_MAX}};
+    for (const QPoint point : points) {
+        SCOPED_TRACE(testing::Message() << point.x() << ", " << point.y());
+        EXPECT_EQ(anchorAround(point, fullHd, topBar), QRect(point, point));
+        EXPECT_EQ(logicalFromDevice(point, screens), point);
+    }
 }
 
 }  // namespace

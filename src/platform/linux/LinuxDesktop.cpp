@@ -1,6 +1,5 @@
 #include "LinuxDesktop.h"
 
-#include "AccessibilityConsent.h"
 #include "AtSpiTidalRemote.h"
 #include "LinuxWorkspace.h"
 #include "MprisTidalRemote.h"
@@ -8,13 +7,13 @@
 
 namespace LinuxDesktop {
 
-void installServices(QDBusConnection sessionBus)
+void installServices(QDBusConnection sessionBus, std::weak_ptr<AccessibilityConsent> consent)
 {
     auto workspace = std::make_shared<LinuxWorkspace>(sessionBus);
     // TIDAL's own player first: it needs no consent; the menu reaches a TIDAL without one.
     Platform::install(workspace,
         {std::make_shared<MprisTidalRemote>(sessionBus, workspace->players()),
-            std::make_shared<AtSpiTidalRemote>(sessionBus, std::make_unique<ConsentDialog>())});
+            std::make_shared<AtSpiTidalRemote>(sessionBus, std::move(consent))});
 }
 
 }  // namespace LinuxDesktop

@@ -4,7 +4,7 @@
 
 QRect anchorAround(QPoint point, QRect screenGeometry, QRect availableGeometry)
 {
-    const QRect dot(point, QSize(1, 1));
+    const QRect dot(point, point);  // from corners: a size would overflow at the largest coordinate
     if (!screenGeometry.contains(point) || !availableGeometry.isValid())
         return dot;
     if (point.y() < availableGeometry.top())

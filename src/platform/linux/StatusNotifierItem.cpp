@@ -66,7 +66,7 @@ QRect anchorAt(QPoint point)
 {
     const QScreen* screen = QGuiApplication::screenAt(point);
     if (screen == nullptr)
-        return QRect(point, QSize(1, 1));
+        return anchorAround(point, QRect(), QRect());  // the click's own pixel
     return anchorAround(point, screen->geometry(), screen->availableGeometry());
 }
 
@@ -212,8 +212,9 @@ bool StatusNotifierItem::contains(const QPoint& point) const
 {
     if (!m_lastActivation)
         return false;
-    const QPoint offset = point - *m_lastActivation;
-    return std::abs(offset.x()) <= activationSlop && std::abs(offset.y()) <= activationSlop;
+    // In 64 bits: a host may send any coordinates, whose distance to the point overflows an int.
+    const auto near = [](int coordinate, int clicked) { return std::abs(qint64(coordinate) - clicked) <= activationSlop; };
+    return near(point.x(), m_lastActivation->x()) && near(point.y(), m_lastActivation->y());
 }
 
 void StatusNotifierItem::onActivate(QPoint devicePoint)

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <limits>
 #include <memory>
+#include <tuple>
 
 namespace {
 
@@ -25,9 +26,9 @@ using XcbReply = std::unique_ptr<T, FreeDeleter>;
 X11Applications::X11Applications(QObject* parent)
     : QObject(parent)
 {
-    m_rescan.setSingleShot(true);
-    m_rescan.setInterval(0);
-    connect(&m_rescan, &QTimer::timeout, this, &X11Applications::scan);
+    m_update.setSingleShot(true);
+    m_update.setInterval(0);
+    connect(&m_update, &QTimer::timeout, this, &X11Applications::update);
 
     if (qEnvironmentVariableIsEmpty("DISPLAY"))
         return;
@@ -53,7 +54,7 @@ X11Applications::X11Applications(QObject* parent)
 
     m_notifier = new QSocketNotifier(xcb_get_file_descriptor(m_connection), QSocketNotifier::Read, this);
     connect(m_notifier, &QSocketNotifier::activated, this, &X11Applications::readEvents);
-    scan();
+    update();
 }
 
 X11Applications::~X11Applications()
@@ -79,21 +80,37 @@ void X11Applications::readEvents()
     while (xcb_generic_event_t* raw = xcb_poll_for_event(m_connection)) {
         const XcbReply<xcb_generic_event_t> event(raw);
         switch (event->response_type & 0x7f) {
-        case XCB_PROPERTY_NOTIFY:
-            if (reinterpret_cast<const xcb_property_notify_event_t*>(raw)->atom == m_clientListAtom)
-                m_rescan.start();
+        case XCB_PROPERTY_NOTIFY: {
+            const auto* notify = reinterpret_cast<const xcb_property_notify_event_t*>(raw);
+            if (notify->window == m_root && notify->atom == m_clientListAtom)
+                m_listStale = true;
+            else if ((notify->atom == XCB_ATOM_WM_CLASS || notify->atom == m_pidAtom) && m_windows.contains(notify->window))
+                m_stale.insert(notify->window);
             break;
+        }
+        // Without a client list, the root's children are the list: these are its changes.
         case XCB_CREATE_NOTIFY:
-        case XCB_DESTROY_NOTIFY:
-        case XCB_MAP_NOTIFY:
-        case XCB_UNMAP_NOTIFY:
+            if (!m_followsClientList)
+                add(reinterpret_cast<const xcb_create_notify_event_t*>(raw)->window);
+            break;
         case XCB_REPARENT_NOTIFY:
-            m_rescan.start();
+            if (!m_followsClientList) {
+                const auto* notify = reinterpret_cast<const xcb_reparent_notify_event_t*>(raw);
+                if (notify->parent == m_root)
+                    add(notify->window);
+                else
+                    remove(notify->window);
+            }
+            break;
+        case XCB_DESTROY_NOTIFY:
+            remove(reinterpret_cast<const xcb_destroy_notify_event_t*>(raw)->window);
             break;
         default:
             break;
         }
     }
+    if (m_listStale || !m_stale.empty() || m_changed)
+        m_update.start();
 }
 
 // The window manager's client list, or else the root's children (no window manager).
@@ -109,7 +126,8 @@ std::vector<std::uint32_t> X11Applications::topLevelWindows()
             windows.assign(values, values + count);
         }
     }
-    if (!windows.empty())
+    m_followsClientList = !windows.empty();
+    if (m_followsClientList)
         return windows;
     const XcbReply<xcb_query_tree_reply_t> tree(
         xcb_query_tree_reply(m_connection, xcb_query_tree(m_connection, m_root), nullptr));
@@ -121,45 +139,113 @@ std::vector<std::uint32_t> X11Applications::topLevelWindows()
     return windows;
 }
 
-void X11Applications::scan()
+void X11Applications::follow(const std::vector<std::uint32_t>& windows)
+{
+    const std::unordered_set<std::uint32_t> listed(windows.begin(), windows.end());
+    for (auto known = m_windows.begin(); known != m_windows.end();) {
+        if (listed.contains(known->first)) {
+            ++known;
+            continue;
+        }
+        m_changed = m_changed || known->second.processIdentifier != 0;
+        m_stale.erase(known->first);
+        known = m_windows.erase(known);
+    }
+    m_changed = m_changed || m_order != windows;
+    m_order.clear();
+    for (const std::uint32_t window : windows) {
+        if (!m_windows.contains(window))
+            track(window);
+        m_order.push_back(window);
+    }
+}
+
+void X11Applications::add(std::uint32_t window)
+{
+    if (m_windows.contains(window) || m_order.size() >= maximumWindows)
+        return;
+    track(window);
+    m_order.push_back(window);
+}
+
+void X11Applications::track(std::uint32_t window)
+{
+    // Told of its property changes before they are read, so that none is missed between.
+    const std::uint32_t events = XCB_EVENT_MASK_PROPERTY_CHANGE;
+    xcb_change_window_attributes(m_connection, window, XCB_CW_EVENT_MASK, &events);
+    m_windows.emplace(window, Window{});
+    m_stale.insert(window);
+}
+
+void X11Applications::remove(std::uint32_t window)
+{
+    const auto known = m_windows.find(window);
+    if (known == m_windows.end())
+        return;
+    m_changed = m_changed || known->second.processIdentifier != 0;
+    m_windows.erase(known);
+    m_stale.erase(window);
+    std::erase(m_order, window);
+}
+
+void X11Applications::readStaleWindows()
+{
+    // All requests go out before the first answer is read: one round trip for the lot.
+    std::vector<std::tuple<std::uint32_t, xcb_get_property_cookie_t, xcb_get_property_cookie_t>> cookies;
+    cookies.reserve(m_stale.size());
+    for (const std::uint32_t window : m_stale) {
+        cookies.emplace_back(window,
+            xcb_get_property(m_connection, 0, window, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING, 0, 256),
+            xcb_get_property(m_connection, 0, window, m_pidAtom, XCB_ATOM_CARDINAL, 0, 1));
+    }
+    m_stale.clear();
+    m_windowsRead += cookies.size();
+    for (const auto& [window, classCookie, pidCookie] : cookies) {
+        const XcbReply<xcb_get_property_reply_t> windowClass(xcb_get_property_reply(m_connection, classCookie, nullptr));
+        const XcbReply<xcb_get_property_reply_t> pid(xcb_get_property_reply(m_connection, pidCookie, nullptr));
+        Window found;
+        if (windowClass && pid && windowClass->format == 8 && pid->format == 32 &&
+            xcb_get_property_value_length(pid.get()) == 4) {
+            // WM_CLASS holds the instance and the class name, each ended by a NUL.
+            const auto* text = static_cast<const char*>(xcb_get_property_value(windowClass.get()));
+            const int length = xcb_get_property_value_length(windowClass.get());
+            const QList<QByteArray> names = QByteArray(text, length).split('\0');
+            const std::uint32_t processIdentifier = *static_cast<const std::uint32_t*>(xcb_get_property_value(pid.get()));
+            if (processIdentifier != 0 && processIdentifier <= std::uint32_t(std::numeric_limits<int>::max()))
+                found = {QString::fromLocal8Bit(names.value(0)), QString::fromLocal8Bit(names.value(1)),
+                    int(processIdentifier)};
+        }
+        Window& known = m_windows.at(window);
+        if (known == found)
+            continue;
+        known = std::move(found);
+        m_changed = true;
+    }
+}
+
+void X11Applications::update()
 {
     if (!m_connection || xcb_connection_has_error(m_connection))
         return;
-    const std::vector<std::uint32_t> windows = topLevelWindows();
-    // All requests go out before the first answer is read: one round trip for the lot.
-    std::vector<std::pair<xcb_get_property_cookie_t, xcb_get_property_cookie_t>> cookies;
-    cookies.reserve(windows.size());
-    for (const std::uint32_t window : windows) {
-        cookies.emplace_back(xcb_get_property(m_connection, 0, window, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING, 0, 256),
-            xcb_get_property(m_connection, 0, window, m_pidAtom, XCB_ATOM_CARDINAL, 0, 1));
+    if (m_listStale) {
+        m_listStale = false;
+        follow(topLevelWindows());
     }
-    std::vector<Window> found;
-    for (const auto& [classCookie, pidCookie] : cookies) {
-        const XcbReply<xcb_get_property_reply_t> windowClass(xcb_get_property_reply(m_connection, classCookie, nullptr));
-        const XcbReply<xcb_get_property_reply_t> pid(xcb_get_property_reply(m_connection, pidCookie, nullptr));
-        if (!windowClass || !pid || windowClass->format != 8 || pid->format != 32 ||
-            xcb_get_property_value_length(pid.get()) != 4)
-            continue;
-        // WM_CLASS holds the instance and the class name, each ended by a NUL.
-        const auto* text = static_cast<const char*>(xcb_get_property_value(windowClass.get()));
-        const int length = xcb_get_property_value_length(windowClass.get());
-        const QList<QByteArray> names = QByteArray(text, length).split('\0');
-        const std::uint32_t processIdentifier = *static_cast<const std::uint32_t*>(xcb_get_property_value(pid.get()));
-        if (processIdentifier == 0 || processIdentifier > std::uint32_t(std::numeric_limits<int>::max()))
-            continue;
-        found.push_back({QString::fromLocal8Bit(names.value(0)), QString::fromLocal8Bit(names.value(1)),
-            int(processIdentifier)});
+    readStaleWindows();
+    if (m_changed) {
+        m_changed = false;
+        emit changed();
     }
-    m_windows = std::move(found);
-    emit changed();
     readEvents();  // events that arrived with the answers wait in the connection's queue
 }
 
 QList<int> X11Applications::processesOf(const QString& windowClass) const
 {
     QList<int> processes;
-    for (const Window& window : m_windows) {
-        if ((window.instanceName == windowClass || window.className == windowClass) &&
+    for (const std::uint32_t id : m_order) {
+        const Window& window = m_windows.at(id);
+        if (window.processIdentifier != 0 &&
+            (window.instanceName == windowClass || window.className == windowClass) &&
             !processes.contains(window.processIdentifier))
             processes.push_back(window.processIdentifier);
     }

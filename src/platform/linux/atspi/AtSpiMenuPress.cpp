@@ -34,8 +34,11 @@ std::optional<AtSpiObject> findMenuBar(AtSpiTree& tree, const AtSpiObject& appli
         }
         if (depth == search.depth)
             continue;
-        for (const AtSpiObject& child : childrenWithin(tree, object, application.service))
+        for (const AtSpiObject& child : childrenWithin(tree, object, application.service)) {
+            if (looked + qsizetype(pending.size()) >= search.nodes)
+                break;  // the rest would never be looked at
             pending.emplace_back(child, depth + 1);
+        }
     }
     return std::nullopt;
 }

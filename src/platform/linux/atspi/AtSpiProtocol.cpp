@@ -6,14 +6,14 @@
 
 namespace AtSpiProtocol {
 
-std::optional<QList<ObjectReference>> objectReferences(const QDBusMessage& reply)
+std::optional<QList<ObjectReference>> objectReferences(const QDBusMessage& reply, qsizetype limit)
 {
     if (reply.type() != QDBusMessage::ReplyMessage || reply.signature() != QLatin1String("a(so)"))
         return std::nullopt;
     QList<ObjectReference> found;
     const QDBusArgument list = reply.arguments().constFirst().value<QDBusArgument>();
     list.beginArray();
-    while (!list.atEnd()) {
+    for (qsizetype read = 0; read < limit && !list.atEnd(); ++read) {
         QString service;
         QDBusObjectPath path;
         list.beginStructure();

@@ -43,8 +43,9 @@ struct ObjectReference {
     friend bool operator==(const ObjectReference&, const ObjectReference&) = default;
 };
 
-// The object references of a reply of signature a(so), leaving out null references;
-// nothing for a reply of another signature.
-std::optional<QList<ObjectReference>> objectReferences(const QDBusMessage& reply);
+// The object references among the first `limit` elements of a reply of signature a(so),
+// leaving out null references; nothing for a reply of another signature. Elements past
+// the limit are never read, so a reply listing any number costs no more than the limit.
+std::optional<QList<ObjectReference>> objectReferences(const QDBusMessage& reply, qsizetype limit);
 
 }  // namespace AtSpiProtocol

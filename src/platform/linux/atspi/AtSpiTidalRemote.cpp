@@ -6,7 +6,7 @@
 
 #include <QPointer>
 
-AtSpiTidalRemote::AtSpiTidalRemote(QDBusConnection sessionBus, std::unique_ptr<AccessibilityConsent> consent,
+AtSpiTidalRemote::AtSpiTidalRemote(QDBusConnection sessionBus, std::weak_ptr<AccessibilityConsent> consent,
     AtSpiLimits limits)
     : m_status(std::make_unique<AccessibilityStatus>(std::move(sessionBus)))
     , m_consent(std::move(consent))
@@ -24,10 +24,11 @@ TidalRemote::Readiness AtSpiTidalRemote::readiness() const
 
 void AtSpiTidalRemote::requestConsent()
 {
-    if (m_status->isEnabled() || !m_consent)
+    const std::shared_ptr<AccessibilityConsent> consent = m_consent.lock();
+    if (m_status->isEnabled() || !consent)
         return;
     // Turning accessibility on affects the whole session, so nothing changes without a yes.
-    m_consent->ask([status = QPointer<AccessibilityStatus>(m_status.get())](bool consented) {
+    consent->ask([status = QPointer<AccessibilityStatus>(m_status.get())](bool consented) {
         if (consented && status)
             status->enable();
     });

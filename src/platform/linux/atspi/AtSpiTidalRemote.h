@@ -13,11 +13,13 @@ class AccessibilityStatus;
 
 // TIDAL's "Playback" menu over AT-SPI: ready while the session's accessibility is on;
 // otherwise it needs the user's consent to turn it on, which the consent dialog asks for.
-// Reaches a TIDAL that has no media-player interface (found by its window). Construct and
-// ask on the main thread; the presses run on walk threads.
+// Reaches a TIDAL that has no media-player interface (found by its window). The consent
+// (a window) belongs to the application, which keeps it while it needs the question asked;
+// without it, nothing is asked. Construct and ask on the main thread; the presses run on
+// walk threads.
 class AtSpiTidalRemote final : public TidalRemote {
 public:
-    AtSpiTidalRemote(QDBusConnection sessionBus, std::unique_ptr<AccessibilityConsent> consent, AtSpiLimits limits = {});
+    AtSpiTidalRemote(QDBusConnection sessionBus, std::weak_ptr<AccessibilityConsent> consent, AtSpiLimits limits = {});
     ~AtSpiTidalRemote() override;
 
     Readiness readiness() const override;
@@ -28,7 +30,7 @@ public:
 
 private:
     std::unique_ptr<AccessibilityStatus> m_status;
-    std::unique_ptr<AccessibilityConsent> m_consent;
+    std::weak_ptr<AccessibilityConsent> m_consent;
     std::shared_ptr<AccessibilityBus> m_bus;
     AtSpiLimits m_limits;
 };

@@ -73,7 +73,7 @@ std::optional<QList<AtSpiObject>> AtSpiWalk::children(const AtSpiObject& object)
         QStringLiteral("GetChildren"));
     if (!reply)
         return std::nullopt;
-    return AtSpiProtocol::objectReferences(*reply);
+    return AtSpiProtocol::objectReferences(*reply, m_limits.childrenPerObject);
 }
 
 std::optional<std::uint32_t> AtSpiWalk::role(const AtSpiObject& object)

@@ -20,6 +20,7 @@ class AccessibilityBus;
 struct AtSpiLimits {
     std::chrono::milliseconds callTimeout{2000};  // one call (D-Bus's own default is 25 s)
     std::chrono::milliseconds walkBudget{6000};   // all calls of one walk together
+    qsizetype childrenPerObject = 256;            // children read of one object; the rest are left out
     MenuBarSearch menuBarSearch;
 };
 
