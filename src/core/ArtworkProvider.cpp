@@ -8,7 +8,10 @@
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QThread>
+#include <QTimer>
 
+#include <algorithm>
+#include <cstdio>
 #include <string_view>
 
 namespace {
@@ -27,6 +30,18 @@ bool bodyArrived(const QNetworkReply& reply)
 std::string_view view(const QByteArray& bytes)
 {
     return {bytes.constData(), std::size_t(bytes.size())};
+}
+
+// Set on a reply once it is refused.
+constexpr const char* refusedProperty = "vellumRefused";
+
+// The one line said of an answer refused: where it came from (without its query, which
+// holds what the user listens to) and why.
+void sayRefused(const QUrl& url, const QString& reason)
+{
+    std::fprintf(stderr, "Vellum: cover lookup: refused the answer from %s: %s\n",
+        qUtf8Printable(url.toString(QUrl::RemoveQuery | QUrl::RemoveUserInfo | QUrl::RemoveFragment)),
+        qUtf8Printable(reason));
 }
 
 }  // namespace
@@ -54,6 +69,7 @@ ArtworkProvider::ArtworkProvider()
 ArtworkProvider::ArtworkProvider(Options options)
     : m_options(std::move(options))
     , m_thread(std::make_unique<QThread>())
+    , m_cache(m_options.cacheBudget)
 {
     m_thread->setObjectName(QStringLiteral("artwork"));
     moveToThread(m_thread.get());
@@ -91,6 +107,20 @@ void ArtworkProvider::highResArtwork(const NowPlaying& record, QObject* receiver
         this, [this, record, deliver = std::move(deliver)] { lookup(record, deliver); }, Qt::QueuedConnection);
 }
 
+void ArtworkProvider::setDisplaySide(int points)
+{
+    m_displayEdge.store(std::max(points, 0) * maxDevicePixelRatio, std::memory_order_relaxed);
+}
+
+ArtworkProvider::CacheState ArtworkProvider::cacheState() const
+{
+    CacheState state;
+    QMetaObject::invokeMethod(
+        const_cast<ArtworkProvider*>(this), [this, &state] { state = {m_cache.bytes(), m_cache.keys()}; },
+        Qt::BlockingQueuedConnection);
+    return state;
+}
+
 void ArtworkProvider::lookup(const NowPlaying& record, Deliver deliver)
 {
     const std::optional<QString> key = CatalogueSearch::cacheKey(record);
@@ -101,13 +131,19 @@ void ArtworkProvider::lookup(const NowPlaying& record, Deliver deliver)
     search(state, 0);
 }
 
-bool ArtworkProvider::deliverCached(const QString& key, const Deliver& deliver) const
+bool ArtworkProvider::deliverCached(const QString& key, const Deliver& deliver)
 {
-    const auto cached = m_cache.constFind(key);
-    if (cached == m_cache.cend())
+    const QByteArray* cached = m_cache.find(key);
+    if (cached == nullptr)
         return false;
-    deliver(decodeArtwork(cached->encoded));
+    deliver(decode(*cached));
     return true;
+}
+
+std::optional<QImage> ArtworkProvider::decode(const QByteArray& encoded) const
+{
+    const int edge = displayEdge();
+    return decodeArtwork(encoded, edge > 0 ? std::optional(edge) : std::nullopt);
 }
 
 void ArtworkProvider::playerArtwork(const std::shared_ptr<Lookup>& lookup)
@@ -147,12 +183,12 @@ void ArtworkProvider::search(const std::shared_ptr<Lookup>& lookup, std::size_t 
 void ArtworkProvider::download(const std::shared_ptr<Lookup>& lookup, const QUrl& url)
 {
     get(url, maxImageBytes, [this, lookup](std::optional<QByteArray> body) {
-        std::optional<QImage> image = body ? decodeArtwork(*body) : std::nullopt;
+        std::optional<QImage> image = body ? decode(*body) : std::nullopt;
         if (image) {
             body->squeeze();
             // A lookup of the same key that overlapped this one may have stored an
             // equivalent cover meanwhile; the later one wins.
-            m_cache.insert(lookup->key, CachedArtwork{*body, image->size()});
+            m_cache.insert(lookup->key, std::move(*body));
         }
         lookup->deliver(std::move(image));
     });
@@ -186,24 +222,46 @@ void ArtworkProvider::get(const QUrl& url, qint64 maxBytes, Body done)
         emit reply->redirectAllowed();
     });
     // Bounded reading: an announced length over the limit fails at once, and so does a
-    // body that grows past it. Qt keeps received bytes in the reply until they are read.
-    const auto tooLarge = [reply, maxBytes] {
-        return reply->bytesAvailable() > maxBytes
-            || reply->header(QNetworkRequest::ContentLengthHeader).toLongLong() > maxBytes;
+    // body that grows past it. Qt keeps received bytes in the reply until they are read,
+    // and its network thread goes on receiving while this thread is busy (decoding a
+    // cover): the read buffer holds one byte over the limit at most, and then the network
+    // thread stops reading until the reply is refused here.
+    reply->setReadBufferSize(maxBytes + 1);
+    // Each refusal is said once, whichever check sees it first.
+    const auto refuse = [reply, url](const QString& reason) {
+        if (reply->property(refusedProperty).toBool() || reply->isFinished())
+            return;
+        reply->setProperty(refusedProperty, true);
+        sayRefused(url, reason);
+        reply->abort();
     };
-    connect(reply, &QNetworkReply::metaDataChanged, reply, [reply, tooLarge] {
-        if (tooLarge())
-            reply->abort();
+    const auto checkSize = [reply, maxBytes, refuse](qint64 received) {
+        const qint64 announced = reply->header(QNetworkRequest::ContentLengthHeader).toLongLong();
+        if (std::max({received, reply->bytesAvailable(), announced}) > maxBytes)
+            refuse(QStringLiteral("larger than %1 bytes").arg(maxBytes));
+    };
+    connect(reply, &QNetworkReply::metaDataChanged, reply, [checkSize] { checkSize(0); });
+    connect(reply, &QNetworkReply::readyRead, reply, [checkSize] { checkSize(0); });
+    connect(reply, &QNetworkReply::downloadProgress, reply, [checkSize](qint64 received, qint64) { checkSize(received); });
+    // The transfer time-out above only ends silence; an answer trickling in (a byte every
+    // few seconds) is ended here.
+    const std::chrono::milliseconds deadline = m_options.requestDeadline;
+    QTimer::singleShot(deadline, reply, [refuse, deadline] {
+        const bool seconds = deadline.count() % 1000 == 0;
+        refuse(QStringLiteral("still arriving after %1 %2")
+                   .arg(seconds ? deadline.count() / 1000 : deadline.count())
+                   .arg(seconds ? QStringLiteral("s") : QStringLiteral("ms")));
     });
-    connect(reply, &QNetworkReply::readyRead, reply, [reply, tooLarge] {
-        if (tooLarge())
-            reply->abort();
-    });
-    connect(reply, &QNetworkReply::finished, this, [this, reply, tooLarge, done = std::move(done)] {
+    connect(reply, &QNetworkReply::finished, this, [this, reply, maxBytes, done = std::move(done)] {
         reply->deleteLater();
         if (m_stopping)
             return;
-        if (!bodyArrived(*reply) || tooLarge()) {
+        if (reply->property(refusedProperty).toBool() || !bodyArrived(*reply)) {
+            done(std::nullopt);
+            return;
+        }
+        if (reply->bytesAvailable() > maxBytes) {  // not seen while it arrived, should that ever be
+            sayRefused(reply->url(), QStringLiteral("larger than %1 bytes").arg(maxBytes));
             done(std::nullopt);
             return;
         }
