@@ -32,6 +32,10 @@ std::string_view view(const QByteArray& bytes)
     return {bytes.constData(), std::size_t(bytes.size())};
 }
 
+// What a reply may hold that this thread has not taken yet: while this thread is busy,
+// the network thread stops there. Large enough that a cover arrives in a few reads.
+constexpr qint64 readBufferBytes = 256 * 1024;
+
 // Set on a reply once it is refused.
 constexpr const char* refusedProperty = "vellumRefused";
 
@@ -221,12 +225,13 @@ void ArtworkProvider::get(const QUrl& url, qint64 maxBytes, Body done)
         from = target;
         emit reply->redirectAllowed();
     });
-    // Bounded reading: an announced length over the limit fails at once, and so does a
-    // body that grows past it. Qt keeps received bytes in the reply until they are read,
-    // and its network thread goes on receiving while this thread is busy (decoding a
-    // cover): the read buffer holds one byte over the limit at most, and then the network
-    // thread stops reading until the reply is refused here.
-    reply->setReadBufferSize(maxBytes + 1);
+    // Bounded reading. Qt's network thread goes on receiving while this thread is busy
+    // (decoding a cover) and keeps what it receives in the reply: its read buffer is
+    // bounded, so that it stops taking from the network once the buffer is full, and the
+    // body is taken out of it here as it comes, which lets it go on. An announced length
+    // over the limit, or a body that grows past it, is refused at once.
+    reply->setReadBufferSize(readBufferBytes);
+    auto body = std::make_shared<QByteArray>();
     // Each refusal is said once, whichever check sees it first.
     const auto refuse = [reply, url](const QString& reason) {
         if (reply->property(refusedProperty).toBool() || reply->isFinished())
@@ -235,14 +240,27 @@ void ArtworkProvider::get(const QUrl& url, qint64 maxBytes, Body done)
         sayRefused(url, reason);
         reply->abort();
     };
-    const auto checkSize = [reply, maxBytes, refuse](qint64 received) {
+    const auto refuseIfLarger = [reply, body, maxBytes, refuse](qint64 received) {
         const qint64 announced = reply->header(QNetworkRequest::ContentLengthHeader).toLongLong();
-        if (std::max({received, reply->bytesAvailable(), announced}) > maxBytes)
+        if (std::max({received, body->size() + reply->bytesAvailable(), announced}) > maxBytes)
             refuse(QStringLiteral("larger than %1 bytes").arg(maxBytes));
     };
-    connect(reply, &QNetworkReply::metaDataChanged, reply, [checkSize] { checkSize(0); });
-    connect(reply, &QNetworkReply::readyRead, reply, [checkSize] { checkSize(0); });
-    connect(reply, &QNetworkReply::downloadProgress, reply, [checkSize](qint64 received, qint64) { checkSize(received); });
+    connect(reply, &QNetworkReply::metaDataChanged, reply, [reply, body, maxBytes, refuseIfLarger] {
+        refuseIfLarger(0);
+        // One block of the announced size for the whole body: a cached cover then leaves,
+        // when dropped, a hole the next one fits.
+        const qint64 announced = reply->header(QNetworkRequest::ContentLengthHeader).toLongLong();
+        if (!reply->isFinished() && announced > body->capacity() && announced <= maxBytes)
+            body->reserve(announced);
+    });
+    connect(reply, &QNetworkReply::downloadProgress, reply, [refuseIfLarger](qint64 received, qint64) {
+        refuseIfLarger(received);
+    });
+    connect(reply, &QNetworkReply::readyRead, reply, [reply, body, refuseIfLarger] {
+        refuseIfLarger(0);
+        if (!reply->isFinished())
+            body->append(reply->readAll());
+    });
     // The transfer time-out above only ends silence; an answer trickling in (a byte every
     // few seconds) is ended here.
     const std::chrono::milliseconds deadline = m_options.requestDeadline;
@@ -252,7 +270,7 @@ void ArtworkProvider::get(const QUrl& url, qint64 maxBytes, Body done)
                    .arg(seconds ? deadline.count() / 1000 : deadline.count())
                    .arg(seconds ? QStringLiteral("s") : QStringLiteral("ms")));
     });
-    connect(reply, &QNetworkReply::finished, this, [this, reply, maxBytes, done = std::move(done)] {
+    connect(reply, &QNetworkReply::finished, this, [this, reply, body, maxBytes, done = std::move(done)] {
         reply->deleteLater();
         if (m_stopping)
             return;
@@ -260,12 +278,13 @@ void ArtworkProvider::get(const QUrl& url, qint64 maxBytes, Body done)
             done(std::nullopt);
             return;
         }
-        if (reply->bytesAvailable() > maxBytes) {  // not seen while it arrived, should that ever be
+        body->append(reply->readAll());
+        if (body->size() > maxBytes) {  // not seen while it arrived, should that ever be
             sayRefused(reply->url(), QStringLiteral("larger than %1 bytes").arg(maxBytes));
             done(std::nullopt);
             return;
         }
-        done(reply->readAll());
+        done(std::move(*body));
     });
 }
 

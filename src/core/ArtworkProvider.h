@@ -38,9 +38,9 @@ public:
     // The catalogue's base address: $VELLUM_CATALOGUE_URL when set, else the default.
     static QString catalogueUrlFromEnvironment();
 
-    // A search answer larger than this, or an image larger than that, is refused, and no
-    // more of it is held in memory than the limit: the reply's read buffer is bounded by
-    // it, so the network thread stops reading while the provider's thread is busy.
+    // A search answer larger than this, or an image larger than that, is refused as soon
+    // as it is seen to be, and no more of it is ever held: the reply's read buffer is
+    // bounded, so Qt's network thread stops reading while the provider's thread is busy.
     static constexpr qint64 maxResponseBytes = 4 * 1024 * 1024;
     // The catalogue's covers are 1600 × 1600 JPEGs of 0.3 to 1.5 MB; the same cover as a
     // PNG, which a player's own address may serve, is up to about 5 MB for a photograph.
