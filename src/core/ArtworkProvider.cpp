@@ -73,7 +73,7 @@ ArtworkProvider::ArtworkProvider()
 ArtworkProvider::ArtworkProvider(Options options)
     : m_options(std::move(options))
     , m_thread(std::make_unique<QThread>())
-    , m_cache(m_options.cacheBudget)
+    , m_cache(cacheBudgetBytes)
 {
     m_thread->setObjectName(QStringLiteral("artwork"));
     moveToThread(m_thread.get());

@@ -39,8 +39,8 @@ public:
     static QString catalogueUrlFromEnvironment();
 
     // A search answer larger than this, or an image larger than that, is refused as soon
-    // as it is seen to be, and no more of it is ever held: the reply's read buffer is
-    // bounded, so Qt's network thread stops reading while the provider's thread is busy.
+    // as it is seen to be, and no more of it is ever held than the limit and a small read
+    // buffer: Qt's network thread stops reading while the provider's thread is busy.
     static constexpr qint64 maxResponseBytes = 4 * 1024 * 1024;
     // The catalogue's covers are 1600 × 1600 JPEGs of 0.3 to 1.5 MB; the same cover as a
     // PNG, which a player's own address may serve, is up to about 5 MB for a photograph.
@@ -59,7 +59,6 @@ public:
         // How long a request (a search, a cover's download) may take in all, however
         // steadily its answer trickles in: a 1.5 MB cover needs 0.4 Mbit/s to make it.
         std::chrono::milliseconds requestDeadline = std::chrono::seconds(30);
-        qint64 cacheBudget = cacheBudgetBytes;  // of encoded covers
     };
 
     using Answer = std::function<void(std::optional<QImage>)>;
