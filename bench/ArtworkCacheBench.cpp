@@ -1,8 +1,9 @@
-// Resident memory added by each cached album cover: the provider looks up 200 distinct
-// albums whose covers are real-sized JPEGs (about 400 KB, 1600 × 1600) served on
-// loopback, and the growth is compared with the encoded size plus 4 KB per album.
-// Decoded images are dropped as soon as they are answered, as the store drops a cover
-// when the track changes.
+// Resident memory kept by the cover cache: the provider looks up 200 distinct albums whose
+// covers are real-sized JPEGs (about 430 KB, 1600 × 1600) served on loopback. The cache
+// keeps what fits its budget (ArtworkProvider::cacheBudgetBytes), the most recent first,
+// so the growth is compared with that budget (or all the covers, when they fit in it)
+// plus 4 KB per album. Decoded images are dropped as soon as they are answered, as the
+// store drops a cover when the track changes.
 
 #include "ArtworkProvider.h"
 #include "CoverCatalogue.h"
@@ -17,6 +18,7 @@
 
 #include <malloc.h>
 
+#include <algorithm>
 #include <cstdio>
 
 namespace {
@@ -85,12 +87,17 @@ int main(int argc, char** argv)
     malloc_trim(0);
     const std::size_t after = ProcessProbe::residentBytes();
 
-    const double growthPerAlbum = (double(after) - double(before)) / albums;
-    const double target = double(cover.size() + allowancePerAlbum);
+    const double growth = double(after) - double(before);
+    const double kept = double(std::min<qint64>(ArtworkProvider::cacheBudgetBytes, qint64(warmUpAlbums + albums) * cover.size()));
+    const double target = kept + double(allowancePerAlbum) * albums;
+    const ArtworkProvider::CacheState cache = provider.cacheState();
     std::printf("artwork cache: %d albums, cover %lld bytes (1600x1600 JPEG), %.1f ms per uncached lookup\n", albums,
                 static_cast<long long>(cover.size()), double(elapsedMs) / albums);
+    std::printf("  cache: %lld covers, %.1f MiB of its %.1f MiB budget\n", static_cast<long long>(cache.keys.size()),
+                double(cache.bytes) / 1048576.0, double(ArtworkProvider::cacheBudgetBytes) / 1048576.0);
     std::printf("  resident before %.1f MiB, after %.1f MiB\n", double(before) / 1048576.0, double(after) / 1048576.0);
-    std::printf("  growth per album %.0f bytes; target at most %.0f (cover + 4 KB): %s\n", growthPerAlbum, target,
-                growthPerAlbum <= target ? "met" : "MISSED");
-    return growthPerAlbum <= target ? 0 : 2;
+    std::printf("  growth %.1f MiB (%.0f bytes per album); target at most %.1f MiB (what the cache may keep + 4 KB an "
+                "album): %s\n",
+                growth / 1048576.0, growth / albums, target / 1048576.0, growth <= target ? "met" : "MISSED");
+    return growth <= target ? 0 : 2;
 }

@@ -8,7 +8,10 @@
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QThread>
+#include <QTimer>
 
+#include <algorithm>
+#include <cstdio>
 #include <string_view>
 
 namespace {
@@ -27,6 +30,22 @@ bool bodyArrived(const QNetworkReply& reply)
 std::string_view view(const QByteArray& bytes)
 {
     return {bytes.constData(), std::size_t(bytes.size())};
+}
+
+// What a reply may hold that this thread has not taken yet: while this thread is busy,
+// the network thread stops there. Large enough that a cover arrives in a few reads.
+constexpr qint64 readBufferBytes = 256 * 1024;
+
+// Set on a reply once it is refused.
+constexpr const char* refusedProperty = "vellumRefused";
+
+// The one line said of an answer refused: where it came from (without its query, which
+// holds what the user listens to) and why.
+void sayRefused(const QUrl& url, const QString& reason)
+{
+    std::fprintf(stderr, "Vellum: cover lookup: refused the answer from %s: %s\n",
+        qUtf8Printable(url.toString(QUrl::RemoveQuery | QUrl::RemoveUserInfo | QUrl::RemoveFragment)),
+        qUtf8Printable(reason));
 }
 
 }  // namespace
@@ -54,6 +73,7 @@ ArtworkProvider::ArtworkProvider()
 ArtworkProvider::ArtworkProvider(Options options)
     : m_options(std::move(options))
     , m_thread(std::make_unique<QThread>())
+    , m_cache(cacheBudgetBytes)
 {
     m_thread->setObjectName(QStringLiteral("artwork"));
     moveToThread(m_thread.get());
@@ -91,6 +111,20 @@ void ArtworkProvider::highResArtwork(const NowPlaying& record, QObject* receiver
         this, [this, record, deliver = std::move(deliver)] { lookup(record, deliver); }, Qt::QueuedConnection);
 }
 
+void ArtworkProvider::setDisplaySide(int points)
+{
+    m_displayEdge.store(std::max(points, 0) * maxDevicePixelRatio, std::memory_order_relaxed);
+}
+
+ArtworkProvider::CacheState ArtworkProvider::cacheState() const
+{
+    CacheState state;
+    QMetaObject::invokeMethod(
+        const_cast<ArtworkProvider*>(this), [this, &state] { state = {m_cache.bytes(), m_cache.keys()}; },
+        Qt::BlockingQueuedConnection);
+    return state;
+}
+
 void ArtworkProvider::lookup(const NowPlaying& record, Deliver deliver)
 {
     const std::optional<QString> key = CatalogueSearch::cacheKey(record);
@@ -101,13 +135,19 @@ void ArtworkProvider::lookup(const NowPlaying& record, Deliver deliver)
     search(state, 0);
 }
 
-bool ArtworkProvider::deliverCached(const QString& key, const Deliver& deliver) const
+bool ArtworkProvider::deliverCached(const QString& key, const Deliver& deliver)
 {
-    const auto cached = m_cache.constFind(key);
-    if (cached == m_cache.cend())
+    const QByteArray* cached = m_cache.find(key);
+    if (cached == nullptr)
         return false;
-    deliver(decodeArtwork(cached->encoded));
+    deliver(decode(*cached));
     return true;
+}
+
+std::optional<QImage> ArtworkProvider::decode(const QByteArray& encoded) const
+{
+    const int edge = displayEdge();
+    return decodeArtwork(encoded, edge > 0 ? std::optional(edge) : std::nullopt);
 }
 
 void ArtworkProvider::playerArtwork(const std::shared_ptr<Lookup>& lookup)
@@ -147,12 +187,12 @@ void ArtworkProvider::search(const std::shared_ptr<Lookup>& lookup, std::size_t 
 void ArtworkProvider::download(const std::shared_ptr<Lookup>& lookup, const QUrl& url)
 {
     get(url, maxImageBytes, [this, lookup](std::optional<QByteArray> body) {
-        std::optional<QImage> image = body ? decodeArtwork(*body) : std::nullopt;
+        std::optional<QImage> image = body ? decode(*body) : std::nullopt;
         if (image) {
             body->squeeze();
             // A lookup of the same key that overlapped this one may have stored an
             // equivalent cover meanwhile; the later one wins.
-            m_cache.insert(lookup->key, CachedArtwork{*body, image->size()});
+            m_cache.insert(lookup->key, std::move(*body));
         }
         lookup->deliver(std::move(image));
     });
@@ -185,29 +225,66 @@ void ArtworkProvider::get(const QUrl& url, qint64 maxBytes, Body done)
         from = target;
         emit reply->redirectAllowed();
     });
-    // Bounded reading: an announced length over the limit fails at once, and so does a
-    // body that grows past it. Qt keeps received bytes in the reply until they are read.
-    const auto tooLarge = [reply, maxBytes] {
-        return reply->bytesAvailable() > maxBytes
-            || reply->header(QNetworkRequest::ContentLengthHeader).toLongLong() > maxBytes;
+    // Bounded reading. Qt's network thread goes on receiving while this thread is busy
+    // (decoding a cover) and keeps what it receives in the reply: its read buffer is
+    // bounded, so that it stops taking from the network once the buffer is full, and the
+    // body is taken out of it here as it comes, which lets it go on. An announced length
+    // over the limit, or a body that grows past it, is refused at once.
+    reply->setReadBufferSize(readBufferBytes);
+    auto body = std::make_shared<QByteArray>();
+    // Each refusal is said once, whichever check sees it first.
+    const auto refuse = [reply, url](const QString& reason) {
+        if (reply->property(refusedProperty).toBool() || reply->isFinished())
+            return;
+        reply->setProperty(refusedProperty, true);
+        sayRefused(url, reason);
+        reply->abort();
     };
-    connect(reply, &QNetworkReply::metaDataChanged, reply, [reply, tooLarge] {
-        if (tooLarge())
-            reply->abort();
+    const auto refuseIfLarger = [reply, body, maxBytes, refuse](qint64 received) {
+        const qint64 announced = reply->header(QNetworkRequest::ContentLengthHeader).toLongLong();
+        if (std::max({received, body->size() + reply->bytesAvailable(), announced}) > maxBytes)
+            refuse(QStringLiteral("larger than %1 bytes").arg(maxBytes));
+    };
+    connect(reply, &QNetworkReply::metaDataChanged, reply, [reply, body, maxBytes, refuseIfLarger] {
+        refuseIfLarger(0);
+        // One block of the announced size for the whole body: a cached cover then leaves,
+        // when dropped, a hole the next one fits.
+        const qint64 announced = reply->header(QNetworkRequest::ContentLengthHeader).toLongLong();
+        if (!reply->isFinished() && announced > body->capacity() && announced <= maxBytes)
+            body->reserve(announced);
     });
-    connect(reply, &QNetworkReply::readyRead, reply, [reply, tooLarge] {
-        if (tooLarge())
-            reply->abort();
+    connect(reply, &QNetworkReply::downloadProgress, reply, [refuseIfLarger](qint64 received, qint64) {
+        refuseIfLarger(received);
     });
-    connect(reply, &QNetworkReply::finished, this, [this, reply, tooLarge, done = std::move(done)] {
+    connect(reply, &QNetworkReply::readyRead, reply, [reply, body, refuseIfLarger] {
+        refuseIfLarger(0);
+        if (!reply->isFinished())
+            body->append(reply->readAll());
+    });
+    // The transfer time-out above only ends silence; an answer trickling in (a byte every
+    // few seconds) is ended here.
+    const std::chrono::milliseconds deadline = m_options.requestDeadline;
+    QTimer::singleShot(deadline, reply, [refuse, deadline] {
+        const bool seconds = deadline.count() % 1000 == 0;
+        refuse(QStringLiteral("still arriving after %1 %2")
+                   .arg(seconds ? deadline.count() / 1000 : deadline.count())
+                   .arg(seconds ? QStringLiteral("s") : QStringLiteral("ms")));
+    });
+    connect(reply, &QNetworkReply::finished, this, [this, reply, body, maxBytes, done = std::move(done)] {
         reply->deleteLater();
         if (m_stopping)
             return;
-        if (!bodyArrived(*reply) || tooLarge()) {
+        if (reply->property(refusedProperty).toBool() || !bodyArrived(*reply)) {
             done(std::nullopt);
             return;
         }
-        done(reply->readAll());
+        body->append(reply->readAll());
+        if (body->size() > maxBytes) {  // not seen while it arrived, should that ever be
+            sayRefused(reply->url(), QStringLiteral("larger than %1 bytes").arg(maxBytes));
+            done(std::nullopt);
+            return;
+        }
+        done(std::move(*body));
     });
 }
 

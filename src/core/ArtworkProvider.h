@@ -1,14 +1,14 @@
 #pragma once
 
+#include "CoverCache.h"
 #include "NowPlaying.h"
 
 #include <QByteArray>
-#include <QHash>
 #include <QImage>
 #include <QObject>
-#include <QSize>
 #include <QUrl>
 
+#include <atomic>
 #include <chrono>
 #include <functional>
 #include <memory>
@@ -21,8 +21,11 @@ class QThread;
 // album, then the song, takes the first result whose names match the record loosely,
 // and downloads its artwork at 1600 pixels. When the catalogue has none, the cover at the
 // player's own address (the record's artworkURL) is downloaded under the same rules.
-// Found covers are cached for the provider's whole life. Every failure is silent and
-// yields no image.
+// Found covers are kept, encoded, in a cache bounded in bytes (`cacheBudgetBytes`) that
+// drops the least recently used first; a cover dropped is looked up again when next
+// asked for. Covers are decoded at the size they are shown at (setDisplaySide). Every
+// failure yields no image; an answer refused for its size or its duration also says so
+// in one line on standard error.
 //
 // The provider lives on a thread of its own, where its cache and its network manager
 // are confined; lookups run there one step at a time, interleaving while they wait for
@@ -35,15 +38,28 @@ public:
     // The catalogue's base address: $VELLUM_CATALOGUE_URL when set, else the default.
     static QString catalogueUrlFromEnvironment();
 
+    // A search answer larger than this, or an image larger than that, is refused as soon
+    // as it is seen to be, and no more of it is ever held than the limit and a small read
+    // buffer: Qt's network thread stops reading while the provider's thread is busy.
+    static constexpr qint64 maxResponseBytes = 4 * 1024 * 1024;
+    // The catalogue's covers are 1600 × 1600 JPEGs of 0.3 to 1.5 MB; the same cover as a
+    // PNG, which a player's own address may serve, is up to about 5 MB for a photograph.
+    // 8 MiB keeps a margin over both and refuses what only padding can make this large.
+    static constexpr qint64 maxImageBytes = 8 * 1024 * 1024;
+    // What the cache keeps of encoded covers: about 75 of the catalogue's usual 430 KB,
+    // and at least 4 of the largest accepted.
+    static constexpr qint64 cacheBudgetBytes = 32 * 1024 * 1024;
+    // The largest device pixel ratio covers are decoded for (setDisplaySide).
+    static constexpr int maxDevicePixelRatio = 3;
+
     struct Options {
         QString catalogueUrl = catalogueUrlFromEnvironment();
         // How long a request may go without receiving anything before it fails.
         std::chrono::milliseconds requestTimeout = std::chrono::seconds(10);
+        // How long a request (a search, a cover's download) may take in all, however
+        // steadily its answer trickles in: a 1.5 MB cover needs 0.4 Mbit/s to make it.
+        std::chrono::milliseconds requestDeadline = std::chrono::seconds(30);
     };
-
-    // A search answer larger than this, or an image larger than that, is a failure.
-    static constexpr qint64 maxResponseBytes = 4 * 1024 * 1024;
-    static constexpr qint64 maxImageBytes = 32 * 1024 * 1024;
 
     using Answer = std::function<void(std::optional<QImage>)>;
 
@@ -58,20 +74,30 @@ public:
     // provider (its owner usually); the answer is dropped if the receiver is gone first.
     void highResArtwork(const NowPlaying& record, QObject* receiver, Answer answer);
 
+    // The side, in points, of the square that covers are shown in, cropped to fill it.
+    // Covers are decoded from then on with their shorter side at most that many points
+    // at `maxDevicePixelRatio` (displayEdge()); until set, at the size they come in.
+    // Callable from any thread.
+    void setDisplaySide(int points);
+    // The pixels of a cover's shorter side as answered from now on; 0 for any.
+    int displayEdge() const { return m_displayEdge.load(std::memory_order_relaxed); }
+
+    // What the cache holds: a snapshot taken on the provider's thread. For tests and
+    // benchmarks; blocks until the provider's thread gets to it.
+    struct CacheState {
+        qint64 bytes = 0;
+        QStringList keys;  // the most recently used first
+    };
+    CacheState cacheState() const;
+
 private:
     struct Lookup;
     using Deliver = std::function<void(std::optional<QImage>)>;
     using Body = std::function<void(std::optional<QByteArray>)>;
 
-    // A cover as downloaded: the encoded bytes (a tenth of the decoded size or less) and
-    // the size they decode to.
-    struct CachedArtwork {
-        QByteArray encoded;
-        QSize size;
-    };
-
     void lookup(const NowPlaying& record, Deliver deliver);
-    bool deliverCached(const QString& key, const Deliver& deliver) const;
+    bool deliverCached(const QString& key, const Deliver& deliver);
+    std::optional<QImage> decode(const QByteArray& encoded) const;
     // The cover at the player's own address, for a track the catalogue has none for.
     void playerArtwork(const std::shared_ptr<Lookup>& lookup);
     void search(const std::shared_ptr<Lookup>& lookup, std::size_t queryIndex);
@@ -81,8 +107,9 @@ private:
 
     const Options m_options;
     std::unique_ptr<QThread> m_thread;
+    std::atomic<int> m_displayEdge = 0;
     // Confined to the provider's thread:
     QNetworkAccessManager* m_session = nullptr;  // made on first use, a child of the provider
-    QHash<QString, CachedArtwork> m_cache;       // never emptied
+    CoverCache m_cache;
     bool m_stopping = false;
 };

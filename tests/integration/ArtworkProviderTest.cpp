@@ -1,16 +1,20 @@
 // The large-cover lookup against a catalogue and artwork server on loopback: what is
-// requested, in which order, what is cached, and how every kind of failure ends.
+// requested, in which order, what is cached and for how long, and how every kind of
+// failure ends.
 
+#include "ArtworkDecoding.h"
 #include "ArtworkFixture.h"
 #include "ArtworkProvider.h"
 #include "LoopbackHttpServer.h"
 #include "ProcessProbe.h"
 #include "QtPrinters.h"
+#include "StreamingHttpServer.h"
 #include "Wait.h"
 
 #include <QBuffer>
 #include <QFile>
 #include <QImageReader>
+#include <QSemaphore>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -50,12 +54,42 @@ Response image(const QByteArray& bytes, int status = 200)
     return Response{status, bytes, "image/png"};
 }
 
+// Keeps a thread busy, as decoding a large cover would, until release() or the end of
+// its scope.
+class BusyThread {
+public:
+    explicit BusyThread(QObject* onThread)
+    {
+        QMetaObject::invokeMethod(onThread, [this] {
+            m_entered.release();
+            m_released.acquire();
+        }, Qt::QueuedConnection);
+        m_entered.acquire();
+    }
+    ~BusyThread() { release(); }
+
+    void release()
+    {
+        if (!std::exchange(m_done, true))
+            m_released.release();
+    }
+
+private:
+    QSemaphore m_entered;
+    QSemaphore m_released;
+    bool m_done = false;
+};
+
 class ArtworkProviderTest : public testing::Test {
 protected:
     ArtworkProvider& provider(std::chrono::milliseconds timeout = std::chrono::seconds(10))
     {
+        return provider(ArtworkProvider::Options{m_server.baseUrl(), timeout});
+    }
+    ArtworkProvider& provider(ArtworkProvider::Options options)
+    {
         if (!m_provider)
-            m_provider = std::make_unique<ArtworkProvider>(ArtworkProvider::Options{m_server.baseUrl(), timeout});
+            m_provider = std::make_unique<ArtworkProvider>(std::move(options));
         return *m_provider;
     }
 
@@ -233,6 +267,205 @@ TEST_F(ArtworkProviderTest, aHangingServerTimesOutWithoutHoldingUpOtherLookups)
 
     ASSERT_TRUE(waitUntil([&] { return slow->has_value(); }));
     EXPECT_FALSE(slow->value());
+}
+
+// Runs the event loop until the server gets no further: its count unchanged over several
+// checks in a row, or all of its answer sent. What it got to is the figure judged, not how
+// long that took.
+qint64 waitUntilStalled(const StreamingHttpServer& server, qint64 all)
+{
+    qint64 last = -1;
+    int unchanged = 0;
+    waitUntil([&] {
+        const qint64 now = server.bytesSent();
+        unchanged = now == last ? unchanged + 1 : 0;
+        last = now;
+        return unchanged >= 50 || now >= all;
+    }, std::chrono::seconds(60));
+    return server.bytesSent();
+}
+
+struct EndlessCase {
+    const char* name;
+    bool search;  // the search answer never ends; else the cover's download
+};
+
+void PrintTo(const EndlessCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class EndlessAnswerTest : public ArtworkProviderTest, public testing::WithParamInterface<EndlessCase> {};
+
+// An answer that never ends, sent as fast as loopback takes it while the provider's thread
+// is busy (decoding another cover): Qt's network thread stops reading once the reply holds
+// the limit, so the server gets no further than that and what the sockets' kernel buffers
+// take, and once the thread is free the lookup ends with no cover and the connection closed.
+TEST_P(EndlessAnswerTest, isRefusedHoldingNoMoreThanTheLimit)
+{
+    const bool search = GetParam().search;
+    const qint64 limit = search ? ArtworkProvider::maxResponseBytes : ArtworkProvider::maxImageBytes;
+    const qint64 all = qint64(64) << 20;  // where the server gives up; far beyond the bound here
+    StreamingHttpServer endless(StreamingHttpServer::Options{
+        .contentType = search ? "application/json" : "image/png",
+        .head = search ? QByteArray(R"({"results":[{"artistName":"Band","collectionName":"Album","padding":")")
+                       : pngBytes(4, 4),
+        .bytesPerAnswer = all});
+    const QString cover = endless.url(u"/art/a/100x100bb.png"_s);
+    m_server.serve(u"/search"_s, results({result(u"Band"_s, u"Album"_s, u"Song"_s, cover)}));
+    provider(ArtworkProvider::Options{search ? endless.baseUrl() : m_server.baseUrl()});
+    ASSERT_TRUE(ProcessProbe::resetPeakResident());
+    const std::size_t residentBefore = ProcessProbe::residentBytes();
+
+    const auto slot = start(track(u"Band"_s, u"Album"_s, std::nullopt));
+    ASSERT_TRUE(waitUntil([&] { return endless.bytesSent() > 0; }));
+    BusyThread busy(m_provider.get());
+    const qint64 sent = waitUntilStalled(endless, all);
+    // The kernel's buffers on both ends of a loopback connection take a few MiB at most.
+    EXPECT_LT(sent, limit + (qint64(16) << 20)) << sent / (1 << 20) << " MiB sent of an endless answer";
+    EXPECT_FALSE(slot->has_value());
+
+    busy.release();
+    ASSERT_TRUE(waitUntil([&] { return slot->has_value(); }));
+    EXPECT_FALSE(slot->value());
+    EXPECT_TRUE(waitUntil([&] { return endless.openConnections() == 0; })) << "the client hung up";
+    EXPECT_EQ(endless.requestCount(), 1);
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "sanitizers keep shadow and quarantined memory resident; the size is measured in plain builds";
+#endif
+    const std::size_t growth = ProcessProbe::peakResidentBytes() - residentBefore;
+    EXPECT_LT(growth, std::size_t(limit) + (std::size_t(32) << 20)) << growth / (1 << 20) << " MiB";
+}
+
+INSTANTIATE_TEST_SUITE_P(Answers, EndlessAnswerTest,
+    testing::Values(EndlessCase{"search", true}, EndlessCase{"cover", false}),
+    [](const auto& param) { return std::string(param.param.name); });
+
+class TricklingAnswerTest : public ArtworkProviderTest, public testing::WithParamInterface<EndlessCase> {};
+
+// A byte every 100 ms never leaves the connection silent for the time-out (here a minute),
+// yet the answer would never be whole: the request's deadline ends it, and the lookup with it.
+TEST_P(TricklingAnswerTest, endsAtTheRequestDeadline)
+{
+    const bool search = GetParam().search;
+    StreamingHttpServer trickle(StreamingHttpServer::Options{
+        .contentType = search ? "application/json" : "image/png",
+        .head = search ? QByteArray(R"({"results":[)") : pngBytes(4, 4).left(20),
+        .interval = std::chrono::milliseconds(100)});
+    m_server.serve(u"/search"_s, results({result(u"Band"_s, u"Album"_s, u"Song"_s, trickle.url(u"/art/a/100x100bb.png"_s))}));
+    provider(ArtworkProvider::Options{.catalogueUrl = search ? trickle.baseUrl() : m_server.baseUrl(),
+        .requestTimeout = std::chrono::minutes(1),
+        .requestDeadline = std::chrono::milliseconds(1500)});
+
+    const auto slot = start(track(u"Band"_s, u"Album"_s, std::nullopt));
+    ASSERT_TRUE(waitUntil([&] { return slot->has_value(); }, std::chrono::seconds(30)));
+    EXPECT_FALSE(slot->value());
+    EXPECT_GT(trickle.bytesSent(), 0) << "the answer had begun";
+    EXPECT_TRUE(waitUntil([&] { return trickle.openConnections() == 0; })) << "the client hung up";
+}
+
+INSTANTIATE_TEST_SUITE_P(Answers, TricklingAnswerTest,
+    testing::Values(EndlessCase{"search", true}, EndlessCase{"cover", false}),
+    [](const auto& param) { return std::string(param.param.name); });
+
+// A 64 px cover padded to 30 MB (as any server may send) is refused outright: a cover at
+// the catalogue's 1600 px never needs that much.
+TEST_F(ArtworkProviderTest, aCoverPaddedPastThePerCoverLimitIsRefused)
+{
+    const QByteArray padded = pngBytes(64, 64) + QByteArray(30'000'000, '\0');
+    m_server.serve(u"/search"_s, results({result(u"Band"_s, u"Album"_s, u"Song"_s, art(u"padded"_s))}));
+    serveArt(u"padded"_s, padded);
+    EXPECT_FALSE(ask(track(u"Band"_s, u"Album"_s, std::nullopt)));
+
+    const QByteArray within = pngBytes(64, 64) + QByteArray(ArtworkProvider::maxImageBytes - 4096, '\0');
+    serveArt(u"padded"_s, within);
+    const std::optional<QImage> accepted = ask(track(u"Band"_s, u"Album"_s, std::nullopt));
+    ASSERT_TRUE(accepted) << "under the limit, padding is no fault";
+    EXPECT_EQ(accepted->size(), QSize(64, 64));
+}
+
+// Albums whose covers, each within the per-cover limit, add up to more than the cache's
+// budget: the cache keeps what fits, the least recently used going first. A cover dropped
+// is downloaded again when asked for; one used lately is not.
+TEST_F(ArtworkProviderTest, theCacheKeepsTheMostRecentlyUsedCoversWithinItsBudget)
+{
+    // Five of these pass the budget; four fit.
+    const qsizetype coverBytes = qsizetype(ArtworkProvider::cacheBudgetBytes / 5);
+    ASSERT_LT(coverBytes, ArtworkProvider::maxImageBytes);
+    const auto album = [](int n) { return u"Album %1"_s.arg(n); };
+    const auto artName = [](int n) { return u"a%1"_s.arg(n); };
+    m_server.serve(u"/search"_s, [&](const Request& request) {
+        const QString term = request.query.queryItemValue(u"term"_s, QUrl::FullyDecoded);
+        const int n = term.section(u' ', 2).toInt();
+        return results({result(u"Band"_s, album(n), u"Song"_s, art(artName(n)))});
+    });
+    for (int n = 0; n < 7; ++n)
+        serveArt(artName(n), pngBytes(8 + n, 8) + QByteArray(coverBytes, '\0'));
+    const auto show = [&](int n) {
+        const std::optional<QImage> cover = ask(track(u"Band"_s, album(n), std::nullopt));
+        return cover ? cover->width() - 8 : -1;  // which cover it is
+    };
+    const auto downloads = [&](int n) { return m_server.count(u"/art/"_s + artName(n) + u"/1600x1600bb.png"_s); };
+    const auto keys = [&] {
+        QStringList albums;
+        for (const QString& key : provider().cacheState().keys)
+            albums << key.section(u' ', 1);
+        return albums;
+    };
+
+    for (int n = 0; n < 6; ++n)
+        ASSERT_EQ(show(n), n);
+    EXPECT_EQ(keys(), (QStringList{u"5"_s, u"4"_s, u"3"_s, u"2"_s}));
+    EXPECT_LE(provider().cacheState().bytes, ArtworkProvider::cacheBudgetBytes);
+
+    EXPECT_EQ(show(2), 2);  // the least recently used, now the most
+    EXPECT_EQ(downloads(2), 1) << "still cached";
+    EXPECT_EQ(show(6), 6);  // drops 3, the least recently used now
+    EXPECT_EQ(keys(), (QStringList{u"6"_s, u"2"_s, u"5"_s, u"4"_s}));
+    EXPECT_EQ(show(2), 2);
+    EXPECT_EQ(downloads(2), 1) << "used lately: still cached";
+    EXPECT_EQ(show(3), 3);
+    EXPECT_EQ(downloads(3), 2) << "dropped: downloaded again";
+    EXPECT_EQ(show(0), 0);
+    EXPECT_EQ(downloads(0), 2);
+    EXPECT_LE(provider().cacheState().bytes, ArtworkProvider::cacheBudgetBytes);
+}
+
+// A cover of 8192 pixels a side shown in a small square is decoded at the square's size:
+// the JPEG decoder works at a fraction of the size, and the full 256 MiB of pixels is
+// never allocated.
+TEST_F(ArtworkProviderTest, anOversizedCoverIsDecodedAtTheDisplaySize)
+{
+    static const QByteArray large = [] {
+        QImage image(maxArtworkEdge, maxArtworkEdge, QImage::Format_RGB32);
+        image.fill(Qt::darkCyan);
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        image.save(&buffer, "JPEG");
+        return bytes;
+    }();
+    ASSERT_LT(large.size(), ArtworkProvider::maxImageBytes) << "it must be downloaded whole";
+    m_server.serve(u"/search"_s, results({result(u"Band"_s, u"Album"_s, u"Song"_s, art(u"large"_s))}));
+    serveArt(u"large"_s, large);
+    provider().setDisplaySide(100);
+    EXPECT_EQ(provider().displayEdge(), 100 * ArtworkProvider::maxDevicePixelRatio);
+    ASSERT_TRUE(ProcessProbe::resetPeakResident());
+    const std::size_t residentBefore = ProcessProbe::residentBytes();
+
+    const std::optional<QImage> shown = ask(track(u"Band"_s, u"Album"_s, std::nullopt));
+    ASSERT_TRUE(shown);
+    EXPECT_EQ(shown->size(), QSize(300, 300));
+    EXPECT_NEAR(shown->pixelColor(150, 150).green(), QColor(Qt::darkCyan).green(), 8) << "the picture itself";
+    EXPECT_NEAR(shown->pixelColor(150, 150).red(), QColor(Qt::darkCyan).red(), 8);
+    const std::optional<QImage> again = ask(track(u"Band"_s, u"Album"_s, u"Other"_s));
+    ASSERT_TRUE(again) << "from the cache, decoded the same way";
+    EXPECT_EQ(again->size(), QSize(300, 300));
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "sanitizers keep shadow and quarantined memory resident; the size is measured in plain builds";
+#endif
+    const std::size_t growth = ProcessProbe::peakResidentBytes() - residentBefore;
+    EXPECT_LT(growth, std::size_t(64) << 20) << growth / (1 << 20) << " MiB";
 }
 
 // 30000 pixels a side in a small file: several gigabytes once decoded. It is refused from
