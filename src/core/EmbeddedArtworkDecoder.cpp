@@ -93,8 +93,10 @@ void EmbeddedArtworkDecoder::run()
         lock.unlock();
 
         std::optional<QImage> artwork;
-        if (const std::optional<QByteArray> bytes = decodeStrictBase64(request.base64))
-            artwork = decodeArtwork(*bytes);
+        if (const std::optional<QByteArray> bytes = decodeStrictBase64(request.base64)) {
+            const int edge = m_displayEdge.load(std::memory_order_relaxed);
+            artwork = decodeArtwork(*bytes, edge > 0 ? std::optional(edge) : std::nullopt);
+        }
         if (artwork)
             request.deliver(std::move(*artwork));
 

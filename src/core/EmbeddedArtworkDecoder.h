@@ -46,6 +46,9 @@ public:
     // Blocks until nothing waits and nothing is being decoded (every delivery made) or
     // `timeout` passes; returns whether it is so.
     bool waitUntilIdle(std::chrono::milliseconds timeout) const;
+    // Covers are decoded from then on with their shorter side at most `pixels` (as
+    // decodeArtwork's display edge); 0, the default, keeps their size. Any thread.
+    void setDisplayEdge(int pixels) { m_displayEdge.store(pixels, std::memory_order_relaxed); }
 
 private:
     struct Request {
@@ -69,6 +72,7 @@ private:
     std::optional<Request> m_waiting;
     std::optional<Claim> m_claim;
     bool m_decoding = false;
+    std::atomic<int> m_displayEdge = 0;
     // Guarded by the mutex, and atomic too: ThreadSanitizer can lose sight of the main
     // thread's locking once GLib has launched a program from it, and this flag is all the
     // destructor writes before the thread ends.

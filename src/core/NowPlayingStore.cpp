@@ -40,6 +40,12 @@ void NowPlayingStore::start(const Options& options)
     m_tickTimer->start();
 }
 
+void NowPlayingStore::setArtworkDisplaySide(int points)
+{
+    m_artworkProvider->setDisplaySide(points);
+    m_artworkDecoder->setDisplayEdge(m_artworkProvider->displayEdge());
+}
+
 void NowPlayingStore::setTicking(bool ticking)
 {
     if (!m_tickTimer || ticking == m_tickTimer->isActive())

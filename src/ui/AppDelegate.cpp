@@ -16,7 +16,7 @@ AppDelegate::AppDelegate(Services services, const NowPlayingStore::Options& stor
     , m_services(std::move(services))
     , m_store(std::make_unique<NowPlayingStore>(storeOptions))
 {
-    m_store->artworkProvider().setDisplaySide(panelSide);  // covers are decoded at the panel's size
+    m_store->setArtworkDisplaySide(panelSide);
 }
 
 AppDelegate::~AppDelegate()

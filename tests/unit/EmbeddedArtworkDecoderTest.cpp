@@ -120,4 +120,17 @@ TEST(EmbeddedArtworkDecoderTest, ATextThatFailsIsTriedAgain)
     EXPECT_EQ(deliveries.values().front().width, 2);
 }
 
+TEST(EmbeddedArtworkDecoderTest, ALargeCoverIsDecodedAtTheDisplayEdge)
+{
+    Collector<Delivered> deliveries;
+    EmbeddedArtworkDecoder decoder;
+    decoder.setDisplayEdge(30);
+    ASSERT_TRUE(decoder.request(u"A"_s, pngBase64(120, 90), noteIn(deliveries)));
+    ASSERT_TRUE(deliveries.waitForCount(1));
+    EXPECT_EQ(deliveries.values().front().width, 40) << "the shorter side is the display edge, the aspect kept";
+    ASSERT_TRUE(decoder.request(u"B"_s, pngBase64(20, 20), noteIn(deliveries)));
+    ASSERT_TRUE(deliveries.waitForCount(2));
+    EXPECT_EQ(deliveries.values().back().width, 20) << "a smaller cover keeps its size";
+}
+
 }  // namespace
