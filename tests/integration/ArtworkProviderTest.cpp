@@ -436,15 +436,7 @@ TEST_F(ArtworkProviderTest, theCacheKeepsTheMostRecentlyUsedCoversWithinItsBudge
 // never allocated.
 TEST_F(ArtworkProviderTest, anOversizedCoverIsDecodedAtTheDisplaySize)
 {
-    static const QByteArray large = [] {
-        QImage image(maxArtworkEdge, maxArtworkEdge, QImage::Format_RGB32);
-        image.fill(Qt::darkCyan);
-        QByteArray bytes;
-        QBuffer buffer(&bytes);
-        buffer.open(QIODevice::WriteOnly);
-        image.save(&buffer, "JPEG");
-        return bytes;
-    }();
+    static const QByteArray large = jpegBytes(maxArtworkEdge, maxArtworkEdge);
     ASSERT_LT(large.size(), ArtworkProvider::maxImageBytes) << "it must be downloaded whole";
     m_server.serve(u"/search"_s, results({result(u"Band"_s, u"Album"_s, u"Song"_s, art(u"large"_s))}));
     serveArt(u"large"_s, large);

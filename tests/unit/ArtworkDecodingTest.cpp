@@ -25,17 +25,6 @@ TEST(ArtworkDecodingTest, refusesOversizedAndUndecodableBytes)
     EXPECT_FALSE(decodeArtwork(pngBytes(64, 64).left(60)));  // cut short
 }
 
-QByteArray jpegBytes(int width, int height)
-{
-    QImage image(width, height, QImage::Format_RGB32);
-    image.fill(Qt::darkCyan);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "JPEG");
-    return bytes;
-}
-
 // At a display edge, a cover's shorter side comes out at that edge, its aspect kept, as
 // a square crops it; covers no larger come as they are.
 TEST(ArtworkDecodingTest, decodesLargerCoversAtTheDisplayEdge)
