@@ -23,16 +23,23 @@ bool isSameFile(const char* path, const char* otherPath)
         && file.st_ino == other.st_ino;
 }
 
-// Whether the command name belongs to a stream of this very program. Vellum starts each
-// `send` detached (double-forked, in a session of its own), so `send` is no sibling of the
-// stream that a parent check could recognise; the program file is what they share.
-bool nameHeldByAStream(QDBusConnection& bus)
+// The connection holding the command name when it is a stream of this very program (its
+// unique name, which the command then goes to, so that it cannot reach whoever takes the
+// name next). Vellum starts each `send` detached (double-forked, in a session of its own),
+// so `send` is no sibling of the stream that a parent check could recognise; the program
+// file is what they share.
+std::optional<QString> streamHoldingTheName(QDBusConnection& bus)
 {
-    const QDBusReply<uint> owner = bus.interface()->servicePid(MprisNames::adapterService);
+    const QDBusReply<QString> owner = bus.interface()->serviceOwner(MprisNames::adapterService);
     if (!owner.isValid())
-        return false;  // nobody holds it
-    const QByteArray ownerProgram = "/proc/" + QByteArray::number(owner.value()) + "/exe";
-    return isSameFile("/proc/self/exe", ownerProgram.constData());
+        return std::nullopt;  // nobody holds it
+    const QDBusReply<uint> pid = bus.interface()->servicePid(owner.value());
+    if (!pid.isValid())
+        return std::nullopt;
+    const QByteArray ownerProgram = "/proc/" + QByteArray::number(pid.value()) + "/exe";
+    if (!isSameFile("/proc/self/exe", ownerProgram.constData()))
+        return std::nullopt;
+    return owner.value();
 }
 
 std::optional<PlayerState> readPlayer(QDBusConnection& bus, const QString& busName)
@@ -83,8 +90,8 @@ int sendCommand(QDBusConnection bus, const QString& argument, const TidalIdentit
     const std::optional<PlayerCommand> command = playerCommand(argument);
     if (!command)
         return 0;
-    if (nameHeldByAStream(bus)) {
-        QDBusMessage forward = QDBusMessage::createMethodCall(MprisNames::adapterService, MprisNames::adapterPath,
+    if (const std::optional<QString> stream = streamHoldingTheName(bus)) {
+        QDBusMessage forward = QDBusMessage::createMethodCall(*stream, MprisNames::adapterPath,
                                                               MprisNames::adapterInterface, QStringLiteral("Send"));
         forward << int(*command);
         bus.call(forward, QDBus::Block, MprisNames::callTimeoutMs);
