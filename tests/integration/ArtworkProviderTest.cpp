@@ -49,6 +49,17 @@ Response results(const QList<QByteArray>& items, int status = 200)
     return Response{status, R"({"resultCount":)" + QByteArray::number(items.size()) + R"(,"results":[)" + items.join(',') + "]}"};
 }
 
+// A small cover written to `name` in `dir`, a local file no lookup may ever read; its path,
+// or none when it could not be written.
+QString writeLocalCover(const QTemporaryDir& dir, const QString& name)
+{
+    QFile file(dir.filePath(name));
+    const QByteArray cover = pngBytes(5, 5);
+    if (!file.open(QIODevice::WriteOnly) || file.write(cover) != cover.size())
+        return {};
+    return file.fileName();
+}
+
 Response image(const QByteArray& bytes, int status = 200)
 {
     return Response{status, bytes, "image/png"};
@@ -538,16 +549,14 @@ TEST_F(ArtworkProviderTest, artworkAddressesOtherThanHttpAreNeverRead)
 {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
-    QFile file(dir.filePath(u"1600x1600bb.png"_s));
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(pngBytes(5, 5));
-    file.close();
+    const QString localCover = writeLocalCover(dir, u"1600x1600bb.png"_s);
+    ASSERT_FALSE(localCover.isEmpty());
     const QString local = QUrl::fromLocalFile(dir.filePath(u"100x100bb.png"_s)).toString();
 
     const QStringList refused{local, u"data:image/png;base64,"_s + QString::fromLatin1(pngBytes(5, 5).toBase64()),
                               u"qrc:/100x100bb.png"_s, m_server.url(u"/redirect/100x100bb.png"_s)};
     m_server.serve(u"/redirect/1600x1600bb.png"_s,
-                   Response{302, "", "text/plain", QUrl::fromLocalFile(file.fileName()).toEncoded()});
+                   Response{302, "", "text/plain", QUrl::fromLocalFile(localCover).toEncoded()});
     for (const QString& address : refused) {
         m_server.serve(u"/search"_s, results({result(u"Band"_s, u"Album"_s, u"Song"_s, address)}));
         EXPECT_FALSE(ask(track(u"Band"_s, u"Album"_s, std::nullopt))) << address.left(60).toStdString();
@@ -601,11 +610,9 @@ TEST_F(ArtworkProviderTest, ThePlayersOwnCoverServesOnlyWhenTheCatalogueHasNone)
     m_server.serve(u"/search"_s, results({}));
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
-    QFile file(dir.filePath(u"cover.png"_s));
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(pngBytes(5, 5));
-    file.close();
-    for (const QString& address : {QUrl::fromLocalFile(file.fileName()).toString(), u"ftp://127.0.0.1/cover.png"_s,
+    const QString localCover = writeLocalCover(dir, u"cover.png"_s);
+    ASSERT_FALSE(localCover.isEmpty());
+    for (const QString& address : {QUrl::fromLocalFile(localCover).toString(), u"ftp://127.0.0.1/cover.png"_s,
              u"not an address"_s, u"data:image/png;base64,"_s + QString::fromLatin1(pngBytes(5, 5).toBase64())}) {
         NowPlaying elsewhere = track(u"Nobody"_s, u"Nothing"_s, u"None"_s);
         elsewhere.artworkURL = address;
