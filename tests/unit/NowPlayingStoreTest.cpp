@@ -107,8 +107,12 @@ TEST_P(StoreIntakeTest, AppliesRecordsInOrderOnTheMainThread)
 {
     NowPlayingStore store(withoutAdapter);
     QSignalSpy nowChanges(&store, &NowPlayingStore::nowChanged);
-    for (const Step& step : GetParam().steps)
+    for (const Step& step : GetParam().steps) {
         deliver(store, payload(step));
+        // Each cover is decoded before the next payload arrives, as when a track plays for
+        // more than an instant; otherwise a later cover may replace one still waiting.
+        ASSERT_TRUE(store.artworkDecoder().waitUntilIdle(std::chrono::seconds(10)));
+    }
     EXPECT_EQ(nowChanges.count(), 0) << "records are applied by queued main-thread tasks";
     runQueuedTasks(store);
 
