@@ -246,7 +246,9 @@ TEST_F(AtSpiTest, AnElementWithCountlessChildrenCostsOnlyTheirFirstFew)
         SCOPED_TRACE(c.crowd);
         FakeAccessibleApp app({QStringLiteral("--crowd=%1").arg(QLatin1String(c.crowd))});
         ASSERT_TRUE(app.waitUntilReady());
-        AtSpiWalk walk(std::make_shared<AccessibilityBus>(), {});
+        // Time is not what this measures: a loaded machine may take seconds over the crowd's
+        // one large reply, so the walk may too.
+        AtSpiWalk walk(std::make_shared<AccessibilityBus>(), {.callTimeout = 20s, .walkBudget = 40s});
         ChildCountingTree tree(walk);
         EXPECT_EQ(pressMenuItem(tree, app.processId(), TidalControl::playbackMenuTitle, {QStringLiteral("Next")},
                       walk.limits().menuBarSearch),
