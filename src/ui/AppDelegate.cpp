@@ -84,8 +84,9 @@ void AppDelegate::togglePanel()
 
 void AppDelegate::openPanel()
 {
-    const std::optional<QRect> anchor =
-        m_statusItem && m_statusItem->hasButton() ? m_statusItem->buttonRect() : std::nullopt;
+    // Where the item was last clicked, even if its host's welcome has not been read yet:
+    // a click is the surest sign of where it shows.
+    const std::optional<QRect> anchor = m_statusItem ? m_statusItem->buttonRect() : std::nullopt;
     QScreen* screen = anchor ? QGuiApplication::screenAt(anchor->center()) : nullptr;
     if (screen == nullptr)
         screen = QGuiApplication::primaryScreen();
