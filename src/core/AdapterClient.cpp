@@ -65,6 +65,15 @@ QStringList AdapterClient::commandArguments(Command command) const
     return {m_scriptPath, m_frameworkPath, QStringLiteral("send"), QString::number(int(command))};
 }
 
+QStringList AdapterClient::seekArguments(double position, const std::optional<QString>& trackId) const
+{
+    // Milliseconds are as fine as a player keeps positions that a person chose.
+    QStringList arguments{m_scriptPath, m_frameworkPath, QStringLiteral("seek"), QString::number(position, 'f', 3)};
+    if (trackId)
+        arguments << *trackId;
+    return arguments;
+}
+
 void AdapterClient::startStream()
 {
     QMetaObject::invokeMethod(m_stream, &AdapterStream::start, Qt::QueuedConnection);
@@ -77,7 +86,16 @@ void AdapterClient::stop()
 
 void AdapterClient::send(Command command)
 {
+    runCommand(commandArguments(command));
+}
+
+void AdapterClient::seek(double position, const std::optional<QString>& trackId)
+{
+    runCommand(seekArguments(position, trackId));
+}
+
+void AdapterClient::runCommand(const QStringList& arguments)
+{
     QMetaObject::invokeMethod(
-        m_stream, [stream = m_stream, arguments = commandArguments(command)] { stream->runCommand(arguments); },
-        Qt::QueuedConnection);
+        m_stream, [stream = m_stream, arguments] { stream->runCommand(arguments); }, Qt::QueuedConnection);
 }

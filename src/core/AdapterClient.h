@@ -46,12 +46,17 @@ public:
     void stop();
     // Starts the adapter once in command mode and returns at once; fire-and-forget.
     void send(Command command);
+    // Starts the adapter once in command mode to move the player to `position` seconds
+    // into the track `trackId` (the record's item identifier; none: whichever plays);
+    // fire-and-forget.
+    void seek(double position, const std::optional<QString>& trackId);
 
     const QString& perl() const { return m_perl; }
     const QString& scriptPath() const { return m_scriptPath; }
     const QString& frameworkPath() const { return m_frameworkPath; }
     QStringList streamArguments() const;
     QStringList commandArguments(Command command) const;
+    QStringList seekArguments(double position, const std::optional<QString>& trackId) const;
 
 signals:
     // A stream process has started (pid) or ended. For diagnostics and tests.
@@ -62,6 +67,7 @@ signals:
 
 private:
     AdapterClient(QString perl, QString scriptPath, QString frameworkPath, PayloadHandler onPayload);
+    void runCommand(const QStringList& arguments);
 
     const QString m_perl;
     const QString m_scriptPath;

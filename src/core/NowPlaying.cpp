@@ -85,6 +85,27 @@ std::optional<bool> playingFlag(const element* value)
     return std::nullopt;
 }
 
+std::optional<bool> boolean(const element* value)
+{
+    if (value == nullptr || value->type() != element_type::BOOL)
+        return std::nullopt;
+    return value->get_bool().value_unsafe();
+}
+
+std::optional<RepeatMode> repeatMode(const element* value)
+{
+    std::string_view s;
+    if (value == nullptr || value->get_string().get(s) != simdjson::SUCCESS)
+        return std::nullopt;
+    if (s == "off")
+        return RepeatMode::off;
+    if (s == "all")
+        return RepeatMode::all;
+    if (s == "one")
+        return RepeatMode::one;
+    return std::nullopt;
+}
+
 std::optional<double> timestamp(const element* value)
 {
     std::string_view s;
@@ -96,7 +117,7 @@ std::optional<double> timestamp(const element* value)
 // The last value stored under each key the record reads.
 struct PayloadFields {
     std::optional<element> bundleIdentifier, title, artist, album, duration, elapsedTime, playbackRate,
-        playing, timestamp, contentItemIdentifier, artworkURL, artworkData;
+        playing, timestamp, contentItemIdentifier, artworkURL, artworkData, shuffle, repeat, canSeek;
 
     explicit PayloadFields(const Payload& payload)
     {
@@ -120,6 +141,9 @@ struct PayloadFields {
         if (key == "contentItemIdentifier") return &contentItemIdentifier;
         if (key == "artworkURL") return &artworkURL;
         if (key == "artworkData") return &artworkData;
+        if (key == "shuffle") return &shuffle;
+        if (key == "repeat") return &repeat;
+        if (key == "canSeek") return &canSeek;
         return nullptr;
     }
 };
@@ -147,6 +171,9 @@ NowPlaying NowPlaying::from(const Payload& payload)
     record.timestamp = ::timestamp(get(fields.timestamp));
     record.contentItemIdentifier = plainString(get(fields.contentItemIdentifier));
     record.artworkURL = webAddress(get(fields.artworkURL));
+    record.shuffle = boolean(get(fields.shuffle));
+    record.repeat = repeatMode(get(fields.repeat));
+    record.canSeek = boolean(get(fields.canSeek)).value_or(false);
     return record;
 }
 

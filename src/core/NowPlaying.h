@@ -7,6 +7,9 @@
 #include <optional>
 #include <string_view>
 
+// How a player repeats: not at all, the whole list, or the one track.
+enum class RepeatMode { off, all, one };
+
 // What the now-playing source reports at one moment. A plain value: copied freely,
 // handed between threads by copy.
 struct NowPlaying {
@@ -23,6 +26,11 @@ struct NowPlaying {
     // Where the player itself has the track's cover on the web (http or https, unchecked
     // here); fetched only when the catalogue has none.
     std::optional<QString> artworkURL;
+    // The player's shuffle and repeat settings; absent when it has none (or did not say).
+    std::optional<bool> shuffle;
+    std::optional<RepeatMode> repeat;
+    // Whether the player takes a new position within the track.
+    bool canSeek = false;
 
     static const NowPlaying idle;
 
@@ -34,6 +42,9 @@ struct NowPlaying {
     bool isPlaying() const { return playing; }
     bool hasTrack() const { return title.has_value() && !title->isEmpty(); }
     bool isTidal() const;
+    // Whether a position within the track can be set: the player takes one and the track
+    // has a length to place it in.
+    bool isSeekable() const { return canSeek && duration.has_value() && *duration > 0; }
     // Identifies a track across records: the item identifier when present, else "artist|album|title".
     QString trackKey() const;
     // The position extrapolated to `now` (seconds since the epoch) from the last sample.

@@ -5,6 +5,9 @@
 #include "Resources.h"
 #include "TidalIdentity.h"
 
+#include <algorithm>
+#include <cmath>
+
 namespace {
 
 constexpr int tickIntervalMs = 1000;
@@ -139,6 +142,11 @@ std::optional<QString> NowPlayingStore::menuBarTitle() const
 
 void NowPlayingStore::togglePlayPause()
 {
+    // Play with no TIDAL to play in starts it, as "Open TIDAL" does.
+    if (m_activeBundleID != TidalIdentity::bundleIdentifier && !tidalRuns()) {
+        openTidal();
+        return;
+    }
     control(AdapterClient::Command::togglePlayPause, TidalControl::Command::playPause);
 }
 
@@ -162,6 +170,19 @@ void NowPlayingStore::toggleRepeat()
     control(AdapterClient::Command::toggleRepeat, TidalControl::Command::repeatMode);
 }
 
+void NowPlayingStore::seek(double position)
+{
+    if (!m_now.isSeekable() || !std::isfinite(position))
+        return;
+    position = std::clamp(position, 0.0, *m_now.duration);
+    if (m_activeBundleID == TidalIdentity::bundleIdentifier) {
+        if (m_adapter)
+            m_adapter->seek(position, m_now.contentItemIdentifier);
+        return;
+    }
+    TidalControl::seek(position, m_now.contentItemIdentifier.value_or(QString()));
+}
+
 void NowPlayingStore::control(AdapterClient::Command adapterCommand, TidalControl::Command menuCommand)
 {
     // The adapter addresses the player its last line named, so it is used only while that
@@ -174,9 +195,16 @@ void NowPlayingStore::control(AdapterClient::Command adapterCommand, TidalContro
     TidalControl::perform(menuCommand);
 }
 
+bool NowPlayingStore::tidalRuns() const
+{
+    return !Platform::workspace()->runningApplications(TidalIdentity::bundleIdentifier).isEmpty();
+}
+
 void NowPlayingStore::openTidal()
 {
     Workspace& workspace = *Platform::workspace();
+    if (tidalRuns() && workspace.bringForward(TidalIdentity::bundleIdentifier))
+        return;
     if (const std::optional<QString> location = workspace.applicationLocation(TidalIdentity::bundleIdentifier))
         workspace.openApplication(*location);
     else

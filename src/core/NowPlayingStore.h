@@ -60,15 +60,20 @@ public:
     void previous();
     void toggleShuffle();
     void toggleRepeat();
+    // Moves TIDAL to `position` seconds into the track shown (clamped to it), when its
+    // record says it can be moved; by the same ways as the commands.
+    void seek(double position);
 
     // Starts or stops the once-a-second tick. It runs from the start; the shell stops it
     // while nothing shows the time, so that an idle Vellum does not wake at all. Starting
     // it again ticks at once.
     void setTicking(bool ticking);
 
-    // Brings TIDAL forward, launching it if needed: the first installed TIDAL client, else
-    // the web player in the default browser.
+    // Brings TIDAL forward: a running TIDAL's window is raised; otherwise TIDAL is
+    // launched, the first installed TIDAL client, else the web player in the default browser.
     void openTidal();
+    // Whether a TIDAL app is running (as far as the desktop knows).
+    bool tidalRuns() const;
 
     // Whether the user could let commands reach TIDAL while another player is current by
     // turning the session's accessibility on ("Enable Background Controls…"): only when no

@@ -86,6 +86,30 @@ void TidalControl::requestConsent()
         remote->requestConsent();
 }
 
+namespace {
+
+// Runs a press on a pool thread, unless it has gone stale by the time one is free: it asks
+// TIDAL over IPC, so it never runs on the caller's (main) thread.
+void startPress(std::function<void()> work)
+{
+    if (!work)
+        return;
+    // The clock goes with the press, so that the pool thread reads nothing shared.
+    std::function<TidalControl::Clock::time_point()> now = pressClock();
+    const TidalControl::Clock::time_point made = now();
+    walkPool().start([work = std::move(work), now = std::move(now), made] {
+        const auto waited = std::chrono::duration_cast<std::chrono::milliseconds>(now() - made);
+        if (waited > TidalControl::stalePressAge) {
+            std::fprintf(stderr, "Vellum: dropped a press that waited %lld ms for TIDAL\n",
+                         static_cast<long long>(waited.count()));
+            return;
+        }
+        work();
+    });
+}
+
+}  // namespace
+
 void TidalControl::perform(Command command)
 {
     const auto running = Platform::workspace()->runningApplications(TidalIdentity::bundleIdentifier);
@@ -98,23 +122,23 @@ void TidalControl::perform(Command command)
         remote->requestConsent();
         return;  // dropped, not replayed once consent is given
     }
-    // The press asks TIDAL over IPC, so it never runs on the caller's (main) thread.
-    const TidalRemote::Press press{command, running.first().processIdentifier, playbackMenuTitle, titles(command)};
-    std::function<void()> work = remote->press(press);
-    if (!work)
+    startPress(remote->press({command, running.first().processIdentifier, playbackMenuTitle, titles(command)}));
+}
+
+void TidalControl::seek(double position, const QString& trackId)
+{
+    const auto running = Platform::workspace()->runningApplications(TidalIdentity::bundleIdentifier);
+    if (running.isEmpty())
         return;
-    // The clock goes with the press, so that the pool thread reads nothing shared.
-    std::function<Clock::time_point()> now = pressClock();
-    const Clock::time_point made = now();
-    walkPool().start([work = std::move(work), now = std::move(now), made] {
-        const auto waited = std::chrono::duration_cast<std::chrono::milliseconds>(now() - made);
-        if (waited > stalePressAge) {
-            std::fprintf(stderr, "Vellum: dropped a press that waited %lld ms for TIDAL\n",
-                         static_cast<long long>(waited.count()));
+    const TidalRemote::Seek seek{running.first().processIdentifier, position, trackId};
+    for (const auto& remote : Platform::tidalRemotes()) {
+        if (remote->readiness() != Readiness::ready)
+            continue;
+        if (std::function<void()> work = remote->seek(seek)) {
+            startPress(std::move(work));
             return;
         }
-        work();
-    });
+    }
 }
 
 void TidalControl::setClock(std::function<Clock::time_point()> now)

@@ -42,6 +42,10 @@ public:
     // the time a thread is free. When none is ready but one waits for consent, asks for it
     // and drops the command.
     static void perform(Command command);
+    // Fire-and-forget, from the main thread, like `perform`: moves TIDAL to `position`
+    // seconds into its track `trackId` (empty: the one playing) through the first ready way
+    // that can. Asks for no consent: the ways that wait for it have no position to set.
+    static void seek(double position, const QString& trackId);
 
     // The clock presses are stamped and aged by: the steady clock, or a test's own (set
     // while no presses are pending; an empty function restores the steady clock).

@@ -7,6 +7,7 @@ public:
     QList<RunningApplication> runningApplications(const QString&) const override { return {}; }
     std::optional<QString> applicationLocation(const QString&) const override { return std::nullopt; }
     void openApplication(const QString&) override {}
+    bool bringForward(const QString&) override { return false; }
     void openUrl(const QUrl&) override {}
 };
 

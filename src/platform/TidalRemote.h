@@ -22,6 +22,15 @@ public:
         QStringList itemTitles;
     };
 
+    // A move to a position within the track TIDAL plays: `trackId` is the track the
+    // position was chosen in (empty: whichever plays), so that a move meant for one
+    // track never lands in the next.
+    struct Seek {
+        int processIdentifier = 0;
+        double position = 0;  // seconds
+        QString trackId;
+    };
+
     enum class Readiness {
         ready,         // can carry a command out now
         needsConsent,  // could, once the user agrees to turn something on
@@ -37,4 +46,6 @@ public:
     // Binds the press on the main thread. The work it returns runs on a thread of its own
     // and may wait on TIDAL, each wait bounded; none when there is nothing to do.
     virtual std::function<void()> press(const Press& press) = 0;
+    // Binds a seek as `press` binds a press; none when this way cannot move the position.
+    virtual std::function<void()> seek(const Seek&) { return {}; }
 };

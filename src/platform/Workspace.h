@@ -25,6 +25,9 @@ public:
     virtual std::optional<QString> applicationLocation(const QString& bundleIdentifier) const = 0;
     // Launches the application at `location`, or brings it forward; returns at once.
     virtual void openApplication(const QString& location) = 0;
+    // Brings a running instance of the application forward; returns at once. False when
+    // the desktop offers no way to (no instance known, nothing to raise).
+    virtual bool bringForward(const QString& bundleIdentifier) = 0;
     // Opens a web address with the desktop's default handler; returns at once.
     virtual void openUrl(const QUrl& url) = 0;
 };

@@ -185,17 +185,26 @@ TEST_F(StoreWithAdapterTest, RecordsFromTheAdapterReachTheStore)
     EXPECT_EQ(nowChanges.count(), 1);
 }
 
-TEST_F(StoreWithAdapterTest, OpenTidalLaunchesAnInstalledClientElseTheWebPlayer)
+TEST_F(StoreWithAdapterTest, OpenTidalRaisesARunningTidalElseLaunchesAnInstalledClientElseTheWebPlayer)
 {
     NowPlayingStore store(NowPlayingStore::Options{.resourceDirectory = m_state.filePath(u"missing"_s), .catalogueUrl = LoopbackHttpServer::unreachableUrl});
-    store.openTidal();
-    EXPECT_EQ(m_workspace->openedUrls, QList<QUrl>{QUrl(u"https://listen.tidal.com"_s)});
-    EXPECT_TRUE(m_workspace->openedApplications.isEmpty());
-
     m_workspace->locations[TidalIdentity::bundleIdentifier] = u"/usr/share/applications/tidal-hifi.desktop"_s;
     store.openTidal();
+    EXPECT_EQ(m_workspace->broughtForward, QStringList{TidalIdentity::bundleIdentifier});
+    EXPECT_TRUE(m_workspace->openedApplications.isEmpty());
+
+    // Running, but with nothing the desktop can raise: launching it again brings it forward.
+    m_workspace->canBringForward = false;
+    store.openTidal();
     EXPECT_EQ(m_workspace->openedApplications, QStringList{u"/usr/share/applications/tidal-hifi.desktop"_s});
-    EXPECT_EQ(m_workspace->openedUrls.size(), 1);
+
+    m_workspace->running.clear();
+    m_workspace->canBringForward = true;
+    m_workspace->locations.clear();
+    store.openTidal();
+    EXPECT_EQ(m_workspace->openedUrls, QList<QUrl>{QUrl(u"https://listen.tidal.com"_s)});
+    EXPECT_EQ(m_workspace->openedApplications.size(), 1);
+    EXPECT_EQ(m_workspace->broughtForward.size(), 1);
 }
 
 }  // namespace

@@ -26,6 +26,7 @@ public:
     }
 
     Readiness readinessNow = Readiness::unavailable;  // main thread
+    bool seeks = false;                               // whether it can move the position
     int consentRequests = 0;                          // main thread
 
     Readiness readiness() const override { return readinessNow; }
@@ -40,6 +41,19 @@ public:
             m_changed.notify_all();
             m_changed.wait(lock, [this] { return !m_held; });
             --m_waiting;
+        };
+    }
+
+    // Recorded as "<name>:seek <position> <track id>@<pid>".
+    std::function<void()> seek(const Seek& seek) override
+    {
+        if (!seeks)
+            return {};
+        return [this, seek] {
+            std::lock_guard lock(m_mutex);
+            m_presses.push_back(m_name + QStringLiteral(":seek ") + QString::number(seek.position) + u' ' + seek.trackId + u'@'
+                                + QString::number(seek.processIdentifier));
+            m_changed.notify_all();
         };
     }
 
@@ -89,6 +103,8 @@ public:
     std::map<QString, QList<RunningApplication>> running;
     std::map<QString, QString> locations;
     QStringList openedApplications;
+    QStringList broughtForward;
+    bool canBringForward = true;
     QList<QUrl> openedUrls;
 
     QList<RunningApplication> runningApplications(const QString& bundleIdentifier) const override
@@ -102,5 +118,11 @@ public:
         return found == locations.end() ? std::nullopt : std::optional(found->second);
     }
     void openApplication(const QString& location) override { openedApplications << location; }
+    bool bringForward(const QString& bundleIdentifier) override
+    {
+        if (canBringForward)
+            broughtForward << bundleIdentifier;
+        return canBringForward;
+    }
     void openUrl(const QUrl& url) override { openedUrls << url; }
 };

@@ -51,6 +51,11 @@ void LinuxWorkspace::openApplication(const QString& location)
     DesktopEntries::launch(location);
 }
 
+bool LinuxWorkspace::bringForward(const QString&)
+{
+    return false;
+}
+
 void LinuxWorkspace::openUrl(const QUrl& url)
 {
     DesktopEntries::openWithDefaultHandler(url);

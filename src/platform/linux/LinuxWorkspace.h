@@ -25,6 +25,7 @@ public:
     // For TIDAL, the first client of the table that is installed.
     std::optional<QString> applicationLocation(const QString& bundleIdentifier) const override;
     void openApplication(const QString& location) override;
+    bool bringForward(const QString& bundleIdentifier) override;
     void openUrl(const QUrl& url) override;
 
     const std::shared_ptr<MprisApplications>& players() const { return m_players; }
