@@ -5,7 +5,7 @@
 
 // Values as QtDBus hands them over, with the containers it leaves marshalled (a{sv} maps,
 // arrays of anything but strings, variants) turned into plain QVariants, so the rest of
-// the helper never touches QDBusArgument. Values of a shape it does not expect come out
+// the MPRIS code never touches QDBusArgument. Values of a shape it does not expect come out
 // empty rather than failing.
 namespace DBusValues {
 
