@@ -11,11 +11,12 @@
 namespace {
 
 // Properties whose changes show in the payload or in what commands do; a change of any
-// other (volume, capabilities) is not worth a read.
+// other (volume, the other capabilities) is not worth a read.
 bool mattersToPayload(const QVariantMap& changedProperties, const QStringList& invalidated)
 {
     static const QStringList watched{QStringLiteral("Metadata"), QStringLiteral("PlaybackStatus"), QStringLiteral("Rate"),
-                                     QStringLiteral("Shuffle"), QStringLiteral("LoopStatus"), QStringLiteral("Position")};
+                                     QStringLiteral("Shuffle"), QStringLiteral("LoopStatus"), QStringLiteral("Position"),
+                                     QStringLiteral("CanSeek")};
     for (const QString& name : watched) {
         if (changedProperties.contains(name) || invalidated.contains(name))
             return true;
@@ -60,6 +61,20 @@ void MprisPlayer::perform(PlayerCommand command)
         PlayerSettings fresh;
         readPlayerSettings(fresh, reply.value());
         if (const std::optional<QDBusMessage> message = commandMessage(command, m_state.busName, fresh))
+            m_bus.asyncCall(*message, MprisNames::callTimeoutMs);
+    });
+}
+
+void MprisPlayer::seek(const SeekRequest& request)
+{
+    auto* watcher = new QDBusPendingCallWatcher(
+        m_bus.asyncCall(playerPropertiesRequest(m_state.busName), MprisNames::callTimeoutMs), this);
+    connect(watcher, &QDBusPendingCallWatcher::finished, this, [this, watcher, request] {
+        watcher->deleteLater();
+        const QDBusPendingReply<QVariantMap> reply = *watcher;
+        if (!reply.isValid())
+            return;
+        if (const std::optional<QDBusMessage> message = seekMessage(request, m_state.busName, reply.value()))
             m_bus.asyncCall(*message, MprisNames::callTimeoutMs);
     });
 }

@@ -25,6 +25,9 @@ public:
     quint64 seekCount() const { return m_seekCount; }
 
     void perform(PlayerCommand command);
+    // Moves the player as asked, from its properties read anew (its track and position
+    // now, not as last read).
+    void seek(const SeekRequest& request);
 
 signals:
     // The state changed, or a read ended.

@@ -63,6 +63,22 @@ void NowPlayingStream::Send(int command)
     const auto known = playerCommand(QString::number(command));
     if (!known)
         return;
+    if (MprisPlayer* target = commandTarget())
+        target->perform(*known);
+}
+
+void NowPlayingStream::Seek(double position, const QString& trackId)
+{
+    // Checked as `seek` checks its arguments: NaN, infinities and negatives are refused.
+    const std::optional<SeekRequest> request = seekRequest({QString::number(position, 'f', 6), trackId});
+    if (!request)
+        return;
+    if (MprisPlayer* target = commandTarget())
+        target->seek(*request);
+}
+
+MprisPlayer* NowPlayingStream::commandTarget() const
+{
     // Vellum sends only what it means for TIDAL, and it may have read a TIDAL line that is
     // not the current player's: TIDAL's player takes the command whenever it is there.
     MprisPlayer* target = tidalPlayer();
@@ -70,8 +86,7 @@ void NowPlayingStream::Send(int command)
         target = m_tracker.player(m_lastCurrent->busName);
     if (target == nullptr)
         target = m_tracker.current();
-    if (target != nullptr)
-        target->perform(*known);
+    return target;
 }
 
 void NowPlayingStream::onBusDisconnected()

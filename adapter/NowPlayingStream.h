@@ -46,6 +46,9 @@ signals:
 public slots:
     // Called over the bus by `send`. Unknown numbers do nothing.
     Q_SCRIPTABLE void Send(int command);
+    // Called over the bus by `seek`: `position` in seconds, `trackId` empty for whichever
+    // track plays. A position that is negative or not a number does nothing.
+    Q_SCRIPTABLE void Seek(double position, const QString& trackId);
 
 private slots:
     void onBusDisconnected();
@@ -72,6 +75,8 @@ private:
     // player left; true when it did.
     bool tellTidal(const MprisPlayer* current, const MprisPlayer* tidal, qint64 nowMs);
     MprisPlayer* tidalPlayer() const;
+    // The player commands go to: TIDAL's, else the one the last line named, else the current.
+    MprisPlayer* commandTarget() const;
     Line lineFor(const MprisPlayer* player, qint64 nowMs);
     void write(const QJsonObject& payload);
 

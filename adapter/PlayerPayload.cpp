@@ -74,6 +74,18 @@ QString artworkAddress(const QVariantMap& metadata)
     return address;
 }
 
+// The payload's name for an MPRIS loop status; empty for a status MPRIS does not define.
+QString repeatMode(const QString& loopStatus)
+{
+    if (loopStatus == QLatin1String("None"))
+        return QStringLiteral("off");
+    if (loopStatus == QLatin1String("Playlist"))
+        return QStringLiteral("all");
+    if (loopStatus == QLatin1String("Track"))
+        return QStringLiteral("one");
+    return {};
+}
+
 QString bundleIdentifier(const PlayerState& state, const TidalIdentities& tidal)
 {
     if (tidal.matchesPlayer(state.desktopEntry, state.busName))
@@ -111,6 +123,12 @@ QJsonObject playerPayload(const PlayerState& state, const TidalIdentities& tidal
     payload.insert(QStringLiteral("playing"), playing);
     payload.insert(QStringLiteral("timestamp"),
                    QDateTime::fromSecsSinceEpoch(second, Qt::UTC).toString(Qt::ISODate));
+
+    if (state.settings.shuffle)
+        payload.insert(QStringLiteral("shuffle"), *state.settings.shuffle);
+    if (state.settings.loopStatus)
+        insertText(payload, QStringLiteral("repeat"), repeatMode(*state.settings.loopStatus));
+    payload.insert(QStringLiteral("canSeek"), state.canSeek);
 
     if (!artworkBase64.isEmpty())
         payload.insert(QStringLiteral("artworkData"), QString::fromLatin1(artworkBase64));

@@ -41,6 +41,8 @@ void applyPlayerProperties(PlayerState& state, const QVariantMap& properties, qi
             state.playbackStatus = value.toString();
         } else if (name == QLatin1String("Rate") && type == QMetaType::Double && std::isfinite(value.toDouble())) {
             state.rate = value.toDouble();
+        } else if (name == QLatin1String("CanSeek")) {
+            state.canSeek = type == QMetaType::Bool && value.toBool();
         } else if (name == QLatin1String("Position")
                    && (type == QMetaType::LongLong || type == QMetaType::ULongLong || type == QMetaType::Int)) {
             state.positionMicroseconds = value.toLongLong();

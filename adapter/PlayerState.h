@@ -13,6 +13,7 @@ struct PlayerState {
     QString playbackStatus; // "Playing", "Paused", "Stopped" or whatever the player says
     double rate = 1.0;
     PlayerSettings settings;  // shuffle and loop status, when the player has them
+    bool canSeek = false;
     // The position, and the wall-clock moment it was read (ms since the epoch), so that it
     // can be carried forward to any later moment while playing.
     qint64 positionMicroseconds = 0;

@@ -9,6 +9,7 @@
 #include <QDBusReply>
 #include <QDateTime>
 
+#include <functional>
 #include <optional>
 #include <sys/stat.h>
 #include <tuple>
@@ -83,6 +84,25 @@ std::optional<PlayerState> choosePlayer(QDBusConnection& bus, const TidalIdentit
     return best;
 }
 
+// Hands the call to the running stream when there is one (it knows which player Vellum
+// means), else makes the call `onPlayer` builds for the player chosen here.
+void deliver(QDBusConnection& bus, const TidalIdentities& tidal, const QString& streamMethod,
+             const QVariantList& streamArguments,
+             const std::function<std::optional<QDBusMessage>(const PlayerState&)>& onPlayer)
+{
+    if (const std::optional<QString> stream = streamHoldingTheName(bus)) {
+        QDBusMessage forward =
+            QDBusMessage::createMethodCall(*stream, MprisNames::adapterPath, MprisNames::adapterInterface, streamMethod);
+        forward.setArguments(streamArguments);
+        bus.call(forward, QDBus::Block, MprisNames::callTimeoutMs);
+        return;
+    }
+    if (const std::optional<PlayerState> player = choosePlayer(bus, tidal)) {
+        if (const std::optional<QDBusMessage> message = onPlayer(*player))
+            bus.call(*message, QDBus::Block, MprisNames::callTimeoutMs);
+    }
+}
+
 }  // namespace
 
 int sendCommand(QDBusConnection bus, const QString& argument, const TidalIdentities& tidal)
@@ -90,16 +110,20 @@ int sendCommand(QDBusConnection bus, const QString& argument, const TidalIdentit
     const std::optional<PlayerCommand> command = playerCommand(argument);
     if (!command)
         return 0;
-    if (const std::optional<QString> stream = streamHoldingTheName(bus)) {
-        QDBusMessage forward = QDBusMessage::createMethodCall(*stream, MprisNames::adapterPath,
-                                                              MprisNames::adapterInterface, QStringLiteral("Send"));
-        forward << int(*command);
-        bus.call(forward, QDBus::Block, MprisNames::callTimeoutMs);
-        return 0;
-    }
-    if (const std::optional<PlayerState> player = choosePlayer(bus, tidal)) {
-        if (const std::optional<QDBusMessage> message = commandMessage(*command, player->busName, player->settings))
-            bus.call(*message, QDBus::Block, MprisNames::callTimeoutMs);
-    }
+    deliver(bus, tidal, QStringLiteral("Send"), {int(*command)},
+            [&](const PlayerState& player) { return commandMessage(*command, player.busName, player.settings); });
+    return 0;
+}
+
+int seekCommand(QDBusConnection bus, const SeekRequest& request, const TidalIdentities& tidal)
+{
+    deliver(bus, tidal, QStringLiteral("Seek"), {request.position, request.trackId},
+            [&](const PlayerState& player) -> std::optional<QDBusMessage> {
+                // Read anew: the choice read the player a moment ago, but its position moves.
+                const std::optional<QVariantMap> properties = readPlayerProperties(bus, player.busName);
+                if (!properties)
+                    return std::nullopt;
+                return seekMessage(request, player.busName, *properties);
+            });
     return 0;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "PlayerCommand.h"
 #include "TidalIdentity.h"
 
 #include <QDBusConnection>
@@ -12,3 +13,7 @@
 // playing player, else a paused one. Unknown commands and a bus without players do nothing.
 // Returns the exit status.
 int sendCommand(QDBusConnection bus, const QString& argument, const TidalIdentities& tidal);
+
+// The seek mode: hands the move to the running stream, or makes it on the player chosen as
+// for `sendCommand`, from its properties read just then. Returns the exit status.
+int seekCommand(QDBusConnection bus, const SeekRequest& request, const TidalIdentities& tidal);

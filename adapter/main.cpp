@@ -2,6 +2,8 @@
 //
 //   stream [--no-diff] [--debounce=N]   print one JSON line per change of the current player
 //   send <n>                            2 play/pause, 4 next, 5 previous, 6 shuffle, 7 repeat
+//   seek <seconds> [<track id>]         move to a position in the track (the one playing
+//                                       when no track id is given)
 
 #include "NowPlayingStream.h"
 #include "SendCommand.h"
@@ -22,7 +24,9 @@ constexpr int maximumDebounceMs = 60000;
 
 int usage()
 {
-    std::fputs("usage: stream [--no-diff] [--debounce=MILLISECONDS] | send <command number>\n", stderr);
+    std::fputs("usage: stream [--no-diff] [--debounce=MILLISECONDS] | send <command number>"
+               " | seek <seconds> [<track id>]\n",
+               stderr);
     return 2;
 }
 
@@ -64,6 +68,16 @@ int main(int argc, char** argv)
             return 1;
         }
         return sendCommand(bus, arguments.first(), TidalIdentities::forUser());
+    }
+    if (mode == QLatin1String("seek")) {
+        const std::optional<SeekRequest> request = seekRequest(arguments);
+        if (!request)
+            return usage();
+        if (!bus.isConnected()) {
+            std::fputs("no session bus\n", stderr);
+            return 1;
+        }
+        return seekCommand(bus, *request, TidalIdentities::forUser());
     }
     if (mode != QLatin1String("stream"))
         return usage();

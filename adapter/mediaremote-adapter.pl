@@ -3,6 +3,7 @@
 # argument, handing it the remaining arguments:
 #   mediaremote-adapter.pl <framework folder> stream [--no-diff] [--debounce=N]
 #   mediaremote-adapter.pl <framework folder> send <n>
+#   mediaremote-adapter.pl <framework folder> seek <seconds> [<track id>]
 use strict;
 use warnings;
 
@@ -10,7 +11,7 @@ my $helperName = 'mpris-now-playing';
 
 my $framework = shift @ARGV;
 if (!defined $framework || $framework eq '') {
-    print STDERR "mediaremote-adapter: usage: $0 <framework folder> stream|send [arguments]\n";
+    print STDERR "mediaremote-adapter: usage: $0 <framework folder> stream|send|seek [arguments]\n";
     exit 2;
 }
 if (!-d $framework) {

@@ -4,6 +4,8 @@
 #include "MprisApplications.h"
 #include "X11Applications.h"
 
+#include <QPointer>
+
 LinuxWorkspace::LinuxWorkspace(QDBusConnection sessionBus, TidalIdentities identities)
     : m_identities(identities)
     , m_players(std::make_shared<MprisApplications>(std::move(sessionBus), std::move(identities)))
@@ -51,9 +53,29 @@ void LinuxWorkspace::openApplication(const QString& location)
     DesktopEntries::launch(location);
 }
 
-bool LinuxWorkspace::bringForward(const QString&)
+bool LinuxWorkspace::bringForward(const QString& bundleIdentifier)
 {
-    return false;
+    const QList<RunningApplication> running = runningApplications(bundleIdentifier);
+    if (running.isEmpty())
+        return false;
+    // Its window, else a launch of its entry, which a single-instance application (every
+    // TIDAL client) answers by coming forward.
+    auto fallBack = [windows = QPointer<X11Applications>(m_windows.get()), running,
+                     location = applicationLocation(bundleIdentifier)] {
+        for (const RunningApplication& application : running) {
+            if (windows && windows->activate(application.processIdentifier))
+                return;
+        }
+        if (location)
+            DesktopEntries::launch(*location);
+    };
+    const std::optional<QString> player =
+        bundleIdentifier == TidalIdentity::bundleIdentifier ? m_players->tidalPlayer() : std::nullopt;
+    if (player)
+        m_players->raise(*player, m_windows.get(), std::move(fallBack));
+    else
+        fallBack();
+    return true;
 }
 
 void LinuxWorkspace::openUrl(const QUrl& url)

@@ -25,6 +25,8 @@ public:
     // For TIDAL, the first client of the table that is installed.
     std::optional<QString> applicationLocation(const QString& bundleIdentifier) const override;
     void openApplication(const QString& location) override;
+    // Through the application's player (MPRIS Raise) when it offers that, else through its
+    // window, else by launching its entry again.
     bool bringForward(const QString& bundleIdentifier) override;
     void openUrl(const QUrl& url) override;
 

@@ -47,6 +47,7 @@ X11Applications::X11Applications(QObject* parent)
     m_root = screens.data->root;
     m_clientListAtom = atom("_NET_CLIENT_LIST");
     m_pidAtom = atom("_NET_WM_PID");
+    m_activeWindowAtom = atom("_NET_ACTIVE_WINDOW");
 
     const std::uint32_t events = XCB_EVENT_MASK_PROPERTY_CHANGE | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
     xcb_change_window_attributes(m_connection, m_root, XCB_CW_EVENT_MASK, &events);
@@ -237,6 +238,37 @@ void X11Applications::update()
         emit changed();
     }
     readEvents();  // events that arrived with the answers wait in the connection's queue
+}
+
+bool X11Applications::activate(int processIdentifier)
+{
+    std::vector<std::uint32_t> windows;
+    for (const std::uint32_t id : m_order) {
+        if (processIdentifier != 0 && m_windows.at(id).processIdentifier == processIdentifier)
+            windows.push_back(id);
+    }
+    if (m_connection == nullptr || windows.empty())
+        return false;
+    if (m_followsClientList) {
+        xcb_client_message_event_t request{};
+        request.response_type = XCB_CLIENT_MESSAGE;
+        request.format = 32;
+        request.window = windows.front();
+        request.type = m_activeWindowAtom;
+        request.data.data32[0] = 2;  // the source: a pager, acting for the user
+        request.data.data32[1] = XCB_CURRENT_TIME;
+        xcb_send_event(m_connection, 0, m_root,
+                       XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                       reinterpret_cast<const char*>(&request));
+    } else {
+        // No window manager to ask. Only raised, never mapped: an application keeps hidden
+        // windows of its own that were never meant to be seen.
+        const std::uint32_t above = XCB_STACK_MODE_ABOVE;
+        for (const std::uint32_t window : windows)
+            xcb_configure_window(m_connection, window, XCB_CONFIG_WINDOW_STACK_MODE, &above);
+    }
+    xcb_flush(m_connection);
+    return true;
 }
 
 QList<int> X11Applications::processesOf(const QString& windowClass) const

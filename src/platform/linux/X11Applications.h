@@ -29,6 +29,11 @@ public:
     // `windowClass`, in the order of the window list.
     QList<int> processesOf(const QString& windowClass) const;
 
+    // Brings the process's window forward: asks the window manager (_NET_ACTIVE_WINDOW, as
+    // a pager does on the user's behalf) for its first managed window; without a window
+    // manager, raises each of its windows. False when the process has no window known.
+    bool activate(int processIdentifier);
+
     // How many times a window's properties were read: the work that changes have cost.
     std::uint64_t windowsRead() const { return m_windowsRead; }
 
@@ -57,6 +62,7 @@ private:
     std::uint32_t m_root = 0;
     std::uint32_t m_clientListAtom = 0;
     std::uint32_t m_pidAtom = 0;
+    std::uint32_t m_activeWindowAtom = 0;
     QSocketNotifier* m_notifier = nullptr;
     QTimer m_update;  // one update for a burst of changes
 

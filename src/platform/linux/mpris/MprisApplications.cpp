@@ -91,6 +91,26 @@ void MprisApplications::add(const QString& busName, const QString& owner)
     });
 }
 
+void MprisApplications::raise(const QString& busName, QObject* context, std::function<void()> cannotRaise)
+{
+    QDBusMessage request = QDBusMessage::createMethodCall(busName, MprisNames::objectPath,
+        MprisNames::propertiesInterface, QStringLiteral("Get"));
+    request.setArguments({MprisNames::rootInterface, QStringLiteral("CanRaise")});
+    auto* pending = new QDBusPendingCallWatcher(m_bus.asyncCall(request, callTimeoutMs), this);
+    connect(pending, &QDBusPendingCallWatcher::finished, context, [this, pending, busName, cannotRaise] {
+        pending->deleteLater();
+        const QDBusPendingReply<QDBusVariant> reply = *pending;
+        const QVariant canRaise = reply.isValid() ? reply.value().variant() : QVariant();
+        if (canRaise.metaType() == QMetaType::fromType<bool>() && canRaise.toBool()) {
+            m_bus.asyncCall(QDBusMessage::createMethodCall(busName, MprisNames::objectPath, MprisNames::rootInterface,
+                                                           QStringLiteral("Raise")),
+                            callTimeoutMs);
+            return;
+        }
+        cannotRaise();
+    });
+}
+
 MprisApplications::Player* MprisApplications::find(const QString& busName, const QString& owner)
 {
     const auto found = std::find_if(m_players.begin(), m_players.end(),

@@ -7,6 +7,7 @@
 #include <QObject>
 #include <QString>
 
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -27,6 +28,11 @@ public:
     QList<int> tidalProcesses() const;
     // The bus name of the first player that is TIDAL, when one is on the bus.
     std::optional<QString> tidalPlayer() const;
+
+    // Asks the player `busName` to bring itself forward (Raise) when it says it can
+    // (CanRaise); when it cannot or does not answer, calls `cannotRaise` instead, unless
+    // `context` is gone by then.
+    void raise(const QString& busName, QObject* context, std::function<void()> cannotRaise);
 
     // Whether the start-up listing and every answer about a player have arrived.
     bool isSettled() const;

@@ -61,3 +61,18 @@ std::function<void()> MprisTidalRemote::press(const Press& press)
             bus.call(*message, QDBus::Block, MprisNames::callTimeoutMs);
     };
 }
+
+std::function<void()> MprisTidalRemote::seek(const Seek& seek)
+{
+    const std::optional<QString> player = m_players ? m_players->tidalPlayer() : std::nullopt;
+    if (!player)
+        return {};
+    return [bus = m_bus, busName = *player, request = SeekRequest{seek.position, seek.trackId}]() mutable {
+        // The track and position now, not as the record had them.
+        const std::optional<QVariantMap> properties = readPlayerProperties(bus, busName);
+        if (!properties)
+            return;
+        if (const std::optional<QDBusMessage> message = seekMessage(request, busName, *properties))
+            bus.call(*message, QDBus::Block, MprisNames::callTimeoutMs);
+    };
+}

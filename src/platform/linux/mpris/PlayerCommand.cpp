@@ -1,9 +1,15 @@
 #include "PlayerCommand.h"
 
+#include "DBusValues.h"
 #include "MprisNames.h"
 
+#include <QDBusObjectPath>
 #include <QDBusReply>
 #include <QDBusVariant>
+#include <QRegularExpression>
+
+#include <algorithm>
+#include <cmath>
 
 std::optional<PlayerCommand> playerCommand(const QString& argument)
 {
@@ -50,6 +56,13 @@ QDBusMessage setPlayerProperty(const QString& busName, const QString& property, 
     return message;
 }
 
+// SetPosition takes the track id as an object path; a player may give it as any text.
+bool isObjectPath(const QString& text)
+{
+    static const QRegularExpression path(QStringLiteral("^/([A-Za-z0-9_]+(/[A-Za-z0-9_]+)*)?$"));
+    return path.match(text).hasMatch();
+}
+
 }  // namespace
 
 void readPlayerSettings(PlayerSettings& settings, const QVariantMap& properties)
@@ -86,6 +99,47 @@ std::optional<QDBusMessage> commandMessage(PlayerCommand command, const QString&
         return setPlayerProperty(busName, QStringLiteral("LoopStatus"), nextLoopStatus(*settings.loopStatus));
     }
     return std::nullopt;
+}
+
+std::optional<SeekRequest> seekRequest(const QStringList& arguments)
+{
+    if (arguments.isEmpty() || arguments.size() > 2)
+        return std::nullopt;
+    // Up to 10^12 seconds, so that the microseconds always fit in 64 bits.
+    static const QRegularExpression seconds(QStringLiteral("^[0-9]{1,12}(\\.[0-9]{1,9})?$"));
+    if (!seconds.match(arguments.first()).hasMatch())
+        return std::nullopt;
+    return SeekRequest{arguments.first().toDouble(), arguments.value(1)};
+}
+
+std::optional<QDBusMessage> seekMessage(const SeekRequest& request, const QString& busName, const QVariantMap& properties)
+{
+    const QVariant canSeek = DBusValues::plain(properties.value(QStringLiteral("CanSeek")));
+    if (canSeek.metaType().id() != QMetaType::Bool || !canSeek.toBool())
+        return std::nullopt;
+    const QVariantMap metadata = DBusValues::map(properties.value(QStringLiteral("Metadata")));
+    const QString trackId = DBusValues::text(metadata.value(QStringLiteral("mpris:trackid")));
+    if (!request.trackId.isEmpty() && request.trackId != trackId)
+        return std::nullopt;
+
+    auto target = static_cast<qint64>(std::llround(request.position * 1e6));
+    bool lengthKnown = false;
+    const qint64 length = DBusValues::plain(metadata.value(QStringLiteral("mpris:length"))).toLongLong(&lengthKnown);
+    if (lengthKnown && length > 0)
+        target = std::min(target, length);
+
+    if (isObjectPath(trackId) && trackId != MprisNames::noTrackId) {
+        QDBusMessage message = playerMethod(busName, QStringLiteral("SetPosition"));
+        message << QVariant::fromValue(QDBusObjectPath(trackId)) << target;
+        return message;
+    }
+    bool positionKnown = false;
+    const qint64 position = DBusValues::plain(properties.value(QStringLiteral("Position"))).toLongLong(&positionKnown);
+    if (!positionKnown)
+        return std::nullopt;
+    QDBusMessage message = playerMethod(busName, QStringLiteral("Seek"));
+    message << qint64(target - position);
+    return message;
 }
 
 QDBusMessage playerPropertiesRequest(const QString& busName)

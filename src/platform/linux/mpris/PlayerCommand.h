@@ -37,6 +37,25 @@ std::optional<QDBusMessage> commandMessage(PlayerCommand command, const QString&
 
 QString nextLoopStatus(const QString& loopStatus);
 
+// A move to a position within a track: `trackId` is the track the position was chosen in
+// (empty: whichever plays), so that a move meant for one track never lands in the next.
+struct SeekRequest {
+    double position = 0;  // seconds, never negative
+    QString trackId;
+    friend bool operator==(const SeekRequest&, const SeekRequest&) = default;
+};
+
+// The request for the command-line arguments "<seconds> [<track id>]": seconds in decimal
+// digits with an optional fraction (no sign, exponent or spaces); none for anything else.
+std::optional<SeekRequest> seekRequest(const QStringList& arguments);
+
+// The D-Bus call that carries out `request` on the player `busName`, from the properties of
+// its Player interface read just now: SetPosition on the player's track id when it names
+// one, else a Seek by the distance from the position it reported; a position past the
+// track's length goes to its end. None when the player cannot seek (CanSeek is not true)
+// or plays another track than the one asked for.
+std::optional<QDBusMessage> seekMessage(const SeekRequest& request, const QString& busName, const QVariantMap& properties);
+
 // The message that reads every property of a player's Player interface (GetAll).
 QDBusMessage playerPropertiesRequest(const QString& busName);
 // Those properties, read while the caller waits (at most MprisNames::callTimeoutMs); none
