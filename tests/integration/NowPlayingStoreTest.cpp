@@ -16,6 +16,8 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 
+#include <cmath>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -183,6 +185,89 @@ TEST_F(StoreWithAdapterTest, RecordsFromTheAdapterReachTheStore)
     EXPECT_EQ(store->artwork()->size(), QSize(4, 4));
     EXPECT_EQ(store->menuBarTitle(), u"Song \u2014 Band"_s);
     EXPECT_EQ(nowChanges.count(), 1);
+}
+
+struct SeekCase {
+    const char* name;
+    std::vector<std::string> payloads;  // the stream's records, in order
+    double position;
+    QStringList sentToAdapter;
+    std::vector<QString> remoteSeeks;
+};
+
+void PrintTo(const SeekCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class SeekRoutingTest : public StoreWithAdapterTest, public testing::WithParamInterface<SeekCase> {};
+
+TEST_P(SeekRoutingTest, ASeekTakesOneWayWithinTheTrackShownAndOnlyWhereThePlayerSeeks)
+{
+    m_remote->seeks = true;
+    writeStream(GetParam().payloads);
+    auto store = makeStore();
+    QSignalSpy commands(store->adapter(), &AdapterClient::commandStarted);
+    QSignalSpy records(store.get(), &NowPlayingStore::nowChanged);
+    ASSERT_TRUE(waitUntil([&] { return store->activeBundleID().has_value(); }));
+    ASSERT_TRUE(waitUntil([&] { return !records.isEmpty(); }));
+
+    store->seek(GetParam().position);
+
+    std::vector<QString> expected;
+    for (const QString& seek : GetParam().remoteSeeks)
+        expected.push_back(u"remote:seek %1@%2"_s.arg(seek).arg(tidalProcess));
+    EXPECT_EQ(pressesAfterWalks(), expected);
+    EXPECT_EQ(commandsSent(*store, commands), GetParam().sentToAdapter);
+}
+
+constexpr const char* seekableTidal =
+    R"({"bundleIdentifier":"com.tidal.desktop","title":"Song","duration":200,"canSeek":true,"contentItemIdentifier":"/t/1"})";
+
+INSTANTIATE_TEST_SUITE_P(
+    Records, SeekRoutingTest,
+    testing::Values(
+        SeekCase{"tidalCurrent", {seekableTidal}, 93.5, {u"seek 93.500 /t/1"_s}, {}},
+        SeekCase{"pastTheEnd", {seekableTidal}, 500, {u"seek 200.000 /t/1"_s}, {}},
+        SeekCase{"beforeTheStart", {seekableTidal}, -5, {u"seek 0.000 /t/1"_s}, {}},
+        SeekCase{"notANumber", {seekableTidal}, std::nan(""), {}, {}},
+        SeekCase{"noTrackId",
+                 {R"({"bundleIdentifier":"com.tidal.desktop","title":"Song","duration":200,"canSeek":true})"}, 10,
+                 {u"seek 10.000"_s}, {}},
+        SeekCase{"tidalBehindAnotherPlayer",
+                 {seekableTidal, R"({"bundleIdentifier":"org.mozilla.firefox","title":"Video","canSeek":true})"}, 30,
+                 {}, {u"30 /t/1"_s}},
+        SeekCase{"playerCannotSeek",
+                 {R"({"bundleIdentifier":"com.tidal.desktop","title":"Song","duration":200,"canSeek":false})"}, 30, {},
+                 {}},
+        SeekCase{"noLength", {R"({"bundleIdentifier":"com.tidal.desktop","title":"Song","canSeek":true})"}, 30, {},
+                 {}}),
+    [](const testing::TestParamInfo<SeekCase>& param) { return std::string(param.param.name); });
+
+TEST_F(StoreWithAdapterTest, PlayStartsATidalThatIsNotRunningAndTheOtherCommandsStaySilent)
+{
+    m_workspace->running.clear();
+    m_workspace->locations[TidalIdentity::bundleIdentifier] = u"/usr/share/applications/tidal-hifi.desktop"_s;
+    m_remote->seeks = true;
+    // What another player (a browser) last said: commands would go to TIDAL's menu, and
+    // TIDAL's last record, from before it quit, says it could seek.
+    writeStream({seekableTidal, R"({"bundleIdentifier":"com.tidal.desktop","playing":false})",
+                 R"({"bundleIdentifier":"org.mozilla.firefox","title":"Video"})"});
+    auto store = makeStore();
+    QSignalSpy commands(store->adapter(), &AdapterClient::commandStarted);
+    ASSERT_TRUE(waitUntil([&] { return store->activeBundleID() == u"org.mozilla.firefox"_s; }));
+
+    store->next();
+    store->previous();
+    store->toggleShuffle();
+    store->toggleRepeat();
+    store->seek(30);
+    EXPECT_TRUE(m_workspace->openedApplications.isEmpty());
+
+    store->togglePlayPause();
+    EXPECT_EQ(m_workspace->openedApplications, QStringList{u"/usr/share/applications/tidal-hifi.desktop"_s});
+    EXPECT_TRUE(pressesAfterWalks().empty());
+    EXPECT_TRUE(commandsSent(*store, commands).isEmpty());
 }
 
 TEST_F(StoreWithAdapterTest, OpenTidalRaisesARunningTidalElseLaunchesAnInstalledClientElseTheWebPlayer)

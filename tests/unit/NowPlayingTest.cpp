@@ -80,7 +80,16 @@ INSTANTIATE_TEST_SUITE_P(
                      {.timestamp = march1st2024at10}},
         DecodingCase{"timestampWithFraction", R"({"timestamp":"2024-03-01T10:00:00.250Z"})", NowPlaying::idle},
         DecodingCase{"numericTimestamp", R"({"timestamp":1709287200})", NowPlaying::idle},
-        DecodingCase{"impossibleDate", R"({"timestamp":"2023-02-29T10:00:00Z"})", NowPlaying::idle}),
+        DecodingCase{"impossibleDate", R"({"timestamp":"2023-02-29T10:00:00Z"})", NowPlaying::idle},
+        // The player's settings: booleans and the three repeat modes, nothing else.
+        DecodingCase{"playerSettings", R"({"shuffle":true,"repeat":"one","canSeek":true})",
+                     {.shuffle = true, .repeat = RepeatMode::one, .canSeek = true}},
+        DecodingCase{"settingsOff", R"({"shuffle":false,"repeat":"off","canSeek":false})",
+                     {.shuffle = false, .repeat = RepeatMode::off}},
+        DecodingCase{"repeatAll", R"({"repeat":"all"})", {.repeat = RepeatMode::all}},
+        DecodingCase{"settingsOfOtherTypesOrSpellingsAreAbsent",
+                     R"({"shuffle":1,"repeat":"One","canSeek":"true"})", NowPlaying::idle},
+        DecodingCase{"repeatOfAnotherType", R"({"repeat":2})", NowPlaying::idle}),
     [](const auto& testCase) { return std::string(testCase.param.name); });
 
 TEST(NowPlayingTest, ArtworkDataIsTheLastStringUnderItsKey)
@@ -138,6 +147,17 @@ TEST(NowPlayingTest, HasTrackAndIsTidal)
     EXPECT_FALSE((NowPlaying{.bundleIdentifier = u"com.tidal.desktop.helper"_s}).isTidal());
     EXPECT_FALSE((NowPlaying{.bundleIdentifier = u""_s}).isTidal());
     EXPECT_FALSE(NowPlaying::idle.isTidal());
+}
+
+TEST(NowPlayingTest, SeekableOnlyWhenThePlayerSeeksAndTheTrackHasALength)
+{
+    const std::tuple<bool, std::optional<double>, bool> cases[] = {
+        {true, 200.0, true}, {true, 0.0, false}, {true, -1.0, false}, {true, std::nullopt, false}, {false, 200.0, false},
+    };
+    for (const auto& [canSeek, duration, seekable] : cases) {
+        EXPECT_EQ((NowPlaying{.duration = duration, .canSeek = canSeek}).isSeekable(), seekable)
+            << canSeek << " " << duration.value_or(-99);
+    }
 }
 
 TEST(NowPlayingTest, TrackKey)

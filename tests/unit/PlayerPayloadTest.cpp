@@ -39,6 +39,8 @@ PlayerState playingState()
     };
     state.positionMicroseconds = 30'000'000;
     state.positionReadAtMs = nowMs - 250;  // read at 10:00:00.500
+    state.settings = {.shuffle = true, .loopStatus = u"Track"_s};
+    state.canSeek = true;
     return state;
 }
 
@@ -63,6 +65,9 @@ TEST(PlayerPayloadTest, DescribesAPlayingTrackAtTheWholeSecond)
         {u"timestamp"_s, u"2026-12-17T10:00:00Z"_s},
         {u"contentItemIdentifier"_s, u"/app/vellum/track/7"_s},
         {u"artworkData"_s, u"aGk="_s},
+        {u"shuffle"_s, true},
+        {u"repeat"_s, u"one"_s},
+        {u"canSeek"_s, true},
     };
     EXPECT_EQ(compact(payload), compact(expected));
 }
@@ -280,6 +285,31 @@ TEST(PlayerPayloadTest, ATrackIdThatDoesNotFollowTheTrackIsDropped)
     }
 }
 
+TEST(PlayerPayloadTest, SettingsTravelOnlyWhenThePlayerHasThem)
+{
+    const std::pair<std::optional<QString>, QJsonValue> loops[] = {
+        {u"None"_s, u"off"_s}, {u"Playlist"_s, u"all"_s}, {u"Track"_s, u"one"_s},
+        {u"Bogus"_s, QJsonValue::Undefined}, {std::nullopt, QJsonValue::Undefined},
+    };
+    for (const auto& [loopStatus, repeat] : loops) {
+        PlayerState state = playingState();
+        state.settings = {.shuffle = std::nullopt, .loopStatus = loopStatus};
+        const QJsonObject payload = playerPayload(state, tidal, nowMs);
+        EXPECT_EQ(payload.value(u"repeat"_s), repeat) << loopStatus.value_or(u"(none)"_s).toStdString();
+        EXPECT_FALSE(payload.contains(u"shuffle"_s));
+    }
+
+    // High Tide has no Shuffle or LoopStatus, and a player without CanSeek cannot seek.
+    PlayerState state;
+    applyPlayerProperties(state, {{u"PlaybackStatus"_s, u"Playing"_s}, {u"CanSeek"_s, u"yes"_s}}, nowMs);
+    const QJsonObject payload = playerPayload(state, tidal, nowMs);
+    EXPECT_FALSE(payload.contains(u"shuffle"_s) || payload.contains(u"repeat"_s));
+    EXPECT_EQ(payload.value(u"canSeek"_s), QJsonValue(false));
+    applyPlayerProperties(state, {{u"CanSeek"_s, true}, {u"Shuffle"_s, false}}, nowMs);
+    EXPECT_EQ(playerPayload(state, tidal, nowMs).value(u"canSeek"_s), QJsonValue(true));
+    EXPECT_EQ(playerPayload(state, tidal, nowMs).value(u"shuffle"_s), QJsonValue(false));
+}
+
 TEST(PlayerCommandTest, TakesExactlyTheFiveNumbers)
 {
     const std::pair<const char*, std::optional<PlayerCommand>> cases[] = {
@@ -299,5 +329,98 @@ TEST(PlayerCommandTest, RepeatCyclesNonePlaylistTrack)
     EXPECT_EQ(nextLoopStatus(u"Track"_s), u"None"_s);
     EXPECT_EQ(nextLoopStatus(u""_s), u"None"_s);
 }
+
+TEST(PlayerCommandTest, SeekTakesDecimalSecondsAndAnOptionalTrack)
+{
+    const std::pair<QStringList, std::optional<SeekRequest>> cases[] = {
+        {{u"93"_s}, SeekRequest{93, {}}},
+        {{u"93.250"_s, u"/org/mpris/MediaPlayer2/track/7"_s}, SeekRequest{93.25, u"/org/mpris/MediaPlayer2/track/7"_s}},
+        {{u"0"_s, u""_s}, SeekRequest{0, {}}},
+        {{u"999999999999"_s}, SeekRequest{999999999999.0, {}}},
+        {{}, std::nullopt},
+        {{u"1"_s, u"a"_s, u"b"_s}, std::nullopt},
+        {{u"-1"_s}, std::nullopt},
+        {{u"+1"_s}, std::nullopt},
+        {{u"1e3"_s}, std::nullopt},
+        {{u"nan"_s}, std::nullopt},
+        {{u"inf"_s}, std::nullopt},
+        {{u" 1"_s}, std::nullopt},
+        {{u"1."_s}, std::nullopt},
+        {{u".5"_s}, std::nullopt},
+        {{u"1000000000000"_s}, std::nullopt},
+    };
+    for (const auto& [arguments, expected] : cases) {
+        EXPECT_EQ(seekRequest(arguments), expected) << arguments.join(u'|').toStdString();
+    }
+}
+
+struct SeekCase {
+    const char* name;
+    SeekRequest request;
+    QVariantMap properties;
+    // The call made: its method and arguments; none when nothing is called.
+    std::optional<std::pair<QString, QVariantList>> call;
+};
+
+void PrintTo(const SeekCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class SeekMessageTest : public testing::TestWithParam<SeekCase> {};
+
+TEST_P(SeekMessageTest, MovesOnlyTheTrackAskedForOnAPlayerThatSeeks)
+{
+    const std::optional<QDBusMessage> message =
+        seekMessage(GetParam().request, u"org.mpris.MediaPlayer2.demo"_s, GetParam().properties);
+    ASSERT_EQ(message.has_value(), GetParam().call.has_value());
+    if (!message)
+        return;
+    EXPECT_EQ(message->service(), u"org.mpris.MediaPlayer2.demo"_s);
+    EXPECT_EQ(message->interface(), MprisNames::playerInterface);
+    EXPECT_EQ(message->member(), GetParam().call->first);
+    QVariantList arguments = message->arguments();
+    for (QVariant& argument : arguments) {
+        if (argument.metaType() == QMetaType::fromType<QDBusObjectPath>())
+            argument = argument.value<QDBusObjectPath>().path();
+    }
+    EXPECT_EQ(arguments, GetParam().call->second);
+}
+
+QVariantMap seekableTrack(const QVariant& trackId, qlonglong length = 215'000'000)
+{
+    return {{u"CanSeek"_s, true},
+            {u"Position"_s, qlonglong(30'000'000)},
+            {u"Metadata"_s, QVariantMap{{u"mpris:trackid"_s, trackId}, {u"mpris:length"_s, length}}}};
+}
+
+const QVariant track7 = QVariant::fromValue(QDBusObjectPath(u"/org/mpris/MediaPlayer2/track/7"_s));
+
+INSTANTIATE_TEST_SUITE_P(
+    Players, SeekMessageTest,
+    testing::Values(
+        SeekCase{"setsThePositionInTheTrackAsked", {93.25, u"/org/mpris/MediaPlayer2/track/7"_s}, seekableTrack(track7),
+                 std::pair{u"SetPosition"_s, QVariantList{u"/org/mpris/MediaPlayer2/track/7"_s, qlonglong(93'250'000)}}},
+        SeekCase{"withoutATrackTheOnePlaying", {10, {}}, seekableTrack(track7),
+                 std::pair{u"SetPosition"_s, QVariantList{u"/org/mpris/MediaPlayer2/track/7"_s, qlonglong(10'000'000)}}},
+        SeekCase{"aTrackIdGivenAsText", {10, {}}, seekableTrack(u"/org/mpris/MediaPlayer2/track/7"_s),
+                 std::pair{u"SetPosition"_s, QVariantList{u"/org/mpris/MediaPlayer2/track/7"_s, qlonglong(10'000'000)}}},
+        SeekCase{"pastTheEndGoesToTheEnd", {999, {}}, seekableTrack(track7),
+                 std::pair{u"SetPosition"_s, QVariantList{u"/org/mpris/MediaPlayer2/track/7"_s, qlonglong(215'000'000)}}},
+        SeekCase{"anotherTrackPlaysNow", {93, u"/org/mpris/MediaPlayer2/track/6"_s}, seekableTrack(track7), std::nullopt},
+        SeekCase{"cannotSeek", {93, {}},
+                 [] { QVariantMap p = seekableTrack(track7); p[u"CanSeek"_s] = false; return p; }(), std::nullopt},
+        SeekCase{"canSeekOfAnotherType", {93, {}},
+                 [] { QVariantMap p = seekableTrack(track7); p[u"CanSeek"_s] = 1; return p; }(), std::nullopt},
+        // Without a track id to name, the move is made relative to the position read.
+        SeekCase{"noTrackIdSeeksByTheDistance", {93, {}}, seekableTrack(QVariant()),
+                 std::pair{u"Seek"_s, QVariantList{qlonglong(63'000'000)}}},
+        SeekCase{"theNoTrackIdSeeksByTheDistance", {10, {}}, seekableTrack(u"/org/mpris/MediaPlayer2/TrackList/NoTrack"_s),
+                 std::pair{u"Seek"_s, QVariantList{qlonglong(-20'000'000)}}},
+        SeekCase{"aTrackIdThatIsNoPathSeeksByTheDistance", {40, u"track 7"_s}, seekableTrack(u"track 7"_s),
+                 std::pair{u"Seek"_s, QVariantList{qlonglong(10'000'000)}}},
+        SeekCase{"noTrackIdAndNoPosition", {93, {}},
+                 [] { QVariantMap p = seekableTrack(QVariant()); p.remove(u"Position"_s); return p; }(), std::nullopt}),
+    [](const auto& testCase) { return std::string(testCase.param.name); });
 
 }  // namespace

@@ -346,4 +346,38 @@ TEST_F(TidalControlTest, ConsentFollowsTheInstalledWays)
     EXPECT_EQ(consentRequests(), std::vector<int>{0});
 }
 
+TEST_F(TidalControlTest, ASeekTakesTheFirstReadyWayThatCanMoveThePositionAndAsksNoConsent)
+{
+    struct Case {
+        std::vector<Readiness> order;
+        std::vector<bool> seeks;
+        std::vector<std::string> expected;
+    };
+    const Case cases[] = {
+        // A ready way without positions (TIDAL's menu) is passed over for one that has them.
+        {{Readiness::ready, Readiness::ready}, {false, true}, {"second:seek 93.5 /t/1@7"}},
+        {{Readiness::ready, Readiness::ready}, {true, true}, {"first:seek 93.5 /t/1@7"}},
+        // A way that waits for consent could not seek either: nobody is asked.
+        {{Readiness::needsConsent, Readiness::unavailable}, {false, true}, {}},
+        {{Readiness::ready}, {false}, {}},
+    };
+    runTidal({7});
+    for (const Case& c : cases) {
+        install(c.order);
+        for (std::size_t i = 0; i < c.seeks.size(); ++i)
+            remotes[i]->seeks = c.seeks[i];
+        TidalControl::seek(93.5, u"/t/1"_s);
+        ASSERT_TRUE(walksDone());
+        EXPECT_EQ(presses(), c.expected) << describe(c.order);
+        EXPECT_EQ(consentRequests(), std::vector<int>(c.order.size(), 0)) << describe(c.order);
+    }
+
+    workspace->running.clear();
+    install({Readiness::ready});
+    remotes[0]->seeks = true;
+    TidalControl::seek(93.5, u"/t/1"_s);
+    ASSERT_TRUE(walksDone());
+    EXPECT_TRUE(presses().empty()) << "a seek with no TIDAL running";
+}
+
 }  // namespace
