@@ -28,6 +28,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <csignal>
 #include <sys/stat.h>
 
@@ -237,11 +238,15 @@ protected:
     }
 
     // Runs `send <argument>` and waits for it to end, serving the players meanwhile.
-    int send(const QString& argument)
+    int send(const QString& argument) { return runOnce({u"send"_s, argument}); }
+    // The same for `seek <arguments>`.
+    int seek(const QStringList& arguments) { return runOnce(QStringList{u"seek"_s} + arguments); }
+
+    int runOnce(const QStringList& arguments)
     {
         QProcess process;
         process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        process.start(QString::fromLatin1(AdapterClient::perlPath), {script, framework, u"send"_s, argument});
+        process.start(QString::fromLatin1(AdapterClient::perlPath), QStringList{script, framework} + arguments);
         EXPECT_TRUE(waitUntil([&] { return process.state() == QProcess::NotRunning; }));
         return process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
     }
@@ -356,6 +361,62 @@ TEST_F(MprisAdapterTest, CommandsReachThePlayerTheStreamNames)
         EXPECT_EQ(send(QString::fromLatin1(unknown)), 0) << unknown;
     EXPECT_TRUE(player.isPlaying());
     EXPECT_EQ(player.currentIndex(), 0);
+}
+
+TEST_F(MprisAdapterTest, TheSettingsAndWhetherThePlayerSeeksAreTold)
+{
+    DemoPlayer& player = addPlayer(u"tidal"_s, u"com.tidal.desktop"_s);
+    player.play();
+    Stream stream;
+    const auto first = stream.waitForTitle(u"Song 1"_s);
+    ASSERT_TRUE(first);
+    EXPECT_EQ(first->value(u"shuffle"_s), QJsonValue(false));
+    EXPECT_EQ(first->value(u"repeat"_s), QJsonValue(u"off"_s));
+    EXPECT_EQ(first->value(u"canSeek"_s), QJsonValue(true));
+
+    const std::size_t before = stream.payloads().size();
+    player.setShuffle(true);
+    player.setLoopStatus(u"Track"_s);
+    EXPECT_TRUE(stream.waitFor([](const QJsonObject& p) {
+        return p.value(u"shuffle"_s) == QJsonValue(true) && p.value(u"repeat"_s) == QJsonValue(u"one"_s);
+    }, before));
+
+    // High Tide has neither setting.
+    DemoPlayer& highTide = addPlayer(MprisIdentity::of(MprisProfile::highTide));
+    highTide.play();
+    const auto told = stream.waitFor([](const QJsonObject& p) { return bundle(p) == TidalIdentity::bundleIdentifier && p.contains(u"title"_s) && !p.contains(u"shuffle"_s); }, before);
+    ASSERT_TRUE(told);
+    EXPECT_FALSE(told->contains(u"repeat"_s));
+}
+
+TEST_F(MprisAdapterTest, ASeekMovesTheTrackItNamesAndNoOther)
+{
+    DemoPlayer& player = addPlayer(u"tidal"_s, u"com.tidal.desktop"_s);
+    player.play();
+    player.pause();
+    const auto at = [&](double seconds) {
+        return waitUntil([&] { return std::abs(double(player.positionMicroseconds()) / 1e6 - seconds) < 0.01; });
+    };
+
+    // No stream: `seek` finds the player itself.
+    EXPECT_EQ(seek({u"50"_s}), 0);
+    EXPECT_TRUE(at(50));
+
+    Stream stream;
+    ASSERT_TRUE(stream.waitForTitle(u"Song 1"_s));
+    EXPECT_EQ(seek({u"93.5"_s, u"/app/vellum/test/track/1"_s}), 0);
+    EXPECT_TRUE(at(93.5));
+    // Meant for a track that no longer plays: nothing moves. Then one for the track that does,
+    // handled after the first: one move in all.
+    QSignalSpy moves(&player, &DemoPlayer::seeked);
+    EXPECT_EQ(seek({u"10"_s, u"/app/vellum/test/track/2"_s}), 0);
+    EXPECT_EQ(seek({u"20"_s}), 0);
+    EXPECT_TRUE(at(20));
+    EXPECT_EQ(moves.size(), 1);
+
+    for (const QStringList& refused : {QStringList{u"-5"_s}, QStringList{u"1e2"_s}, QStringList{}})
+        EXPECT_EQ(seek(refused), 2) << refused.join(u' ').toStdString();
+    EXPECT_TRUE(at(20));
 }
 
 TEST_F(MprisAdapterTest, WithoutAStreamSendPicksAPlayingPlayerElseAPausedOne)
