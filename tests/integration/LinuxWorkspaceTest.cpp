@@ -12,11 +12,13 @@
 #include "QtPrinters.h"
 #include "TidalIdentity.h"
 #include "Wait.h"
+#include "X11Probe.h"
 
 #include <QDBusConnectionInterface>
 #include <QDBusServiceWatcher>
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -124,6 +126,50 @@ TEST_F(LinuxWorkspaceTest, OpenTidalLaunchesTheFirstInstalledClient)
     const uint pid = QDBusConnection::sessionBus().interface()->servicePid(launched).value();
     ASSERT_GT(pid, 0u);
     ::kill(pid_t(pid), SIGTERM);
+}
+
+TEST_F(LinuxWorkspaceTest, OpenTidalAsksARunningTidalToRaiseItself)
+{
+    DemoPlayerProcess player({.hidden = true});
+    ASSERT_TRUE(player.start());
+    m_workspace = std::make_unique<LinuxWorkspace>(QDBusConnection::sessionBus());
+    ASSERT_TRUE(shows(TidalIdentity::bundleIdentifier, {{int(player.processId())}}));
+    Platform::install(std::shared_ptr<Workspace>(std::move(m_workspace)), {});
+    X11Probe probe;
+    ASSERT_TRUE(probe.visibleWindows(player.processId()).isEmpty());
+
+    NowPlayingStore store(NowPlayingStore::Options{.resourceDirectory = QStringLiteral("/nonexistent"),
+                                                   .catalogueUrl = LoopbackHttpServer::unreachableUrl});
+    store.openTidal();
+    EXPECT_TRUE(waitUntil([&] { return !probe.visibleWindows(player.processId()).isEmpty(); }, 15s));
+}
+
+TEST_F(LinuxWorkspaceTest, ATidalThatCannotRaiseItselfIsBroughtForwardByTheWindowManager)
+{
+    X11Probe probe;
+    QProcess windowManager;
+    windowManager.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    windowManager.start(QStringLiteral("openbox"), {QStringLiteral("--sm-disable")});
+    ASSERT_TRUE(waitUntil([&] { return probe.hasSelectionOwner("WM_S0"); }, 15s)) << "openbox is missing";
+
+    DemoPlayerProcess tidal({.cannotRaise = true});
+    ASSERT_TRUE(tidal.start());
+    ASSERT_TRUE(waitUntil([&] { return probe.activeProcess() == quint32(tidal.processId()); }, 15s));
+    // Another application's window comes up later and takes the focus.
+    DemoPlayerProcess other({.instance = QStringLiteral("other"), .desktopEntry = QStringLiteral("org.example.Other")});
+    ASSERT_TRUE(other.start());
+    ASSERT_TRUE(waitUntil([&] { return probe.activeProcess() == quint32(other.processId()); }, 15s));
+
+    m_workspace = std::make_unique<LinuxWorkspace>(QDBusConnection::sessionBus());
+    ASSERT_TRUE(shows(TidalIdentity::bundleIdentifier, {{int(tidal.processId())}}));
+    Platform::install(std::shared_ptr<Workspace>(std::move(m_workspace)), {});
+    NowPlayingStore store(NowPlayingStore::Options{.resourceDirectory = QStringLiteral("/nonexistent"),
+                                                   .catalogueUrl = LoopbackHttpServer::unreachableUrl});
+    store.openTidal();
+    EXPECT_TRUE(waitUntil([&] { return probe.activeProcess() == quint32(tidal.processId()); }, 15s));
+
+    windowManager.terminate();
+    windowManager.waitForFinished(5000);
 }
 
 TEST_F(LinuxWorkspaceTest, WithNoClientInstalledOpenTidalAsksTheDefaultHttpsHandler)

@@ -118,6 +118,10 @@ bool DemoPlayerProcess::start()
         arguments << QStringLiteral("--play");
     if (m_options.empty)
         arguments << QStringLiteral("--empty");
+    if (m_options.hidden)
+        arguments << QStringLiteral("--hidden");
+    if (m_options.cannotRaise)
+        arguments << QStringLiteral("--cannot-raise");
     if (!m_options.profile.isEmpty())
         arguments << QStringLiteral("--profile=") + m_options.profile;
     if (!m_options.artUrlBase.isEmpty())

@@ -54,6 +54,8 @@ public:
                                // with that client's desktop entry
         QString artUrlBase;    // where tidal-hifi's covers are
         bool noMpris = false;  // off the bus: only its window's menu controls it
+        bool hidden = false;      // its window not shown
+        bool cannotRaise = false; // says on the bus that it cannot bring its window forward
     };
 
     explicit DemoPlayerProcess(Options options);

@@ -56,6 +56,15 @@ std::optional<quint32> X11Probe::cardinal(quint32 window, const char* property)
     return *static_cast<const quint32*>(xcb_get_property_value(reply.get()));
 }
 
+std::optional<quint32> X11Probe::activeProcess()
+{
+    Reply<xcb_get_property_reply_t> reply(xcb_get_property_reply(m_connection,
+        xcb_get_property(m_connection, 0, m_root, atom("_NET_ACTIVE_WINDOW"), XCB_ATOM_WINDOW, 0, 1), nullptr));
+    if (!reply || reply->format != 32 || xcb_get_property_value_length(reply.get()) < 4)
+        return std::nullopt;
+    return cardinal(*static_cast<const quint32*>(xcb_get_property_value(reply.get())), "_NET_WM_PID");
+}
+
 QStringList X11Probe::atomNames(quint32 window, const char* property)
 {
     QStringList names;

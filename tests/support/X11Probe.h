@@ -41,6 +41,9 @@ public:
     QStringList atomNames(quint32 window, const char* property);
     std::optional<quint32> cardinal(quint32 window, const char* property);
 
+    // The process owning the window the window manager says is active (_NET_ACTIVE_WINDOW).
+    std::optional<quint32> activeProcess();
+
     // Asks the window to close, as a window manager does (WM_DELETE_WINDOW).
     void requestClose(quint32 window);
 

@@ -48,7 +48,7 @@ void MprisObject::addProperties()
         { rootInterface, QStringLiteral("Identity"), QStringLiteral("s"), constant(m_identity.identity), {} },
         { rootInterface, QStringLiteral("DesktopEntry"), QStringLiteral("s"), constant(m_identity.desktopEntry), {} },
         { rootInterface, QStringLiteral("CanQuit"), QStringLiteral("b"), constant(true), {} },
-        { rootInterface, QStringLiteral("CanRaise"), QStringLiteral("b"), constant(true), {} },
+        { rootInterface, QStringLiteral("CanRaise"), QStringLiteral("b"), constant(m_identity.canRaise), {} },
         { rootInterface, QStringLiteral("HasTrackList"), QStringLiteral("b"), constant(false), {} },
         { rootInterface, QStringLiteral("SupportedUriSchemes"), QStringLiteral("as"), constant(QStringList()), {} },
         { rootInterface, QStringLiteral("SupportedMimeTypes"), QStringLiteral("as"), constant(QStringList()), {} },
@@ -91,7 +91,10 @@ void MprisObject::addMethods()
     const auto plain = [](const std::function<void()>& action) { return [action](const QVariantList&) { action(); }; };
     const QString position = QStringLiteral("x");
     m_methods = {
-        { rootInterface, QStringLiteral("Raise"), {}, plain([this] { emit raiseRequested(); }) },
+        { rootInterface, QStringLiteral("Raise"), {}, plain([this] {
+            if (m_identity.canRaise)
+                emit raiseRequested();
+        }) },
         { rootInterface, QStringLiteral("Quit"), {}, plain([this] { emit quitRequested(); }) },
         { playerInterface, QStringLiteral("Next"), {}, plain([player] { player->next(); }) },
         { playerInterface, QStringLiteral("Previous"), {}, plain([player] { player->previous(); }) },

@@ -30,6 +30,8 @@ struct MprisIdentity {
     QString desktopEntry = TidalIdentity::bundleIdentifier;
     QString identity = QStringLiteral("Vellum Demo Player");
     MprisProfile profile = MprisProfile::demo;
+    // Whether it offers to bring its window forward itself (CanRaise, Raise).
+    bool canRaise = true;
 
     // The names the profile's client publishes (for `demo`, the defaults above).
     static MprisIdentity of(MprisProfile profile);

@@ -41,6 +41,8 @@ int main(int argc, char** argv)
     const QCommandLineOption emptyOption(QStringLiteral("empty"),
         QStringLiteral("Start with an empty playlist: a player with no track."));
     const QCommandLineOption hiddenOption(QStringLiteral("hidden"), QStringLiteral("Do not show the window."));
+    const QCommandLineOption cannotRaiseOption(QStringLiteral("cannot-raise"),
+        QStringLiteral("Say on the bus that the player cannot bring its window forward (CanRaise false)."));
     const QCommandLineOption noMprisOption(QStringLiteral("no-mpris"),
         QStringLiteral("Do not publish the player on the bus; only the window's Playback menu controls it."));
     const QCommandLineOption printStateOption(QStringLiteral("print-state"),
@@ -51,7 +53,7 @@ int main(int argc, char** argv)
         QStringLiteral("Where to write the covers (default: a temporary directory removed at exit)."),
         QStringLiteral("dir"));
     parser.addOptions({profileOption, instanceOption, desktopEntryOption, identityOption, artUrlBaseOption, playOption,
-        emptyOption, hiddenOption, noMprisOption, printStateOption, unlessTidalRunsOption, coverDirOption});
+        emptyOption, hiddenOption, cannotRaiseOption, noMprisOption, printStateOption, unlessTidalRunsOption, coverDirOption});
     parser.process(app);
     if (parser.isSet(unlessTidalRunsOption)) {
         if (const std::optional<QString> tidal = tidalPlayerOnBus(QDBusConnection::sessionBus(), TidalIdentities::forUser())) {
@@ -72,6 +74,7 @@ int main(int argc, char** argv)
         identity.desktopEntry = parser.value(desktopEntryOption);
     if (parser.isSet(identityOption))
         identity.identity = parser.value(identityOption);
+    identity.canRaise = !parser.isSet(cannotRaiseOption);
 
     QuitOnTermination quitOnTermination;  // so that the covers' temporary directory is removed
 
