@@ -11,10 +11,13 @@
 #include "PlayerView.h"
 #include "ControlsRow.h"
 #include "ControlButton.h"
+#include "TopBarButton.h"
 #include "QtPrinters.h"
 #include "Wait.h"
 #include "X11Probe.h"
 
+#include <QDBusConnectionInterface>
+#include <QDBusServiceWatcher>
 #include <QDir>
 #include <QFileInfo>
 #include <QTemporaryDir>
@@ -23,6 +26,7 @@
 
 #include <algorithm>
 #include <csignal>
+#include <functional>
 
 namespace {
 
@@ -30,8 +34,9 @@ using namespace std::chrono_literals;
 
 constexpr QSize panelSize(372, 372);
 
-// Where the panel's Next button is, as the same view lays it out here.
-QPoint nextButtonCentre(bool showsTrack)
+// A point of the panel, in its coordinates, as the same view lays it out here with a
+// track shown (seekable, 200 s long) or idle.
+QPoint panelPoint(bool showsTrack, const std::function<QPoint(const PlayerView&)>& where)
 {
     NowPlayingStore store(NowPlayingStore::Options{.resourceDirectory = QStringLiteral("/nonexistent"),
                                                    .catalogueUrl = LoopbackHttpServer::unreachableUrl});
@@ -42,13 +47,28 @@ QPoint nextButtonCentre(bool showsTrack)
         record.artist = QStringLiteral("Artist");
         record.duration = 200;
         record.elapsed = 10;
+        record.canSeek = true;
     }
     store.previewInject(record, std::nullopt);
     PlayerView view(store);
     view.resize(panelSize);
     view.show();
-    QWidget* next = view.controls()->buttons()[3];
-    return next->mapTo(&view, next->rect().center());
+    return where(view);
+}
+
+QPoint centreOf(const PlayerView& view, const QWidget* widget)
+{
+    return widget->mapTo(&view, widget->rect().center());
+}
+
+QPoint controlCentre(bool showsTrack, int index)
+{
+    return panelPoint(showsTrack, [index](const PlayerView& view) { return centreOf(view, view.controls()->buttons()[index]); });
+}
+
+QPoint nextButtonCentre(bool showsTrack)
+{
+    return controlCentre(showsTrack, 3);
 }
 
 // A rectangle of the panel around the title, in the panel's coordinates.
@@ -270,6 +290,48 @@ TEST_F(ShellTest, PanelsNextReachesTidalWhileAnotherPlayerIsCurrent)
 
     EXPECT_TRUE(waitUntil([&] { return tidal.read(QStringLiteral("title")) != tidalTitle; }, 15s));
     EXPECT_EQ(other.read(QStringLiteral("title")), otherTitle);
+}
+
+TEST_F(ShellTest, PlayInTheIdlePanelStartsTidal)
+{
+    QTemporaryDir dataHome;
+    ASSERT_TRUE(dataHome.isValid());
+    ASSERT_TRUE(QDir(dataHome.path()).mkpath(QStringLiteral("applications")));
+    QFile entry(dataHome.filePath(QStringLiteral("applications/tidal-hifi.desktop")));
+    ASSERT_TRUE(entry.open(QIODevice::WriteOnly));
+    entry.write("[Desktop Entry]\nType=Application\nName=TIDAL\nExec=" VELLUM_DEMO_PLAYER " --instance=launched --hidden\n");
+    entry.close();
+    QProcessEnvironment environment = vellumEnvironment();
+    environment.insert(QStringLiteral("XDG_DATA_HOME"), dataHome.path());
+    startVellum(vellum, environment);
+    ASSERT_TRUE(watcher.waitForRegistration(1, 15s));
+
+    const QString launched = QStringLiteral("org.mpris.MediaPlayer2.launched");
+    QDBusServiceWatcher registration(launched, QDBusConnection::sessionBus(), QDBusServiceWatcher::WatchForRegistration);
+    bool registered = false;
+    QObject::connect(&registration, &QDBusServiceWatcher::serviceRegistered, [&] { registered = true; });
+
+    watcher.activate({640, 20});
+    ASSERT_TRUE(waitForPanel(true));
+    click(panel()->topLeft() + controlCentre(false, 2));
+    EXPECT_TRUE(waitUntil([&] { return registered; }, 15s)) << "the installed client was launched";
+
+    const uint pid = QDBusConnection::sessionBus().interface()->servicePid(launched).value();
+    if (pid > 0)
+        ::kill(pid_t(pid), SIGTERM);
+}
+
+TEST_F(ShellTest, OpenTidalInThePanelBringsARunningTidalForward)
+{
+    DemoPlayerProcess tidal({.hidden = true});
+    ASSERT_TRUE(tidal.start());
+    startVellumWithItem();
+    ASSERT_TRUE(x11.visibleWindows(tidal.processId()).isEmpty());
+
+    watcher.activate({640, 20});
+    ASSERT_TRUE(waitForPanel(true));
+    click(panel()->topLeft() + panelPoint(false, [](const PlayerView& view) { return centreOf(view, view.topBar()); }));
+    EXPECT_TRUE(waitUntil([&] { return !x11.visibleWindows(tidal.processId()).isEmpty(); }, 15s));
 }
 
 TEST_F(ShellTest, QuitInThePanelsMenuEndsVellum)
