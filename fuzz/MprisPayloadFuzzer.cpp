@@ -4,7 +4,8 @@
 // read back the way Vellum reads it. Besides crashes, it checks that every such line
 // reaches Vellum whole: one payload, with the texts, state and time the helper meant; that a
 // web cover's address travels as the player gave it; that a player whose track ids were
-// found not to hold is never told with one; and that no text, sent or read back, is longer
+// found not to hold is never told with one; that the player's settings arrive as it has
+// them; and that no text, sent or read back, is longer
 // than the texts' cap.
 //
 // Besides the player's properties, the input may name the player with
@@ -101,6 +102,17 @@ void checkReadBack(const QJsonObject& payload, const PlayerState& state, qint64 
         mismatch("artworkURL", line);
     if (!state.trackIdHolds && record.contentItemIdentifier)
         mismatch("contentItemIdentifier of a track id that does not hold", line);
+    if (record.shuffle != state.settings.shuffle || record.canSeek != state.canSeek)
+        mismatch("shuffle or canSeek", line);
+    static const std::pair<const char*, RepeatMode> loops[] = {
+        {"None", RepeatMode::off}, {"Playlist", RepeatMode::all}, {"Track", RepeatMode::one}};
+    std::optional<RepeatMode> repeat;
+    for (const auto& [loopStatus, mode] : loops) {
+        if (state.settings.loopStatus == QLatin1StringView(loopStatus))
+            repeat = mode;
+    }
+    if (record.repeat != repeat)
+        mismatch("repeat", line);
 }
 
 }  // namespace
