@@ -95,6 +95,8 @@ void PrintTo(const IntakeCase& c, std::ostream* os)
 constexpr const char* tidalA = R"("bundleIdentifier":"com.tidal.desktop","title":"A","artist":"Band")";
 constexpr const char* tidalAMoved =
     R"("bundleIdentifier":"com.tidal.desktop","title":"A","artist":"Band","elapsedTime":30)";
+constexpr const char* tidalAShuffled =
+    R"("bundleIdentifier":"com.tidal.desktop","title":"A","artist":"Band","shuffle":true,"repeat":"one")";
 constexpr const char* tidalB = R"("bundleIdentifier":"com.tidal.desktop","title":"B","artist":"Band")";
 constexpr const char* tidalUntitled = R"("bundleIdentifier":"com.tidal.desktop","artist":"Band")";
 constexpr const char* browser = R"("bundleIdentifier":"org.mozilla.firefox","title":"Video","playing":true)";
@@ -139,6 +141,8 @@ INSTANTIATE_TEST_SUITE_P(
                    tidal, 2},
         IntakeCase{"sameTrackKeepsItsImage", {{tidalA, Art::twoByTwo}, {tidalAMoved, Art::threeByThree}}, u"A"_s, 2,
                    tidal, 2},
+        IntakeCase{"settingsChangedOnTheSameTrackKeepItsImage", {{tidalA, Art::twoByTwo}, {tidalAShuffled}}, u"A"_s,
+                   2, tidal, 2},
         IntakeCase{"sameTrackFillsAMissingImage", {{tidalA}, {tidalAMoved, Art::threeByThree}}, u"A"_s, 3, tidal, 2},
         IntakeCase{"invalidBase64LeavesNone", {{tidalA, Art::notBase64}}, u"A"_s, 0, tidal, 1},
         IntakeCase{"unpaddedBase64LeavesNone", {{tidalA, Art::unpadded}}, u"A"_s, 0, tidal, 1},
