@@ -29,8 +29,8 @@ ControlButton::ControlButton(QString system, QString label, qreal size, bool dim
     , m_label(std::move(label))
     , m_size(size)
     , m_dim(dim)
-    , m_path(Symbols::glyph(m_system, m_size, QFont::DemiBold))
 {
+    rebuildPath();
     setAccessibleName(m_label);
     setFocusPolicy(Qt::NoFocus);
     setFrame(QRectF(0, 0, side(), side()));
@@ -50,10 +50,31 @@ void ControlButton::setSymbol(const QString& system, const QString& label)
         return;
     m_system = system;
     m_label = label;
-    m_shadow = QImage();
-    m_path = Symbols::glyph(m_system, m_size, QFont::DemiBold);
+    rebuildPath();
     setAccessibleName(m_label);
     emit appearanceChanged();
+}
+
+void ControlButton::setState(const QString& state, const QString& stateText, bool lit)
+{
+    m_state = state;
+    setAccessibleDescription(stateText);
+    if (lit == m_lit)
+        return;
+    m_lit = lit;
+    rebuildPath();
+    emit appearanceChanged();
+}
+
+void ControlButton::rebuildPath()
+{
+    m_path = Symbols::glyph(m_system, m_size, QFont::DemiBold);
+    if (m_lit) {
+        // Centred under the glyph's own box, so each glyph carries it at the same distance.
+        const qreal radius = dotDiameter / 2;
+        m_path.addEllipse(QPointF(0, m_path.boundingRect().bottom() + dotGap + radius), radius, radius);
+    }
+    m_shadow = QImage();
 }
 
 void ControlButton::setFrame(const QRectF& frame)
@@ -70,7 +91,7 @@ qreal ControlButton::currentScale() const
 
 qreal ControlButton::glyphOpacity() const
 {
-    if (!m_dim)
+    if (!m_dim || m_lit)
         return 1.0;
     return 0.7 + 0.25 * m_hover.currentValue().toReal();
 }

@@ -9,7 +9,9 @@
 
 // One transport button: a glyph in a square frame of side `size` + 14 that takes clicks
 // and hover anywhere in the square. Hovering scales the whole button by 1.12 and lifts a
-// dim glyph from 0.7 to 0.95 opacity, with a 0.12 s ease-out animation.
+// dim glyph from 0.7 to 0.95 opacity, with a 0.12 s ease-out animation. A lit button (a
+// setting that is on) draws its glyph in full white, hovered or not, with a dot of 4
+// centred 3 below it, inside the frame.
 //
 // The button paints nothing itself: the row it sits in draws it with `paintGlyph`, so
 // that the hover scale and the shadow may reach outside the button's own square.
@@ -19,6 +21,8 @@ class ControlButton : public QAbstractButton {
 public:
     static constexpr qreal hoverScale = 1.12;
     static constexpr int hoverMilliseconds = 120;
+    static constexpr qreal dotDiameter = 4;
+    static constexpr qreal dotGap = 3;  // from the glyph's bottom to the dot's top
 
     ControlButton(QString system, QString label, qreal size, bool dim, std::function<void()> action,
                   QWidget* parent = nullptr);
@@ -32,6 +36,13 @@ public:
 
     // The symbol and label change together (play and pause).
     void setSymbol(const QString& system, const QString& label);
+
+    // The setting a toggle shows: `state` as a description reports it ("on", "off", "one",
+    // "unknown"; empty for a button that is no toggle), `stateText` what assistive
+    // technology reads after the name, `lit` whether it draws as on.
+    void setState(const QString& state, const QString& stateText, bool lit);
+    const QString& state() const { return m_state; }
+    bool lit() const { return m_lit; }
 
     // The frame in the parent's coordinates, exact to fractions of a pixel; the widget's
     // geometry is this frame rounded to whole pixels.
@@ -58,15 +69,18 @@ protected:
 
 private:
     void setHovering(bool hovering);
+    void rebuildPath();
     const QImage& shadowImage(qreal ratio) const;
 
     QString m_system;
     QString m_label;
     qreal m_size;
     bool m_dim;
+    bool m_lit = false;
+    QString m_state;
     bool m_hovering = false;
     QRectF m_frame;
     QVariantAnimation m_hover;  // 0 at rest, 1 hovered
     mutable QImage m_shadow;    // the glyph's blurred shadow at the last pixel ratio
-    QPainterPath m_path;        // the glyph's outline, centred on (0, 0)
+    QPainterPath m_path;        // the glyph's outline, centred on (0, 0), and the dot when lit
 };

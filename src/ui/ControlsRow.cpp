@@ -11,7 +11,9 @@
 
 namespace {
 
+constexpr int shuffleIndex = 0;
 constexpr int playPauseIndex = 2;
+constexpr int repeatIndex = 4;
 
 }  // namespace
 
@@ -26,6 +28,8 @@ ControlsRow::ControlsRow(NowPlayingStore& store, QWidget* parent)
         new ControlButton(QStringLiteral("forward.fill"), QStringLiteral("Next"), 19, false, [s] { s->next(); }, this),
         new ControlButton(QStringLiteral("repeat"), QStringLiteral("Repeat"), 15, true, [s] { s->toggleRepeat(); }, this),
     };
+    setShuffle(std::nullopt);
+    setRepeat(std::nullopt);
     for (ControlButton* button : m_buttons) {
         connect(button, &ControlButton::appearanceChanged, this, [this, button] {
             update(button->paintArea().toAlignedRect());
@@ -40,6 +44,32 @@ void ControlsRow::setPlaying(bool playing)
         m_buttons[playPauseIndex]->setSymbol(QStringLiteral("pause.fill"), QStringLiteral("Pause"));
     else
         m_buttons[playPauseIndex]->setSymbol(QStringLiteral("play.fill"), QStringLiteral("Play"));
+}
+
+void ControlsRow::setShuffle(std::optional<bool> shuffle)
+{
+    ControlButton* button = m_buttons[shuffleIndex];
+    if (!shuffle)
+        button->setState(QStringLiteral("unknown"), QString(), false);
+    else if (*shuffle)
+        button->setState(QStringLiteral("on"), QStringLiteral("On"), true);
+    else
+        button->setState(QStringLiteral("off"), QStringLiteral("Off"), false);
+}
+
+void ControlsRow::setRepeat(std::optional<RepeatMode> repeat)
+{
+    ControlButton* button = m_buttons[repeatIndex];
+    const bool one = repeat == RepeatMode::one;
+    button->setSymbol(one ? QStringLiteral("repeat.1") : QStringLiteral("repeat"), QStringLiteral("Repeat"));
+    if (!repeat)
+        button->setState(QStringLiteral("unknown"), QString(), false);
+    else if (*repeat == RepeatMode::off)
+        button->setState(QStringLiteral("off"), QStringLiteral("Off"), false);
+    else if (*repeat == RepeatMode::all)
+        button->setState(QStringLiteral("on"), QStringLiteral("All"), true);
+    else
+        button->setState(QStringLiteral("one"), QStringLiteral("One"), true);
 }
 
 void ControlsRow::setGroupOpacity(qreal opacity)

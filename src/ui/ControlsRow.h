@@ -1,8 +1,11 @@
 #pragma once
 
+#include "NowPlaying.h"
+
 #include <QWidget>
 
 #include <array>
+#include <optional>
 
 class ControlButton;
 class NowPlayingStore;
@@ -25,6 +28,13 @@ public:
 
     // The play/pause button shows "pause.fill" / "Pause" while playing, else "play.fill" / "Play".
     void setPlaying(bool playing);
+
+    // Shuffle and repeat show the player's settings: lit while on ("repeat.1" for one track),
+    // dim while off or when the player has no such setting. Assistive technology reads the
+    // setting after the name: "On" / "Off" for shuffle, "Off" / "All" / "One" for repeat,
+    // nothing when unknown.
+    void setShuffle(std::optional<bool> shuffle);
+    void setRepeat(std::optional<RepeatMode> repeat);
 
     // The whole row drawn at this opacity, over the buttons' own.
     void setGroupOpacity(qreal opacity);

@@ -38,6 +38,13 @@ PlayerView::PlayerView(NowPlayingStore& store, QWidget* parent)
     m_topBar->move(int(overlayInset), int(overlayInset));
     connect(m_topBar, &QAbstractButton::clicked, this, [this] { m_store.openTidal(); });
 
+    connect(progressBar(), &ProgressBar::seekRequested, this, &PlayerView::seekTo);
+    // A little after the hold's end, as the clock it is measured on is not the timer's.
+    m_seekHoldEnd.setSingleShot(true);
+    m_seekHoldEnd.setTimerType(Qt::PreciseTimer);
+    m_seekHoldEnd.setInterval(int(SeekHold::holdSeconds * 1000) + 50);
+    connect(&m_seekHoldEnd, &QTimer::timeout, this, &PlayerView::refreshProgress);
+
     connect(&store, &NowPlayingStore::nowChanged, this, &PlayerView::refreshRecord);
     connect(&store, &NowPlayingStore::artworkChanged, this, &PlayerView::refreshArtwork);
     connect(&store, &NowPlayingStore::tickChanged, this, &PlayerView::refreshProgress);
@@ -87,8 +94,18 @@ void PlayerView::refreshRecord()
     const NowPlaying& now = m_store.now();
     const bool track = now.hasTrack();
     m_trackInfo->setRecord(now);
-    m_trackInfo->controls()->setPlaying(now.isPlaying());
-    m_idleInfo->controls()->setPlaying(now.isPlaying());
+    for (ControlsRow* row : {m_trackInfo->controls(), m_idleInfo->controls()}) {
+        row->setPlaying(now.isPlaying());
+        row->setShuffle(now.shuffle);
+        row->setRepeat(now.repeat);
+    }
+    // A position picked for one track means nothing for the next.
+    if (QString key = now.trackKey(); key != m_trackKey) {
+        m_trackKey = std::move(key);
+        progressBar()->cancelSeek();
+        m_seekHold.clear();
+    }
+    progressBar()->setSeekable(track && now.isSeekable());
     m_trackInfo->setVisible(track);
     m_idleInfo->setVisible(!track);
     layoutOverlay();
@@ -107,7 +124,17 @@ void PlayerView::refreshProgress()
     if (!isVisible() || !showsTrack())
         return;
     const NowPlaying& now = m_store.now();
-    progressBar()->setValues(now.livePosition(m_clock()), now.duration.value_or(0));
+    const double time = m_clock();
+    progressBar()->setValues(m_seekHold.shown(now.livePosition(time), time), now.duration.value_or(0));
+}
+
+void PlayerView::seekTo(double position)
+{
+    const NowPlaying& now = m_store.now();
+    m_seekHold.start(position, now.isPlaying() ? now.playbackRate.value_or(1) : 0, m_clock());
+    m_seekHoldEnd.start();
+    m_store.seek(position);
+    refreshProgress();
 }
 
 void PlayerView::showEvent(QShowEvent* event)

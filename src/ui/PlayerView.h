@@ -1,6 +1,9 @@
 #pragma once
 
+#include "SeekHold.h"
+
 #include <QImage>
+#include <QTimer>
 #include <QWidget>
 
 #include <functional>
@@ -22,7 +25,8 @@ class TrackInfo;
 // whatever the desktop's theme. A secondary click opens a small menu.
 //
 // The view follows the store: a new record refreshes texts and buttons, new artwork the
-// background, and the store's tick only the progress bar and elapsed time. Background,
+// background, and the store's tick only the progress bar and elapsed time. A position
+// picked on the bar goes to the store, and the bar holds it until the player follows. Background,
 // cover and scrim are drawn once into a cached image per cover and pixel ratio; the
 // coverless one is kept apart, as every new track shows it until its cover arrives.
 class PlayerView : public QWidget {
@@ -81,6 +85,7 @@ private:
     void refreshRecord();
     void refreshArtwork();
     void refreshProgress();
+    void seekTo(double position);
     void layoutOverlay();
     const QImage& backdrop(qreal ratio);
     static QImage renderBackdrop(const std::optional<QImage>& artwork, qreal ratio);
@@ -90,6 +95,9 @@ private:
     TopBarButton* m_topBar;
     TrackInfo* m_trackInfo;
     IdleInfo* m_idleInfo;
+    QString m_trackKey;   // the track shown, whose position a seek picks
+    SeekHold m_seekHold;
+    QTimer m_seekHoldEnd;  // shows the live position again once the hold has run out
     QImage m_backdrop;         // cover and scrim, clipped to the rounded square
     qint64 m_backdropKey = 0;  // the cover it was drawn from
     QImage m_idleBackdrop;     // the same without a cover

@@ -35,8 +35,12 @@ QJsonObject describePlayerView(PlayerView& view)
     buttons.append(button(top->glyph().system(), top->accessibleName(), QRectF(top->geometry())));
     const ControlsRow* row = view.controls();
     const QPointF rowOrigin = row->mapTo(&view, QPoint(0, 0));
-    for (const ControlButton* control : row->buttons())
-        buttons.append(button(control->system(), control->accessibleName(), control->frame().translated(rowOrigin)));
+    for (const ControlButton* control : row->buttons()) {
+        QJsonObject entry = button(control->system(), control->accessibleName(), control->frame().translated(rowOrigin));
+        if (!control->state().isEmpty())
+            entry["state"] = control->state();
+        buttons.append(entry);
+    }
     description["buttons"] = buttons;
 
     if (view.showsTrack()) {
@@ -45,7 +49,8 @@ QJsonObject describePlayerView(PlayerView& view)
         description["artist"] = view.trackInfo()->artistLine();
         const ProgressBar* progress = view.progressBar();
         description["progress"] = QJsonObject{
-            {"fraction", progress->fraction()}, {"elapsed", progress->elapsedText()}, {"total", progress->totalText()}};
+            {"fraction", progress->fraction()}, {"elapsed", progress->elapsedText()}, {"total", progress->totalText()},
+            {"seekable", progress->isSeekable()}};
     } else {
         description["block"] = "idle";
         description["heading"] = QJsonArray::fromStringList(view.idleInfo()->headingLines());

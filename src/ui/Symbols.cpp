@@ -80,6 +80,12 @@ constexpr qreal repeatCornerRadius = 0.15;
 constexpr qreal repeatTailStart = 0.1;   // of the loop's half height: where a half leaves its side
 constexpr qreal repeatTipInset = 0.12;   // from the far side of the loop to a head's tip
 
+// repeat.1: the repeat loop with a "1" in its middle, drawn with a lighter line so that it
+// stays clear of the loop's sides.
+constexpr qreal repeatOneHeight = 0.23;      // the stem's centre line, top to bottom
+constexpr qreal repeatOneFlag = 0.07;        // the flag's reach to the left and down from the top
+constexpr qreal repeatOneLineFactor = 0.75;  // of the line width
+
 // arrow.up.forward: a diagonal shaft with a right-angled head.
 constexpr qreal arrowSide = 0.7;
 constexpr qreal arrowHeadArm = 0.46;  // of the glyph's side
@@ -280,6 +286,18 @@ QPainterPath repeat(qreal width)
     return stroked(both, width);
 }
 
+QPainterPath repeatOne(qreal width)
+{
+    // The stem sits half the flag's reach right of the centre, so that the figure is centred.
+    const qreal top = -repeatOneHeight / 2;
+    const qreal stem = repeatOneFlag / 2;
+    QPainterPath one;
+    one.moveTo(stem - repeatOneFlag, top + repeatOneFlag);
+    one.lineTo(stem, top);
+    one.lineTo(stem, -top);
+    return repeat(width).united(stroked(one, width * repeatOneLineFactor));
+}
+
 QPainterPath arrowUpForward(qreal width)
 {
     const qreal reach = (arrowSide - regularLine) / 2;
@@ -331,13 +349,14 @@ struct Builder {
     QPainterPath (*build)(qreal line);  // given the line width in ems; in work units, anywhere
 };
 
-constexpr std::array<Builder, 8> builders{{
+constexpr std::array<Builder, 9> builders{{
     {u"shuffle", shuffle},
     {u"backward.fill", backwardFill},
     {u"play.fill", playFill},
     {u"pause.fill", pauseFill},
     {u"forward.fill", forwardFill},
     {u"repeat", repeat},
+    {u"repeat.1", repeatOne},
     {u"arrow.up.forward", arrowUpForward},
     {u"music.note", musicNote},
 }};

@@ -10,7 +10,7 @@ namespace Symbols {
 
 // Whether `name` is one of the known glyphs:
 // "shuffle", "backward.fill", "play.fill", "pause.fill", "forward.fill", "repeat",
-// "arrow.up.forward", "music.note".
+// "repeat.1" (the loop with a "1" in it), "arrow.up.forward", "music.note".
 bool contains(QStringView name);
 
 // The glyph's outline for filling with the non-zero rule (Qt::WindingFill), in logical

@@ -68,8 +68,9 @@ qreal TrackInfo::blockHeight() const
 void TrackInfo::layoutChildren()
 {
     const qreal top = origin().y() + textGroupHeight() + spacing;
-    // The bar's own drawing starts at its widget's top: it sits on a whole pixel.
-    m_progressBar->setGeometry(QRectF(origin().x(), std::round(top), blockWidth(), ProgressBar::preferredHeight()).toAlignedRect());
+    // The bar sits on a whole pixel.
+    const QRect bar = QRectF(origin().x(), std::round(top), blockWidth(), ProgressBar::barHeight).toAlignedRect();
+    m_progressBar->place(bar.topLeft(), bar.width());
     m_controls->place(QRectF(origin().x(), top + ProgressBar::preferredHeight() + spacing, blockWidth(), ControlsRow::rowHeight));
 }
 

@@ -63,6 +63,35 @@ TEST_F(PreviewTool, DescribesAPlayingTrackAtAFixedMoment)
     EXPECT_FALSE(run.output.contains("Record"));  // the album is shown nowhere
 }
 
+// The payload's own keys give the settings shown and whether the bar seeks.
+TEST_F(PreviewTool, DescribesThePlayersSettingsAndSeeking)
+{
+    struct Case {
+        QByteArray keys;
+        const char* shuffle;
+        const char* repeatSymbol;
+        const char* repeat;
+        bool seekable;
+    };
+    const Case cases[] = {
+        {"", "unknown", "repeat", "unknown", false},
+        {R"(,"shuffle":false,"repeat":"off","canSeek":true)", "off", "repeat", "off", true},
+        {R"(,"shuffle":true,"repeat":"all","canSeek":false)", "on", "repeat", "on", false},
+        {R"(,"repeat":"one","canSeek":true)", "unknown", "repeat.1", "one", true},
+    };
+    for (const Case& c : cases) {
+        const Outcome run = preview({QStringLiteral("--describe"),
+                                     payload(R"({"title":"Song","duration":200,"elapsedTime":50)" + c.keys + "}")});
+        ASSERT_EQ(run.exitCode, 0) << c.keys.constData();
+        const QJsonObject description = QJsonDocument::fromJson(run.output).object();
+        const QJsonArray buttons = description["buttons"].toArray();
+        EXPECT_EQ(buttons[1].toObject()["state"].toString(), QString::fromUtf8(c.shuffle)) << c.keys.constData();
+        EXPECT_EQ(buttons[5].toObject()["symbol"].toString(), QString::fromUtf8(c.repeatSymbol)) << c.keys.constData();
+        EXPECT_EQ(buttons[5].toObject()["state"].toString(), QString::fromUtf8(c.repeat)) << c.keys.constData();
+        EXPECT_EQ(description["progress"].toObject()["seekable"].toBool(), c.seekable) << c.keys.constData();
+    }
+}
+
 TEST_F(PreviewTool, RendersTheIdlePanelAtTwiceTheScale)
 {
     const QString png = directory.filePath(QStringLiteral("idle.png"));

@@ -14,11 +14,11 @@ namespace {
 
 const QStringView names[] = {
     u"shuffle", u"backward.fill", u"play.fill", u"pause.fill",
-    u"forward.fill", u"repeat", u"arrow.up.forward", u"music.note",
+    u"forward.fill", u"repeat", u"repeat.1", u"arrow.up.forward", u"music.note",
 };
 
 // Glyphs drawn with lines whose width follows the weight.
-const QStringView strokedNames[] = {u"shuffle", u"repeat", u"arrow.up.forward", u"music.note"};
+const QStringView strokedNames[] = {u"shuffle", u"repeat", u"repeat.1", u"arrow.up.forward", u"music.note"};
 
 constexpr int imageSize = 64;
 
@@ -105,6 +105,28 @@ TEST(SymbolsTest, HeavierWeightsDrawThickerLines)
         // Weights outside QFont's range draw like the nearest end of it.
         EXPECT_EQ(inkArea(name, QFont::Weight(1000)), inkArea(name, QFont::Black));
         EXPECT_EQ(inkArea(name, QFont::Weight(1)), inkArea(name, QFont::Thin));
+    }
+}
+
+// The "1" sits inside the loop, clear of it: the loop is the plain repeat glyph untouched,
+// and the middle, empty in that glyph, is inked.
+TEST(SymbolsTest, RepeatOneIsTheRepeatLoopWithAFigureInItsMiddle)
+{
+    for (const QFont::Weight weight : {QFont::Normal, QFont::DemiBold}) {
+        const QImage loop = rendered(Symbols::glyph(u"repeat", 40, weight), Qt::WindingFill);
+        const QImage one = rendered(Symbols::glyph(u"repeat.1", 40, weight), Qt::WindingFill);
+        EXPECT_EQ(Symbols::glyph(u"repeat.1", 40, weight).boundingRect(), Symbols::glyph(u"repeat", 40, weight).boundingRect());
+        int added = 0;
+        for (int y = 0; y < imageSize; ++y) {
+            for (int x = 0; x < imageSize; ++x) {
+                // A few levels of difference: the merged outline is flattened on its own.
+                ASSERT_GE(qAlpha(one.pixel(x, y)) + 3, qAlpha(loop.pixel(x, y))) << x << "," << y;
+                added += qAlpha(one.pixel(x, y)) > qAlpha(loop.pixel(x, y)) + 3 ? 1 : 0;
+            }
+        }
+        EXPECT_EQ(qAlpha(loop.pixel(imageSize / 2, imageSize / 2)), 0) << weight;
+        EXPECT_EQ(qAlpha(one.pixel(imageSize / 2 + 1, imageSize / 2)), 255) << weight;
+        EXPECT_GT(added, 20) << weight;
     }
 }
 
