@@ -11,6 +11,7 @@
 #include "PlayerView.h"
 #include "ControlsRow.h"
 #include "ControlButton.h"
+#include "ProgressBar.h"
 #include "TopBarButton.h"
 #include "QtPrinters.h"
 #include "Wait.h"
@@ -25,6 +26,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <csignal>
 #include <functional>
 
@@ -88,6 +90,17 @@ void click(QPoint point, int button = 1)
 {
     ASSERT_TRUE(run(QStringLiteral("xdotool"), {QStringLiteral("mousemove"), QString::number(point.x()),
         QString::number(point.y()), QStringLiteral("click"), QString::number(button)}));
+}
+
+// A press at `from`, a drag through `through` and a release there, as a hand makes it.
+void drag(QPoint from, const QList<QPoint>& through)
+{
+    QStringList arguments{QStringLiteral("mousemove"), QString::number(from.x()), QString::number(from.y()),
+        QStringLiteral("mousedown"), QStringLiteral("1")};
+    for (const QPoint point : through)
+        arguments << QStringLiteral("mousemove") << QString::number(point.x()) << QString::number(point.y());
+    arguments << QStringLiteral("mouseup") << QStringLiteral("1");
+    ASSERT_TRUE(run(QStringLiteral("xdotool"), arguments));
 }
 
 void pressKeys(const QStringList& keys)
@@ -290,6 +303,45 @@ TEST_F(ShellTest, PanelsNextReachesTidalWhileAnotherPlayerIsCurrent)
 
     EXPECT_TRUE(waitUntil([&] { return tidal.read(QStringLiteral("title")) != tidalTitle; }, 15s));
     EXPECT_EQ(other.read(QStringLiteral("title")), otherTitle);
+}
+
+TEST_F(ShellTest, AClickOrADragOnTheProgressBarMovesTidal)
+{
+    DemoPlayerProcess tidal({.play = true});
+    ASSERT_TRUE(tidal.start());
+    startVellumWithItem();
+    const QString title = tidal.read(QStringLiteral("title"));
+    ASSERT_TRUE(waitUntil([&] { return label().startsWith(QStringLiteral(" ") + title); }, 15s)) << label().toStdString();
+    const double length = tidal.read(QStringLiteral("mpris:length")).toDouble() / 1e6;
+    ASSERT_GT(length, 60);
+
+    watcher.activate({640, 20});
+    ASSERT_TRUE(waitForPanel(true));
+    const QPoint origin = panel()->topLeft();
+    const QRectF bar = [] {
+        QRectF rect;
+        panelPoint(true, [&rect](const PlayerView& view) {
+            const ProgressBar* progress = view.progressBar();
+            rect = progress->barRect().translated(progress->mapTo(&view, QPoint(0, 0)));
+            return QPoint();
+        });
+        return rect;
+    }();
+    const auto along = [&](double fraction) {
+        return origin + QPoint(int(bar.left() + bar.width() * fraction), int(bar.center().y()));
+    };
+    // Within a couple of seconds of the aim: a pixel of the bar is about a second, and the
+    // track plays on meanwhile.
+    const auto reaches = [&](double fraction) {
+        return waitUntil([&] { return std::abs(tidal.read(QStringLiteral("position")).toDouble() - fraction * length) < 3; }, 10s);
+    };
+
+    click(along(0.75));
+    EXPECT_TRUE(reaches(0.75)) << tidal.read(QStringLiteral("position")).toStdString();
+    // Dragged from a quarter, below the bar for a while, to a half.
+    drag(along(0.25), {along(0.35) + QPoint(0, 30), along(0.45), along(0.5)});
+    EXPECT_TRUE(reaches(0.5)) << tidal.read(QStringLiteral("position")).toStdString();
+    EXPECT_TRUE(panel()) << "the panel stays open";
 }
 
 TEST_F(ShellTest, PlayInTheIdlePanelStartsTidal)

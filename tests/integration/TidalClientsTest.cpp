@@ -17,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <csignal>
 
 namespace {
@@ -101,6 +102,11 @@ TEST_F(TidalClientsTest, TidalHifiIsFollowedAndControlledWhileAnotherPlayerPlays
     store.togglePlayPause();
     EXPECT_TRUE(waitUntil([&] { return store.now().isPlaying(); }));
     EXPECT_EQ(tidal.read(u"status"_s), u"Playing"_s);
+    // A seek reaches TIDAL's track too: its player, named by tidal-hifi's own track id.
+    ASSERT_TRUE(waitUntil([&] { return store.now().isSeekable(); }));
+    store.seek(100);
+    EXPECT_TRUE(waitUntil([&] { return std::abs(tidal.read(u"position"_s).toDouble() - 100) < 3; }))
+        << tidal.read(u"position"_s).toStdString();
     EXPECT_EQ(other.read(u"title"_s), otherTitle);
     EXPECT_EQ(other.read(u"status"_s), u"Playing"_s);
     EXPECT_EQ(m_session.accessibilityEnabled(), false);

@@ -160,7 +160,7 @@ QString DemoPlayerProcess::read(const QString& what) const
     if (m_options.noMpris)
         return printedState(what);
     QProcess playerctl;
-    const QStringList command = what == u"status" || what == u"shuffle" || what == u"loop"
+    const QStringList command = what == u"status" || what == u"shuffle" || what == u"loop" || what == u"position"
         ? QStringList{what}
         : QStringList{QStringLiteral("metadata"), what};
     playerctl.start(QStringLiteral("playerctl"), QStringList{QStringLiteral("--player=") + m_options.instance} + command);
