@@ -162,6 +162,16 @@ protected:
         ASSERT_TRUE(watcher.waitForRegistration(1, 15s));
     }
 
+    // vellum started beside a running TIDAL, its label showing TIDAL's title; that title.
+    QString startVellumFollowing(DemoPlayerProcess& tidal)
+    {
+        startVellumWithItem();
+        const QString title = tidal.read(QStringLiteral("title"));
+        EXPECT_TRUE(waitUntil([&] { return label().startsWith(QStringLiteral(" ") + title); }, 15s))
+            << label().toStdString();
+        return title;
+    }
+
     std::optional<QRect> panel() { return visibleWindow(); }
     std::optional<QRect> visibleWindow()
     {
@@ -264,9 +274,7 @@ TEST_F(ShellTest, PanelsNextButtonChangesTheTrackAndThePanelFollows)
 {
     DemoPlayerProcess tidal({.play = true});
     ASSERT_TRUE(tidal.start());
-    startVellumWithItem();
-    const QString first = tidal.read(QStringLiteral("title"));
-    ASSERT_TRUE(waitUntil([&] { return label().startsWith(QStringLiteral(" ") + first); }, 15s)) << label().toStdString();
+    const QString first = startVellumFollowing(tidal);
 
     watcher.activate({640, 20});
     ASSERT_TRUE(waitForPanel(true));
@@ -309,9 +317,7 @@ TEST_F(ShellTest, AClickOrADragOnTheProgressBarMovesTidal)
 {
     DemoPlayerProcess tidal({.play = true});
     ASSERT_TRUE(tidal.start());
-    startVellumWithItem();
-    const QString title = tidal.read(QStringLiteral("title"));
-    ASSERT_TRUE(waitUntil([&] { return label().startsWith(QStringLiteral(" ") + title); }, 15s)) << label().toStdString();
+    startVellumFollowing(tidal);
     const double length = tidal.read(QStringLiteral("mpris:length")).toDouble() / 1e6;
     ASSERT_GT(length, 60);
 
