@@ -146,6 +146,20 @@ protected:
         return environment;
     }
 
+    // vellum's environment with a data directory of the test's own whose one application is
+    // a TIDAL client (tidal-hifi's entry) with these lines.
+    QProcessEnvironment environmentWithTidalEntry(const QByteArray& lines)
+    {
+        EXPECT_TRUE(dataHome.isValid());
+        EXPECT_TRUE(QDir(dataHome.path()).mkpath(QStringLiteral("applications")));
+        QFile entry(dataHome.filePath(QStringLiteral("applications/tidal-hifi.desktop")));
+        EXPECT_TRUE(entry.open(QIODevice::WriteOnly));
+        entry.write("[Desktop Entry]\nType=Application\nName=TIDAL\n" + lines);
+        QProcessEnvironment environment = vellumEnvironment();
+        environment.insert(QStringLiteral("XDG_DATA_HOME"), dataHome.path());
+        return environment;
+    }
+
     void startVellum(QProcess& process, QProcessEnvironment environment = vellumEnvironment(),
         QProcess::ProcessChannelMode channels = QProcess::ForwardedChannels)
     {
@@ -186,6 +200,7 @@ protected:
     QString label() { return watcher.itemString(QStringLiteral("XAyatanaLabel")).value_or(QStringLiteral("<none>")); }
 
     DesktopSession session;
+    QTemporaryDir dataHome;
     FakeStatusNotifierWatcher watcher{session.bus()};
     X11Probe x11;
     QProcess vellum;
@@ -352,16 +367,7 @@ TEST_F(ShellTest, AClickOrADragOnTheProgressBarMovesTidal)
 
 TEST_F(ShellTest, PlayInTheIdlePanelStartsTidal)
 {
-    QTemporaryDir dataHome;
-    ASSERT_TRUE(dataHome.isValid());
-    ASSERT_TRUE(QDir(dataHome.path()).mkpath(QStringLiteral("applications")));
-    QFile entry(dataHome.filePath(QStringLiteral("applications/tidal-hifi.desktop")));
-    ASSERT_TRUE(entry.open(QIODevice::WriteOnly));
-    entry.write("[Desktop Entry]\nType=Application\nName=TIDAL\nExec=" VELLUM_DEMO_PLAYER " --instance=launched --hidden\n");
-    entry.close();
-    QProcessEnvironment environment = vellumEnvironment();
-    environment.insert(QStringLiteral("XDG_DATA_HOME"), dataHome.path());
-    startVellum(vellum, environment);
+    startVellum(vellum, environmentWithTidalEntry("Exec=" VELLUM_DEMO_PLAYER " --instance=launched --hidden\n"));
     ASSERT_TRUE(watcher.waitForRegistration(1, 15s));
 
     const QString launched = QStringLiteral("org.mpris.MediaPlayer2.launched");
@@ -457,18 +463,9 @@ TEST_F(ShellTest, WithoutAWatcherATrayIconStandsInAndTogglesThePanel)
 // bus (found by its window, reached through its menu) opens while accessibility is off.
 TEST_F(ShellTest, VellumEndsWithoutACrashWhenTheDisplayGoes)
 {
-    QTemporaryDir dataHome;
-    ASSERT_TRUE(dataHome.isValid());
-    ASSERT_TRUE(QDir(dataHome.path()).mkpath(QStringLiteral("applications")));
-    QFile entry(dataHome.filePath(QStringLiteral("applications/tidal-hifi.desktop")));
-    ASSERT_TRUE(entry.open(QIODevice::WriteOnly));
-    entry.write("[Desktop Entry]\nType=Application\nName=TIDAL\nExec=true\nStartupWMClass=demo-player\n");
-    entry.close();
     DemoPlayerProcess tidal({.noMpris = true});
     ASSERT_TRUE(tidal.start());
-    QProcessEnvironment environment = vellumEnvironment();
-    environment.insert(QStringLiteral("XDG_DATA_HOME"), dataHome.path());
-    startVellum(vellum, environment);
+    startVellum(vellum, environmentWithTidalEntry("Exec=true\nStartupWMClass=demo-player\n"));
     ASSERT_TRUE(watcher.waitForRegistration(1, 15s));
 
     watcher.activate({640, 20});
