@@ -13,6 +13,8 @@
 #include "Wait.h"
 
 #include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 
@@ -208,9 +210,12 @@ TEST_P(SeekRoutingTest, ASeekTakesOneWayWithinTheTrackShownAndOnlyWhereThePlayer
     writeStream(GetParam().payloads);
     auto store = makeStore();
     QSignalSpy commands(store->adapter(), &AdapterClient::commandStarted);
-    QSignalSpy records(store.get(), &NowPlayingStore::nowChanged);
-    ASSERT_TRUE(waitUntil([&] { return store->activeBundleID().has_value(); }));
-    ASSERT_TRUE(waitUntil([&] { return !records.isEmpty(); }));
+    // Every record applied: the last one names the application that is active.
+    const QString lastBundle = QJsonDocument::fromJson(QByteArray::fromStdString(GetParam().payloads.back()))
+                                   .object()
+                                   .value(u"bundleIdentifier"_s)
+                                   .toString();
+    ASSERT_TRUE(waitUntil([&] { return store->activeBundleID() == lastBundle; }));
 
     store->seek(GetParam().position);
 
