@@ -49,32 +49,33 @@ void MprisPlayer::perform(PlayerCommand command)
         return;
     }
     // Flipping a setting starts from its value now, not from the last one read, which a
-    // change just made in the player may not have reached yet. All properties are read,
-    // not the one: some players answer a Get of a property they lack with a made-up value.
-    auto* watcher = new QDBusPendingCallWatcher(
-        m_bus.asyncCall(playerPropertiesRequest(m_state.busName), MprisNames::callTimeoutMs), this);
-    connect(watcher, &QDBusPendingCallWatcher::finished, this, [this, watcher, command] {
-        watcher->deleteLater();
-        const QDBusPendingReply<QVariantMap> reply = *watcher;
-        if (!reply.isValid())
-            return;
+    // change just made in the player may not have reached yet.
+    callWithPropertiesNow([this, command](const QVariantMap& properties) {
         PlayerSettings fresh;
-        readPlayerSettings(fresh, reply.value());
-        if (const std::optional<QDBusMessage> message = commandMessage(command, m_state.busName, fresh))
-            m_bus.asyncCall(*message, MprisNames::callTimeoutMs);
+        readPlayerSettings(fresh, properties);
+        return commandMessage(command, m_state.busName, fresh);
     });
 }
 
 void MprisPlayer::seek(const SeekRequest& request)
 {
+    callWithPropertiesNow([this, request](const QVariantMap& properties) {
+        return seekMessage(request, m_state.busName, properties);
+    });
+}
+
+void MprisPlayer::callWithPropertiesNow(std::function<std::optional<QDBusMessage>(const QVariantMap&)> callFor)
+{
+    // All properties are read, not the one needed: some players answer a Get of a property
+    // they lack with a made-up value.
     auto* watcher = new QDBusPendingCallWatcher(
         m_bus.asyncCall(playerPropertiesRequest(m_state.busName), MprisNames::callTimeoutMs), this);
-    connect(watcher, &QDBusPendingCallWatcher::finished, this, [this, watcher, request] {
+    connect(watcher, &QDBusPendingCallWatcher::finished, this, [this, watcher, callFor = std::move(callFor)] {
         watcher->deleteLater();
         const QDBusPendingReply<QVariantMap> reply = *watcher;
         if (!reply.isValid())
             return;
-        if (const std::optional<QDBusMessage> message = seekMessage(request, m_state.busName, reply.value()))
+        if (const std::optional<QDBusMessage> message = callFor(reply.value()))
             m_bus.asyncCall(*message, MprisNames::callTimeoutMs);
     });
 }

@@ -8,6 +8,9 @@
 #include <QStringList>
 #include <QVariantMap>
 
+#include <functional>
+#include <optional>
+
 // One MPRIS player on the bus: reads its properties when it appears and again whenever it
 // says they changed, follows its seeks, and carries out commands on it. Reads are
 // asynchronous and coalesced per interface: at most one is under way, and changes that
@@ -47,6 +50,8 @@ private:
         bool ended = false;  // a read has ended
     };
 
+    // Reads the player's properties anew and makes the call `callFor` builds from them, if any.
+    void callWithPropertiesNow(std::function<std::optional<QDBusMessage>(const QVariantMap&)> callFor);
     void read(const QString& interface);
     void readEnded(const QString& interface, const QVariantMap& properties);
     Reads& readsOf(const QString& interface);

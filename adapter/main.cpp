@@ -30,6 +30,12 @@ int usage()
     return 2;
 }
 
+int noSessionBus()
+{
+    std::fputs("no session bus\n", stderr);
+    return 1;
+}
+
 std::optional<int> debounceOption(const QStringList& options)
 {
     int debounceMs = defaultDebounceMs;
@@ -63,20 +69,16 @@ int main(int argc, char** argv)
     if (mode == QLatin1String("send")) {
         if (arguments.size() != 1)
             return usage();
-        if (!bus.isConnected()) {
-            std::fputs("no session bus\n", stderr);
-            return 1;
-        }
+        if (!bus.isConnected())
+            return noSessionBus();
         return sendCommand(bus, arguments.first(), TidalIdentities::forUser());
     }
     if (mode == QLatin1String("seek")) {
         const std::optional<SeekRequest> request = seekRequest(arguments);
         if (!request)
             return usage();
-        if (!bus.isConnected()) {
-            std::fputs("no session bus\n", stderr);
-            return 1;
-        }
+        if (!bus.isConnected())
+            return noSessionBus();
         return seekCommand(bus, *request, TidalIdentities::forUser());
     }
     if (mode != QLatin1String("stream"))
@@ -84,10 +86,8 @@ int main(int argc, char** argv)
     const std::optional<int> debounceMs = debounceOption(arguments);
     if (!debounceMs)
         return usage();
-    if (!bus.isConnected()) {
-        std::fputs("no session bus\n", stderr);
-        return 1;
-    }
+    if (!bus.isConnected())
+        return noSessionBus();
     StandardOutput output;
     QObject::connect(&output, &StandardOutput::closed, &app, [] { QCoreApplication::exit(0); });
     NowPlayingStream stream(bus, TidalIdentities::forUser(), *debounceMs, &output);
