@@ -6,6 +6,8 @@
 #include "DesktopSession.h"
 #include "FakeStatusNotifierWatcher.h"
 #include "LoopbackHttpServer.h"
+#include "PointerInput.h"
+#include "VellumProgram.h"
 #include "TidalIdentity.h"
 #include "NowPlayingStore.h"
 #include "PlayerView.h"
@@ -79,34 +81,9 @@ QRect titleArea()
     return {14, 230, 344, 40};
 }
 
-bool run(const QString& program, const QStringList& arguments)
-{
-    QProcess process;
-    process.start(program, arguments);
-    return process.waitForFinished(10000) && process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
-}
-
-void click(QPoint point, int button = 1)
-{
-    ASSERT_TRUE(run(QStringLiteral("xdotool"), {QStringLiteral("mousemove"), QString::number(point.x()),
-        QString::number(point.y()), QStringLiteral("click"), QString::number(button)}));
-}
-
-// A press at `from`, a drag through `through` and a release there, as a hand makes it.
-void drag(QPoint from, const QList<QPoint>& through)
-{
-    QStringList arguments{QStringLiteral("mousemove"), QString::number(from.x()), QString::number(from.y()),
-        QStringLiteral("mousedown"), QStringLiteral("1")};
-    for (const QPoint point : through)
-        arguments << QStringLiteral("mousemove") << QString::number(point.x()) << QString::number(point.y());
-    arguments << QStringLiteral("mouseup") << QStringLiteral("1");
-    ASSERT_TRUE(run(QStringLiteral("xdotool"), arguments));
-}
-
-void pressKeys(const QStringList& keys)
-{
-    ASSERT_TRUE(run(QStringLiteral("xdotool"), QStringList{QStringLiteral("key")} + keys));
-}
+using PointerInput::click;
+using PointerInput::drag;
+using PointerInput::pressKeys;
 
 // The processes whose environment holds `marker`.
 int processesMarked(const QByteArray& marker)
@@ -130,21 +107,9 @@ protected:
         ASSERT_TRUE(watcher.start());
     }
 
-    void TearDown() override
-    {
-        if (vellum.state() != QProcess::NotRunning) {
-            vellum.terminate();
-            EXPECT_TRUE(vellum.waitForFinished(10000));
-            EXPECT_EQ(vellum.exitStatus(), QProcess::NormalExit) << "SIGTERM ends vellum through its event loop";
-        }
-    }
+    void TearDown() override { VellumProgram::end(vellum); }
 
-    static QProcessEnvironment vellumEnvironment()
-    {
-        QProcessEnvironment environment = DesktopSession::qtProgramEnvironment();
-        environment.insert(QStringLiteral("VELLUM_CATALOGUE_URL"), LoopbackHttpServer::unreachableUrl);
-        return environment;
-    }
+    static QProcessEnvironment vellumEnvironment() { return VellumProgram::environment(); }
 
     // vellum's environment with a data directory of the test's own whose one application is
     // a TIDAL client (tidal-hifi's entry) with these lines.
@@ -163,10 +128,7 @@ protected:
     void startVellum(QProcess& process, QProcessEnvironment environment = vellumEnvironment(),
         QProcess::ProcessChannelMode channels = QProcess::ForwardedChannels)
     {
-        process.setProcessEnvironment(environment);
-        process.setProcessChannelMode(channels);
-        process.start(QStringLiteral(VELLUM_PROGRAM), {});
-        ASSERT_TRUE(process.waitForStarted(10000));
+        ASSERT_TRUE(VellumProgram::start(process, environment, channels));
     }
 
     // vellum running and its status item registered with the watcher.

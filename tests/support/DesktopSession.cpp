@@ -161,6 +161,7 @@ QString DemoPlayerProcess::read(const QString& what) const
         return printedState(what);
     QProcess playerctl;
     const QStringList command = what == u"status" || what == u"shuffle" || what == u"loop" || what == u"position"
+            || what == u"volume"
         ? QStringList{what}
         : QStringList{QStringLiteral("metadata"), what};
     playerctl.start(QStringLiteral("playerctl"), QStringList{QStringLiteral("--player=") + m_options.instance} + command);

@@ -66,7 +66,7 @@ public:
     qint64 processId() const { return m_process.processId(); }
     bool isRunning() const { return m_process.state() == QProcess::Running; }
 
-    // What playerctl reads of it ("title", "status", "shuffle", "position", "mpris:trackid", …); off the
+    // What playerctl reads of it ("title", "status", "shuffle", "position", "volume", "mpris:trackid", …); off the
     // bus, the same from the state it prints.
     QString read(const QString& what) const;
 

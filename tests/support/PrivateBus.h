@@ -20,6 +20,7 @@ public:
     bool isRunning() const { return !m_address.isEmpty(); }
     QString address() const { return m_address; }
     QString runtimeDirectory() const { return m_runtime.path(); }
+    qint64 processId() const { return m_daemon.processId(); }
 
     // A new connection of its own to the bus (a separate client, with its own unique name).
     QDBusConnection connect(const QString& connectionName) const;

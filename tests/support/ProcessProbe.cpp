@@ -7,6 +7,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -35,20 +36,27 @@ std::size_t statusKilobytes(const std::string& key)
     return 0;
 }
 
-// Children of this process whose state letter passes `counts`.
-template <typename StateFilter>
-std::size_t countChildren(StateFilter counts)
+// Children of `of` whose state letter passes `counts`, handed to `found`.
+template <typename StateFilter, typename Found>
+void forEachChild(pid_t of, StateFilter counts, Found found)
 {
-    const pid_t self = getpid();
-    std::size_t count = 0;
     DIR* dir = opendir("/proc");
     while (const dirent* entry = readdir(dir)) {
         char state = 0;
         pid_t parent = 0;
-        if (entry->d_name[0] >= '1' && entry->d_name[0] <= '9' && readStat(entry->d_name, state, parent))
-            count += parent == self && counts(state);
+        if (entry->d_name[0] >= '1' && entry->d_name[0] <= '9' && readStat(entry->d_name, state, parent)
+            && parent == of && counts(state))
+            found(pid_t(std::atoi(entry->d_name)));
     }
     closedir(dir);
+}
+
+// Children of this process whose state letter passes `counts`.
+template <typename StateFilter>
+std::size_t countChildren(StateFilter counts)
+{
+    std::size_t count = 0;
+    forEachChild(getpid(), counts, [&](pid_t) { ++count; });
     return count;
 }
 
@@ -99,6 +107,34 @@ bool isAlive(pid_t pid)
     char state = 0;
     pid_t parent = 0;
     return readStat(std::to_string(pid), state, parent) && state != 'Z' && state != 'X';
+}
+
+std::vector<pid_t> children(pid_t parent)
+{
+    std::vector<pid_t> found;
+    forEachChild(parent, [](char state) { return state != 'Z'; }, [&](pid_t child) { found.push_back(child); });
+    return found;
+}
+
+std::optional<double> cpuSeconds(pid_t pid)
+{
+    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+    std::string line;
+    if (!std::getline(in, line))
+        return std::nullopt;
+    const std::size_t close = line.rfind(')');
+    if (close == std::string::npos)
+        return std::nullopt;
+    // After the name: state, then 10 fields up to utime and stime (fields 14 and 15).
+    std::istringstream rest(line.substr(close + 1));
+    std::string field;
+    for (int i = 0; i < 11; ++i)
+        rest >> field;
+    unsigned long long user = 0;
+    unsigned long long system = 0;
+    if (!(rest >> user >> system))
+        return std::nullopt;
+    return double(user + system) / double(sysconf(_SC_CLK_TCK));
 }
 
 }  // namespace ProcessProbe

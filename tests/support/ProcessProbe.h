@@ -3,6 +3,8 @@
 #include <sys/types.h>
 
 #include <cstddef>
+#include <optional>
+#include <vector>
 
 // Facts about this test process and its children, read from /proc.
 namespace ProcessProbe {
@@ -18,5 +20,9 @@ std::size_t peakResidentBytes();
 bool resetPeakResident();
 // Whether a process with this id exists and has not ended (zombies count as ended).
 bool isAlive(pid_t pid);
+// The live children of any process.
+std::vector<pid_t> children(pid_t parent);
+// The processor time a process has used so far, user and system together.
+std::optional<double> cpuSeconds(pid_t pid);
 
 }  // namespace ProcessProbe

@@ -82,11 +82,12 @@ QStringList X11Probe::atomNames(quint32 window, const char* property)
     return names;
 }
 
-std::optional<X11Probe::Window> X11Probe::viewableWindowOf(quint32 window, qint64 processId)
+std::optional<X11Probe::Window> X11Probe::viewableWindowOf(quint32 window, std::optional<qint64> processId)
 {
     Reply<xcb_get_window_attributes_reply_t> attributes(
         xcb_get_window_attributes_reply(m_connection, xcb_get_window_attributes(m_connection, window), nullptr));
-    if (!attributes || attributes->map_state != XCB_MAP_STATE_VIEWABLE || cardinal(window, "_NET_WM_PID") != processId)
+    if (!attributes || attributes->map_state != XCB_MAP_STATE_VIEWABLE
+        || (processId && cardinal(window, "_NET_WM_PID") != *processId))
         return std::nullopt;
     Reply<xcb_get_geometry_reply_t> geometry(
         xcb_get_geometry_reply(m_connection, xcb_get_geometry(m_connection, window), nullptr));
@@ -129,6 +130,18 @@ QList<X11Probe::Window> X11Probe::visibleWindows(qint64 processId)
         return found;
     for (const quint32 window : children(m_root)) {
         if (const std::optional<Window> visible = viewableWindowOf(window, processId))
+            found.push_back(*visible);
+    }
+    return found;
+}
+
+QList<X11Probe::Window> X11Probe::viewableTopLevels()
+{
+    QList<Window> found;
+    if (!m_connection)
+        return found;
+    for (const quint32 window : children(m_root)) {
+        if (const std::optional<Window> visible = viewableWindowOf(window, std::nullopt))
             found.push_back(*visible);
     }
     return found;

@@ -30,6 +30,9 @@ public:
     // The process's viewable top-level windows, whatever their size.
     QList<Window> visibleWindows(qint64 processId);
 
+    // Every viewable top-level window, whoever owns it (a host's pop-up menu among them).
+    QList<Window> viewableTopLevels();
+
     // A viewable window of the process anywhere in the tree (a tray icon docked in a tray)
     // no larger than `maximum`, if exactly one.
     std::optional<Window> visibleSmallWindow(qint64 processId, QSize maximum);
@@ -54,7 +57,7 @@ private:
     quint32 atom(const char* name);
     QList<quint32> children(quint32 parent);
     // The window's place on the root window, when it is viewable and the process's.
-    std::optional<Window> viewableWindowOf(quint32 window, qint64 processId);
+    std::optional<Window> viewableWindowOf(quint32 window, std::optional<qint64> processId);
     void collectSmallWindows(quint32 parent, qint64 processId, QSize maximum, QList<Window>& found);
 
     xcb_connection_t* m_connection = nullptr;

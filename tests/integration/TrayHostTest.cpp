@@ -1,0 +1,338 @@
+// vellum's status item in real tray hosts from Debian, each started by the test on a
+// desktop of its own beside a playing TIDAL (the demo player). The item is found on the
+// host's bar in screenshots (the bar holds nothing else), clicked and scrolled with real X
+// input (xdotool), and judged by what the user would see: vellum's panel, the player's
+// state, the icon's pixels. One session per host runs every check in turn, which keeps
+// the run short.
+//
+// The hosts this runs are those named in VELLUM_TRAY_HOSTS (comma-separated, "all" for
+// every host), by default the two CI covers: the Ayatana indicator host and xfce4-panel's
+// Status Tray (on a dark bar). With VELLUM_HOSTS_REPORT_DIR set, each host also leaves
+// there a line of the compatibility table, a screenshot of its bar and its idle processor
+// use (scripts/hosts turns them into docs/HOSTS.md).
+
+#include "DesktopSession.h"
+#include "PointerInput.h"
+#include "ProcessProbe.h"
+#include "QtPrinters.h"
+#include "TrayHost.h"
+#include "TrayPixels.h"
+#include "VellumProgram.h"
+#include "Wait.h"
+#include "X11Probe.h"
+
+#include <QDir>
+#include <QFile>
+#include <QHash>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace {
+
+using namespace std::chrono_literals;
+using PointerInput::click;
+
+constexpr QSize panelSize(372, 372);
+constexpr int middleButton = 2;
+constexpr int rightButton = 3;
+constexpr int wheelUp = 4;
+constexpr int wheelDown = 5;
+constexpr double volumeStep = 0.05;
+// The least contrast for a graphic a user must make out (WCAG 2, non-text contrast).
+constexpr double legibleContrast = 3.0;
+// A place on the screen away from the bar and the panel, for a press that closes the panel.
+constexpr QPoint elsewhere(200, 600);
+
+// What each host is known to do with an item. A check the host cannot pass (a label in a
+// host that draws none) is still measured for the table, but not asserted.
+struct HostCase {
+    TrayHost::Kind kind;
+    TrayHost::Bar bar;
+    bool showsLabel;
+    bool leftClickShowsMenu;  // the Ayatana host shows the item's menu on a left click, never Activate
+    bool wheelAndMiddleClick;  // XEmbed trays hand neither to Qt's tray icon
+};
+
+const HostCase hostCases[] = {
+    {TrayHost::Kind::Ayatana, TrayHost::Bar::Default, true, true, true},
+    {TrayHost::Kind::XfceSystray, TrayHost::Bar::Dark, false, false, true},
+    {TrayHost::Kind::Sntray, TrayHost::Bar::Default, false, false, true},
+    {TrayHost::Kind::GtkSniTray, TrayHost::Bar::Default, false, false, true},
+    {TrayHost::Kind::Lxqt, TrayHost::Bar::Default, false, false, true},
+    {TrayHost::Kind::Trayer, TrayHost::Bar::Default, false, false, false},
+};
+
+// Names the case after its host in test names and messages.
+void PrintTo(const HostCase& host, std::ostream* out)
+{
+    *out << TrayHost::describe(host.kind).name;
+}
+
+std::vector<HostCase> selectedHosts()
+{
+    const QString named = qEnvironmentVariable("VELLUM_TRAY_HOSTS", QStringLiteral("ayatana,xfce-systray"));
+    std::vector<HostCase> selected;
+    for (const HostCase& host : hostCases) {
+        if (named == u"all" || named.split(u',').contains(QLatin1String(TrayHost::describe(host.kind).name)))
+            selected.push_back(host);
+    }
+    return selected;
+}
+
+// Where a host's results go for scripts/hosts, when it asks for them.
+class HostReport {
+public:
+    explicit HostReport(const TrayHost::Description& host)
+        : m_host(host)
+        , m_directory(qEnvironmentVariable("VELLUM_HOSTS_REPORT_DIR"))
+    {
+    }
+
+    bool wanted() const { return !m_directory.isEmpty(); }
+
+    // The table's columns after the host's name and packages; a check never reached stays "–".
+    static constexpr const char* columns[] = {"icon", "label", "left click", "menu", "middle click", "scroll", "late host"};
+
+    void record(const char* check, bool works, const QString& note = {})
+    {
+        m_results.insert(QLatin1String(check), works ? QStringLiteral("yes") : QStringLiteral("no"));
+        if (!note.isEmpty())
+            m_notes << QLatin1String(check) + QStringLiteral(": ") + note;
+    }
+    void note(const QString& text) { m_notes << text; }
+
+    void saveScreenshot(const QImage& image) const
+    {
+        if (wanted())
+            image.save(path(QStringLiteral(".png")));
+    }
+
+    void saveCpu(const QString& line) const { write(QStringLiteral(".cpu"), line.toUtf8() + '\n'); }
+
+    ~HostReport()
+    {
+        QStringList cells;
+        for (const char* column : columns)
+            cells << m_results.value(QLatin1String(column), QStringLiteral("–"));
+        write(QStringLiteral(".row"), QStringLiteral("| %1 | %2 | %3 | %4 |\n")
+                                       .arg(QLatin1String(m_host.name), QLatin1String(m_host.packages),
+                                           cells.join(QStringLiteral(" | ")), m_notes.join(QStringLiteral("; ")))
+                                       .toUtf8());
+    }
+
+private:
+    QString path(const QString& suffix) const { return m_directory + u'/' + QLatin1String(m_host.name) + suffix; }
+    void write(const QString& suffix, const QByteArray& contents) const
+    {
+        if (!wanted())
+            return;
+        QFile file(path(suffix));
+        if (file.open(QIODevice::WriteOnly))
+            file.write(contents);
+    }
+
+    const TrayHost::Description& m_host;
+    QString m_directory;
+    QHash<QString, QString> m_results;
+    QStringList m_notes;
+};
+
+class TrayHostTest : public ::testing::TestWithParam<HostCase> {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(session.isRunning()) << "Xvfb, dbus-daemon or at-spi2-core is missing";
+        ASSERT_TRUE(x11.isConnected());
+    }
+
+    void TearDown() override { VellumProgram::end(vellum); }
+
+    std::optional<QRect> panel()
+    {
+        const auto window = x11.visibleWindow(vellum.processId(), panelSize);
+        return window ? std::optional(window->geometry) : std::nullopt;
+    }
+    bool waitForPanel(bool open) { return waitUntil([&] { return panel().has_value() == open; }, 10s); }
+    bool closePanel()
+    {
+        if (!panel())
+            return true;
+        click(elsewhere);
+        return waitForPanel(false);
+    }
+
+    // The item's icon: the square at the start of what the bar draws (the label follows it).
+    std::optional<QRect> waitForIcon()
+    {
+        std::optional<QRect> drawn;
+        waitUntil([&] { return (drawn = host->drawnArea()).has_value(); }, 15s);
+        if (!drawn)
+            return std::nullopt;
+        const int side = std::min(drawn->width(), drawn->height());
+        return QRect(drawn->topLeft(), QSize(side, side));
+    }
+
+    // A click at `point` that opens a pop-up menu: the menu's first entry, on the screen.
+    std::optional<QPoint> firstMenuEntryAfterClick(QPoint point, int button)
+    {
+        QList<quint32> before;
+        for (const X11Probe::Window& window : x11.viewableTopLevels())
+            before << window.id;
+        click(point, button);
+        std::optional<QPoint> entry;
+        waitUntil([&] {
+            for (const X11Probe::Window& window : x11.viewableTopLevels()) {
+                if (before.contains(window.id) || window.geometry.height() < 16)
+                    continue;
+                const QImage menu = x11.grab(window.geometry);
+                if (const auto band = TrayPixels::firstInkBand(menu, TrayPixels::commonestColour(menu)))
+                    entry = window.geometry.topLeft() + band->center();
+            }
+            return entry.has_value();
+        }, 10s);
+        return entry;
+    }
+
+    bool waitForStatus(const DemoPlayerProcess& tidal, const QString& status)
+    {
+        return waitUntil([&] { return tidal.read(QStringLiteral("status")) == status; }, 10s);
+    }
+    bool waitForVolume(const DemoPlayerProcess& tidal, double volume)
+    {
+        return waitUntil([&] { return std::abs(tidal.read(QStringLiteral("volume")).toDouble() - volume) < 0.001; }, 10s);
+    }
+
+    // Processor use of the host, the session bus and vellum over ten idle seconds.
+    QString idleCpu()
+    {
+        const auto seconds = [](const QList<qint64>& processes) {
+            double total = 0;
+            for (const qint64 process : processes)
+                total += ProcessProbe::cpuSeconds(pid_t(process)).value_or(0);
+            return total;
+        };
+        const QList<QList<qint64>> groups{host->processIds(), {session.bus().processId()}, {vellum.processId()}};
+        QList<double> before;
+        for (const QList<qint64>& group : groups)
+            before << seconds(group);
+        constexpr int windowSeconds = 10;
+        QTest::qWait(windowSeconds * 1000);  // a measurement window, not a wait for an event
+        QStringList shares;
+        for (qsizetype i = 0; i < groups.size(); ++i)
+            shares << QString::number(100 * (seconds(groups[i]) - before[i]) / windowSeconds, 'f', 1) + u'%';
+        return QStringLiteral("host %1, session bus %2, vellum %3").arg(shares[0], shares[1], shares[2]);
+    }
+
+    DesktopSession session;
+    X11Probe x11;
+    std::unique_ptr<TrayHost> host;
+    QProcess vellum;
+};
+
+TEST_P(TrayHostTest, ItemShowsAndAnswersInTheHost)
+{
+    const HostCase expected = GetParam();
+    HostReport report(TrayHost::describe(expected.kind));
+    DemoPlayerProcess tidal({.play = true});
+    ASSERT_TRUE(tidal.start());
+    host = std::make_unique<TrayHost>(expected.kind, expected.bar);
+    if (!host->start()) {
+        report.note(QStringLiteral("did not start: ") + host->failure());
+        FAIL() << host->failure().toStdString();
+    }
+    ASSERT_TRUE(VellumProgram::start(vellum));
+
+    const std::optional<QRect> icon = waitForIcon();
+    report.record("icon", icon.has_value());
+    ASSERT_TRUE(icon) << "nothing drawn on the host's bar";
+    const QRect bar = *host->bar();
+    report.saveScreenshot(x11.grab(QRect(QPoint(std::max(bar.left(), icon->left() - 80), bar.top()), bar.bottomRight())));
+
+    // A label is the track's title and artist beside the icon: far wider than the icon.
+    const bool labelShows = waitUntil([&] {
+        const auto drawn = host->drawnArea();
+        return drawn && drawn->width() > 4 * drawn->height();
+    }, expected.showsLabel ? 15s : 1s);
+    report.record("label", labelShows);
+    if (expected.showsLabel) {
+        EXPECT_TRUE(labelShows);
+    }
+
+    const double contrast = TrayPixels::markContrast(x11.grab(*icon), host->barColour());
+    report.note(QStringLiteral("contrast %1:1 on %2").arg(contrast, 0, 'f', 1).arg(QColor(host->barColour()).name()));
+    EXPECT_GE(contrast, legibleContrast) << "the mark against the bar " << QColor(host->barColour()).name().toStdString();
+
+    const QPoint target = icon->center();
+    // A left click: straight to the panel, or through the item's menu and its first entry.
+    const auto showPlayerThroughMenu = [&](int button) {
+        const std::optional<QPoint> entry = firstMenuEntryAfterClick(target, button);
+        if (!entry)
+            return false;
+        click(*entry);
+        return waitForPanel(true);
+    };
+    bool leftClickOpens = false;
+    if (expected.leftClickShowsMenu) {
+        leftClickOpens = showPlayerThroughMenu(1);
+        report.record("left click", leftClickOpens, QStringLiteral("shows the menu"));
+        report.record("menu", leftClickOpens);
+    } else {
+        click(target);
+        leftClickOpens = waitForPanel(true);
+        report.record("left click", leftClickOpens);
+    }
+    EXPECT_TRUE(leftClickOpens) << "vellum's panel opens";
+    EXPECT_TRUE(closePanel());
+    if (!expected.leftClickShowsMenu) {
+        const bool menuOpens = showPlayerThroughMenu(rightButton);
+        report.record("menu", menuOpens);
+        EXPECT_TRUE(menuOpens) << "the menu's \"Show Player\" opens the panel";
+        EXPECT_TRUE(closePanel());
+    }
+
+    ASSERT_EQ(tidal.read(QStringLiteral("status")), QStringLiteral("Playing"));
+    click(target, middleButton);
+    bool middleClickToggles = waitForStatus(tidal, QStringLiteral("Paused"));
+    if (middleClickToggles) {
+        click(target, middleButton);
+        middleClickToggles = waitForStatus(tidal, QStringLiteral("Playing"));
+    }
+    report.record("middle click", middleClickToggles);
+    if (expected.wheelAndMiddleClick) {
+        EXPECT_TRUE(middleClickToggles) << "a middle click pauses and plays again";
+    }
+
+    // Down first: the player starts at full volume, where a notch up changes nothing.
+    const double volume = tidal.read(QStringLiteral("volume")).toDouble();
+    click(target, wheelDown);
+    bool wheelChangesVolume = waitForVolume(tidal, volume - volumeStep);
+    if (wheelChangesVolume) {
+        click(target, wheelUp);
+        wheelChangesVolume = waitForVolume(tidal, volume);
+    }
+    report.record("scroll", wheelChangesVolume);
+    if (expected.wheelAndMiddleClick) {
+        EXPECT_TRUE(wheelChangesVolume) << "a notch down lowers the volume by " << volumeStep << ", one up restores it";
+    }
+    EXPECT_TRUE(closePanel());
+
+    if (report.wanted())
+        report.saveCpu(idleCpu());
+
+    // A host that comes after vellum (a panel restarted, a session whose tray starts late).
+    ASSERT_TRUE(host->stop());
+    ASSERT_TRUE(host->start()) << host->failure().toStdString();
+    const bool lateHostShowsItem = waitForIcon().has_value();
+    report.record("late host", lateHostShowsItem);
+    EXPECT_TRUE(lateHostShowsItem) << "the item shows in a host started after vellum";
+}
+
+INSTANTIATE_TEST_SUITE_P(Hosts, TrayHostTest, ::testing::ValuesIn(selectedHosts()),
+    [](const ::testing::TestParamInfo<HostCase>& host) {
+        QString name = QLatin1String(TrayHost::describe(host.param.kind).name);
+        return name.remove(u'-').toStdString();
+    });
+
+}  // namespace

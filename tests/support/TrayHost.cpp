@@ -1,0 +1,299 @@
+#include "TrayHost.h"
+
+#include "DesktopSession.h"
+#include "ProcessProbe.h"
+#include "TrayPixels.h"
+#include "Wait.h"
+#include "X11Probe.h"
+
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QDir>
+#include <QFile>
+#include <QHash>
+
+#include <csignal>
+#include <sys/prctl.h>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+const QString watcherName = QStringLiteral("org.kde.StatusNotifierWatcher");
+const QString indicatorServiceName = QStringLiteral("org.ayatana.indicator.application");
+const QString settingsName = QStringLiteral("org.xfce.Xfconf");
+const char* const xembedTraySelection = "_NET_SYSTEM_TRAY_S0";
+constexpr int barHeight = 28;
+// Hosts take a while on a loaded machine (or a sanitizer build beside them).
+constexpr auto startTimeout = 30s;
+
+// xfce4-panel's layout: one top bar, an expanding transparent separator, then the tray.
+QByteArray xfcePanelLayout(const QString& trayPlugin, TrayHost::Bar bar)
+{
+    const QByteArray darkMode = bar == TrayHost::Bar::Dark
+        ? QByteArrayLiteral("      <property name=\"dark-mode\" type=\"bool\" value=\"true\"/>\n")
+        : QByteArray();
+    return QByteArrayLiteral(R"(<?xml version="1.0" encoding="UTF-8"?>
+<channel name="xfce4-panel" version="1.0">
+  <property name="configver" type="int" value="2"/>
+  <property name="panels" type="array">
+    <value type="int" value="1"/>
+    <property name="panel-1" type="empty">
+      <property name="position" type="string" value="p=6;x=0;y=0"/>
+      <property name="length" type="uint" value="100"/>
+      <property name="position-locked" type="bool" value="true"/>
+      <property name="size" type="uint" value=")") + QByteArray::number(barHeight) + QByteArrayLiteral(R"("/>
+      <property name="icon-size" type="uint" value="16"/>
+)") + darkMode + QByteArrayLiteral(R"(      <property name="plugin-ids" type="array">
+        <value type="int" value="1"/>
+        <value type="int" value="2"/>
+      </property>
+    </property>
+  </property>
+  <property name="plugins" type="empty">
+    <property name="plugin-1" type="string" value="separator">
+      <property name="expand" type="bool" value="true"/>
+      <property name="style" type="uint" value="0"/>
+    </property>
+    <property name="plugin-2" type="string" value=")") + trayPlugin.toUtf8() + QByteArrayLiteral(R"(">
+      <property name="show-ayatana-labels" type="bool" value="true"/>
+    </property>
+  </property>
+</channel>
+)");
+}
+
+// lxqt-panel's layout: one top bar holding the status notifier plugin alone.
+QByteArray lxqtPanelLayout()
+{
+    return QByteArrayLiteral("[General]\n__userfile__=true\n\n[panel1]\nplugins=statusnotifier\nposition=Top\n"
+                             "desktop=0\niconSize=16\npanelSize=") + QByteArray::number(barHeight)
+        + QByteArrayLiteral("\n\n[statusnotifier]\ntype=statusnotifier\nalignment=Right\n");
+}
+
+bool owned(const QString& name)
+{
+    return QDBusConnection::sessionBus().interface()->isServiceRegistered(name);
+}
+
+// The process and every process below it.
+QList<qint64> processTree(qint64 root)
+{
+    QList<qint64> tree{root};
+    for (qsizetype i = 0; i < tree.size(); ++i) {
+        for (const pid_t child : ProcessProbe::children(pid_t(tree[i])))
+            tree << child;
+    }
+    return tree;
+}
+
+}  // namespace
+
+const QList<TrayHost::Description>& TrayHost::all()
+{
+    static const QList<Description> hosts{
+        {Kind::Ayatana, "ayatana", "xfce4-panel xfce4-indicator-plugin ayatana-indicator-application"},
+        {Kind::XfceSystray, "xfce-systray", "xfce4-panel"},
+        {Kind::Sntray, "sntray", "xfce4-panel xfce4-sntray-plugin"},
+        {Kind::GtkSniTray, "gtk-sni-tray", "haskell-gtk-sni-tray-utils"},
+        {Kind::Lxqt, "lxqt", "lxqt-panel"},
+        {Kind::Trayer, "trayer", "trayer"},
+    };
+    return hosts;
+}
+
+std::optional<TrayHost::Kind> TrayHost::kindNamed(const QString& name)
+{
+    for (const Description& host : all()) {
+        if (name == QLatin1String(host.name))
+            return host.kind;
+    }
+    return std::nullopt;
+}
+
+const TrayHost::Description& TrayHost::describe(Kind kind)
+{
+    for (const Description& host : all()) {
+        if (host.kind == kind)
+            return host;
+    }
+    Q_UNREACHABLE();
+}
+
+TrayHost::TrayHost(Kind kind, Bar bar)
+    : m_kind(kind)
+    , m_barStyle(bar)
+    , m_environment(DesktopSession::qtProgramEnvironment())
+{
+    for (const char* variable : {"XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_DATA_HOME"})
+        m_environment.insert(QLatin1String(variable), m_home.path() + u'/' + QLatin1String(variable));
+    // The host itself is not under test: keep its settings out of the user's home and the
+    // accessibility bus out of the way of the one host that hangs on it.
+    if (kind == Kind::GtkSniTray)
+        m_environment.insert(QStringLiteral("NO_AT_BRIDGE"), QStringLiteral("1"));
+}
+
+TrayHost::~TrayHost()
+{
+    stop();
+    end(m_settings);
+}
+
+void TrayHost::writeFile(const QString& relativePath, const QByteArray& contents)
+{
+    const QString path = m_environment.value(QStringLiteral("XDG_CONFIG_HOME")) + u'/' + relativePath;
+    QDir().mkpath(QFileInfo(path).path());
+    QFile file(path);
+    if (file.open(QIODevice::WriteOnly))
+        file.write(contents);
+}
+
+bool TrayHost::startProgram(QProcess& process, const QString& program, const QStringList& arguments)
+{
+    process.setProcessEnvironment(m_environment);
+    process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    process.setStandardOutputFile(QProcess::nullDevice());
+    // A test that crashes takes its host with it.
+    process.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGTERM); });
+    process.start(program, arguments);
+    if (!process.waitForStarted(10000)) {
+        m_failure = program + QStringLiteral(" is missing");
+        return false;
+    }
+    return true;
+}
+
+bool TrayHost::startXfcePanel(const QString& trayPlugin)
+{
+    writeFile(QStringLiteral("xfce4/xfconf/xfce-perchannel-xml/xfce4-panel.xml"), xfcePanelLayout(trayPlugin, m_barStyle));
+    // The bus would start xfconfd in its own environment, which does not name the test's
+    // configuration directory; one started here with it takes the name first.
+    if (m_settings.state() == QProcess::NotRunning) {
+        if (!startProgram(m_settings, QStringLiteral("/usr/lib/x86_64-linux-gnu/xfce4/xfconf/xfconfd"), {}))
+            return false;
+        if (!waitUntil([] { return owned(settingsName); }, startTimeout)) {
+            m_failure = QStringLiteral("xfconfd did not take its name");
+            return false;
+        }
+    }
+    return startProgram(m_host, QStringLiteral("xfce4-panel"), {QStringLiteral("--disable-wm-check")});
+}
+
+bool TrayHost::start()
+{
+    m_failure.clear();
+    m_bar.reset();
+    bool started = false;
+    switch (m_kind) {
+    case Kind::Ayatana:
+        // The indicator plugin finds the items through the service, so it comes first.
+        started = startProgram(m_indicators,
+                      QStringLiteral("/usr/libexec/ayatana-indicator-application/ayatana-indicator-application-service"), {})
+            && waitUntil([] { return owned(indicatorServiceName); }, startTimeout)
+            && startXfcePanel(QStringLiteral("indicator"));
+        break;
+    case Kind::XfceSystray:
+        started = startXfcePanel(QStringLiteral("systray"));
+        break;
+    case Kind::Sntray:
+        started = startXfcePanel(QStringLiteral("sntray"));
+        break;
+    case Kind::GtkSniTray:
+        started = startProgram(m_host, QStringLiteral("gtk-sni-tray-standalone"), {QStringLiteral("--watcher")});
+        break;
+    case Kind::Lxqt:
+        writeFile(QStringLiteral("lxqt/panel.conf"), lxqtPanelLayout());
+        started = startProgram(m_host, QStringLiteral("lxqt-panel"), {});
+        break;
+    case Kind::Trayer:
+        started = startProgram(m_host, QStringLiteral("trayer"), {QStringLiteral("--edge"), QStringLiteral("top"),
+            QStringLiteral("--align"), QStringLiteral("right"), QStringLiteral("--widthtype"), QStringLiteral("pixel"),
+            QStringLiteral("--width"), QStringLiteral("240"), QStringLiteral("--height"), QString::number(barHeight),
+            QStringLiteral("--transparent"), QStringLiteral("false")});
+        break;
+    }
+    if (!started) {
+        if (m_failure.isEmpty())
+            m_failure = QStringLiteral("the host's helpers did not come up");
+        return false;
+    }
+    if (!waitForBar(m_host.processId()))
+        return false;
+    X11Probe x11;
+    const bool listens = waitUntil([&] {
+        return speaksStatusNotifier() ? owned(watcherName) : x11.hasSelectionOwner(xembedTraySelection);
+    }, startTimeout);
+    if (!listens)
+        m_failure = QStringLiteral("the host never took the watcher name or the tray selection");
+    return listens;
+}
+
+bool TrayHost::waitForBar(qint64 processId)
+{
+    X11Probe x11;
+    const bool mapped = waitUntil([&] {
+        for (const X11Probe::Window& window : x11.visibleWindows(processId)) {
+            if (window.geometry.height() >= barHeight / 2 && window.geometry.width() >= 4 * barHeight)
+                m_bar = window.geometry;
+        }
+        return m_bar.has_value() || m_host.state() == QProcess::NotRunning;
+    }, startTimeout) && m_bar;
+    if (!mapped)
+        m_failure = QStringLiteral("the host's bar never showed");
+    return mapped;
+}
+
+void TrayHost::end(QProcess& process)
+{
+    if (process.state() == QProcess::NotRunning)
+        return;
+    process.terminate();
+    if (!process.waitForFinished(10000)) {
+        process.kill();
+        process.waitForFinished(5000);
+    }
+}
+
+bool TrayHost::stop()
+{
+    if (m_host.state() == QProcess::NotRunning && m_indicators.state() == QProcess::NotRunning)
+        return true;
+    end(m_host);
+    end(m_indicators);
+    m_bar.reset();
+    // xfce4-panel's plugin helpers (one holds the watcher name) leave after the panel.
+    X11Probe x11;
+    return waitUntil([&] {
+        return speaksStatusNotifier() ? !owned(watcherName) : !x11.hasSelectionOwner(xembedTraySelection);
+    }, startTimeout);
+}
+
+QList<qint64> TrayHost::processIds() const
+{
+    QList<qint64> ids;
+    if (m_host.state() != QProcess::NotRunning)
+        ids += processTree(m_host.processId());
+    if (m_indicators.state() != QProcess::NotRunning)
+        ids += m_indicators.processId();
+    return ids;
+}
+
+QImage TrayHost::barImage() const
+{
+    if (!m_bar)
+        return {};
+    X11Probe x11;
+    return x11.grab(*m_bar);
+}
+
+QRgb TrayHost::barColour() const
+{
+    return TrayPixels::commonestColour(barImage());
+}
+
+std::optional<QRect> TrayHost::drawnArea() const
+{
+    const QImage image = barImage();
+    const std::optional<QRect> drawn = TrayPixels::inkArea(image, TrayPixels::commonestColour(image));
+    return drawn && m_bar ? std::optional(drawn->translated(m_bar->topLeft())) : std::nullopt;
+}

@@ -1,0 +1,82 @@
+#pragma once
+
+#include <QImage>
+#include <QList>
+#include <QProcess>
+#include <QRect>
+#include <QString>
+#include <QTemporaryDir>
+
+#include <memory>
+#include <optional>
+
+// A real tray host from Debian, started inside the test's DesktopSession (its display and
+// session bus must already be up). Each host's bar holds the tray and nothing else, so
+// whatever the bar draws beyond its background is the status item.
+class TrayHost {
+public:
+    enum class Kind {
+        Ayatana,      // xfce4-panel + its indicator plugin + ayatana-indicator-application-service
+        XfceSystray,  // xfce4-panel's own Status Tray
+        Sntray,       // xfce4-panel + xfce4-sntray-plugin
+        GtkSniTray,   // gtk-sni-tray-standalone --watcher
+        Lxqt,         // lxqt-panel with its statusnotifier plugin
+        Trayer,       // trayer: XEmbed only
+    };
+    // The bar's background, where the host lets the test choose it (xfce4-panel).
+    enum class Bar { Default, Dark };
+
+    struct Description {
+        Kind kind;
+        const char* name;      // as scripts/hosts and VELLUM_TRAY_HOSTS spell it
+        const char* packages;  // the Debian packages that bring it
+    };
+    static const QList<Description>& all();
+    static std::optional<Kind> kindNamed(const QString& name);
+    static const Description& describe(Kind kind);
+
+    explicit TrayHost(Kind kind, Bar bar = Bar::Default);
+    ~TrayHost();
+    TrayHost(const TrayHost&) = delete;
+    TrayHost& operator=(const TrayHost&) = delete;
+
+    Kind kind() const { return m_kind; }
+    bool speaksStatusNotifier() const { return m_kind != Kind::Trayer; }
+
+    // Starts the host and waits until its bar is mapped and it listens for items (owns the
+    // StatusNotifierWatcher name, or the XEmbed tray selection). False with a reason in
+    // failure() when it did not come up.
+    bool start();
+    // Ends the host and waits until the watcher name or the tray selection is free again.
+    bool stop();
+    QString failure() const { return m_failure; }
+
+    // The host's processes (the bar, its plugin helpers, the indicator service), for CPU use.
+    QList<qint64> processIds() const;
+
+    // The bar's place on the screen, once mapped.
+    std::optional<QRect> bar() const { return m_bar; }
+    QImage barImage() const;
+    // The bar's own colour: the colour most of it has.
+    QRgb barColour() const;
+    // What the bar draws beyond its background (the item: icon, and label where shown), in
+    // root coordinates; nothing when the bar is bare.
+    std::optional<QRect> drawnArea() const;
+
+private:
+    bool startProgram(QProcess& process, const QString& program, const QStringList& arguments);
+    bool startXfcePanel(const QString& trayPlugin);
+    bool waitForBar(qint64 processId);
+    void writeFile(const QString& relativePath, const QByteArray& contents);
+    void end(QProcess& process);
+
+    Kind m_kind;
+    Bar m_barStyle;
+    QTemporaryDir m_home;  // the host's XDG config, cache and data directories
+    QProcessEnvironment m_environment;
+    QProcess m_settings;   // xfconfd: xfce4-panel reads its layout through it
+    QProcess m_indicators; // ayatana-indicator-application-service
+    QProcess m_host;
+    std::optional<QRect> m_bar;
+    QString m_failure;
+};

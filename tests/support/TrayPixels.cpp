@@ -1,0 +1,137 @@
+#include "TrayPixels.h"
+
+#include <QHash>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <vector>
+
+namespace {
+
+// Far enough apart that anti-aliasing noise and a theme's gradients stay background.
+constexpr int inkDistance = 40;
+// A row or column this full of ink is a border line, not content.
+constexpr double borderShare = 0.9;
+
+bool isInk(QRgb pixel, QRgb background)
+{
+    return std::max({std::abs(qRed(pixel) - qRed(background)), std::abs(qGreen(pixel) - qGreen(background)),
+               std::abs(qBlue(pixel) - qBlue(background))})
+        > inkDistance;
+}
+
+// Which rows and columns are borders: full of ink from one side to the other.
+struct Borders {
+    std::vector<bool> rows;
+    std::vector<bool> columns;
+};
+
+Borders bordersOf(const QImage& image, QRgb background)
+{
+    std::vector<int> rowInk(std::size_t(image.height()));
+    std::vector<int> columnInk(std::size_t(image.width()));
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            if (isInk(image.pixel(x, y), background)) {
+                ++rowInk[std::size_t(y)];
+                ++columnInk[std::size_t(x)];
+            }
+        }
+    }
+    Borders borders;
+    for (const int ink : rowInk)
+        borders.rows.push_back(ink > borderShare * image.width());
+    for (const int ink : columnInk)
+        borders.columns.push_back(ink > borderShare * image.height());
+    return borders;
+}
+
+double channel(int value)
+{
+    const double c = value / 255.0;
+    return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+}
+
+}  // namespace
+
+namespace TrayPixels {
+
+QRgb commonestColour(const QImage& image)
+{
+    QHash<QRgb, int> counts;
+    QRgb commonest = 0;
+    int most = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            const QRgb pixel = image.pixel(x, y) | 0xff000000u;
+            const int count = ++counts[pixel];
+            if (count > most) {
+                most = count;
+                commonest = pixel;
+            }
+        }
+    }
+    return commonest;
+}
+
+std::optional<QRect> inkArea(const QImage& image, QRgb background)
+{
+    const Borders borders = bordersOf(image, background);
+    QRect area;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            if (!borders.rows[std::size_t(y)] && !borders.columns[std::size_t(x)] && isInk(image.pixel(x, y), background))
+                area |= QRect(x, y, 1, 1);
+        }
+    }
+    return area.isEmpty() ? std::nullopt : std::optional(area);
+}
+
+std::optional<QRect> firstInkBand(const QImage& image, QRgb background)
+{
+    const Borders borders = bordersOf(image, background);
+    QRect band;
+    for (int y = 0; y < image.height(); ++y) {
+        QRect row;
+        for (int x = 0; x < image.width(); ++x) {
+            if (!borders.rows[std::size_t(y)] && !borders.columns[std::size_t(x)] && isInk(image.pixel(x, y), background))
+                row |= QRect(x, y, 1, 1);
+        }
+        if (!row.isEmpty())
+            band |= row;
+        else if (!band.isEmpty())
+            break;
+    }
+    return band.isEmpty() ? std::nullopt : std::optional(band);
+}
+
+double relativeLuminance(QRgb colour)
+{
+    return 0.2126 * channel(qRed(colour)) + 0.7152 * channel(qGreen(colour)) + 0.0722 * channel(qBlue(colour));
+}
+
+double contrastRatio(QRgb first, QRgb second)
+{
+    const double a = relativeLuminance(first);
+    const double b = relativeLuminance(second);
+    return (std::max(a, b) + 0.05) / (std::min(a, b) + 0.05);
+}
+
+double markContrast(const QImage& icon, QRgb background)
+{
+    std::vector<double> ratios;
+    for (int y = 0; y < icon.height(); ++y) {
+        for (int x = 0; x < icon.width(); ++x) {
+            if (isInk(icon.pixel(x, y), background))
+                ratios.push_back(contrastRatio(icon.pixel(x, y), background));
+        }
+    }
+    if (ratios.empty())
+        return 1;
+    const auto strongestFifth = ratios.begin() + std::ptrdiff_t(ratios.size() / 5);
+    std::nth_element(ratios.begin(), strongestFifth, ratios.end(), std::greater<>());
+    return *strongestFifth;
+}
+
+}  // namespace TrayPixels

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QImage>
+#include <QRect>
+#include <QRgb>
+
+#include <optional>
+
+// What a screenshot of a bar or a menu shows, read without knowing its theme: the
+// background is the colour most of it has, and "ink" is whatever differs from it clearly.
+namespace TrayPixels {
+
+QRgb commonestColour(const QImage& image);
+
+// The bounding box of the ink, leaving out lines that cross the whole image (a bar's
+// border or a menu's frame); nothing when there is no other ink.
+std::optional<QRect> inkArea(const QImage& image, QRgb background);
+
+// The first band of rows with ink (a menu's first entry), as the box of its ink.
+std::optional<QRect> firstInkBand(const QImage& image, QRgb background);
+
+// WCAG 2 relative luminance and contrast ratio (1 to 21).
+double relativeLuminance(QRgb colour);
+double contrastRatio(QRgb first, QRgb second);
+
+// How far an icon's mark stands out from the bar around it: the contrast ratio against
+// `background` that the strongest fifth of the icon's ink reaches. A thin outline around
+// a light mark counts; a few stray anti-aliased pixels do not. 1 for an icon with no ink.
+double markContrast(const QImage& icon, QRgb background);
+
+}  // namespace TrayPixels
