@@ -204,7 +204,8 @@ protected:
         return waitUntil([&] { return std::abs(tidal.read(QStringLiteral("volume")).toDouble() - volume) < 0.001; }, 10s);
     }
 
-    // Processor use of the host, the session bus and vellum over ten idle seconds.
+    // Processor use of the host, the session bus and vellum over ten idle seconds, with
+    // the track playing and the panel closed.
     QString idleCpu()
     {
         const auto seconds = [](const QList<qint64>& processes) {
@@ -246,9 +247,12 @@ TEST_P(TrayHostTest, ItemShowsAndAnswersInTheHost)
 
     const std::optional<QRect> icon = waitForIcon();
     report.record("icon", icon.has_value());
-    ASSERT_TRUE(icon) << "nothing drawn on the host's bar";
     const QRect bar = *host->bar();
-    report.saveScreenshot(x11.grab(QRect(QPoint(std::max(bar.left(), icon->left() - 80), bar.top()), bar.bottomRight())));
+    const int shownFrom = icon ? icon->left() - 80 : bar.right() - 240;
+    report.saveScreenshot(x11.grab(QRect(QPoint(std::max(bar.left(), shownFrom), bar.top()), bar.bottomRight())));
+    if (report.wanted())
+        report.saveCpu(idleCpu());
+    ASSERT_TRUE(icon) << "nothing drawn on the host's bar";
 
     // A label is the track's title and artist beside the icon: far wider than the icon.
     const bool labelShows = waitUntil([&] {
@@ -317,9 +321,6 @@ TEST_P(TrayHostTest, ItemShowsAndAnswersInTheHost)
         EXPECT_TRUE(wheelChangesVolume) << "a notch down lowers the volume by " << volumeStep << ", one up restores it";
     }
     EXPECT_TRUE(closePanel());
-
-    if (report.wanted())
-        report.saveCpu(idleCpu());
 
     // A host that comes after vellum (a panel restarted, a session whose tray starts late).
     ASSERT_TRUE(host->stop());

@@ -12,6 +12,7 @@
 #include <QFile>
 #include <QHash>
 
+#include <algorithm>
 #include <csignal>
 #include <sys/prctl.h>
 
@@ -258,13 +259,20 @@ bool TrayHost::stop()
 {
     if (m_host.state() == QProcess::NotRunning && m_indicators.state() == QProcess::NotRunning)
         return true;
+    // xfce4-panel's plugins run in helper processes, and one of them (the sntray plugin
+    // while it spins on an item's menu) outlives the panel; they end with it here.
+    const QList<qint64> processes = processIds();
     end(m_host);
     end(m_indicators);
     m_bar.reset();
-    // xfce4-panel's plugin helpers (one holds the watcher name) leave after the panel.
+    for (const qint64 process : processes) {
+        if (ProcessProbe::isAlive(pid_t(process)))
+            ::kill(pid_t(process), SIGTERM);
+    }
     X11Probe x11;
     return waitUntil([&] {
-        return speaksStatusNotifier() ? !owned(watcherName) : !x11.hasSelectionOwner(xembedTraySelection);
+        return std::none_of(processes.begin(), processes.end(), [](qint64 process) { return ProcessProbe::isAlive(pid_t(process)); })
+            && (speaksStatusNotifier() ? !owned(watcherName) : !x11.hasSelectionOwner(xembedTraySelection));
     }, startTimeout);
 }
 
