@@ -163,15 +163,11 @@ protected:
         return waitForPanel(false);
     }
 
-    // The item's icon: the square at the start of what the bar draws (the label follows it).
     std::optional<QRect> waitForIcon()
     {
-        std::optional<QRect> drawn;
-        waitUntil([&] { return (drawn = host->drawnArea()).has_value(); }, 15s);
-        if (!drawn)
-            return std::nullopt;
-        const int side = std::min(drawn->width(), drawn->height());
-        return QRect(drawn->topLeft(), QSize(side, side));
+        std::optional<QRect> icon;
+        waitUntil([&] { return (icon = host->iconArea()).has_value(); }, 15s);
+        return icon;
     }
 
     // A click at `point` that opens a pop-up menu: the menu's first entry, on the screen.
@@ -262,6 +258,16 @@ TEST_P(TrayHostTest, ItemShowsAndAnswersInTheHost)
     report.record("label", labelShows);
     if (expected.showsLabel) {
         EXPECT_TRUE(labelShows);
+        // vellum cuts a long label with an ellipsis.
+        const QString label = u' ' + tidal.read(QStringLiteral("title")) + QStringLiteral(" — ")
+            + tidal.read(QStringLiteral("artist"));
+        const auto holdsLabel = [&] {
+            const QStringList held = host->indicatorLabels();
+            return held.size() == 1
+                && (held[0] == label || (held[0].endsWith(u'…') && label.startsWith(held[0].chopped(1)) && held[0].size() > 8));
+        };
+        EXPECT_TRUE(waitUntil(holdsLabel, 10s))
+            << "the host holds " << host->indicatorLabels().join(u'|').toStdString() << ", not " << label.toStdString();
     }
 
     const double contrast = TrayPixels::markContrast(x11.grab(*icon), host->barColour());

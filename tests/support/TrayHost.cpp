@@ -7,7 +7,10 @@
 #include "X11Probe.h"
 
 #include <QDBusConnection>
+#include <QDBusArgument>
 #include <QDBusConnectionInterface>
+#include <QDBusMessage>
+#include <QDBusObjectPath>
 #include <QDir>
 #include <QFile>
 #include <QHash>
@@ -31,9 +34,17 @@ constexpr auto startTimeout = 30s;
 // xfce4-panel's layout: one top bar, an expanding transparent separator, then the tray.
 QByteArray xfcePanelLayout(const QString& trayPlugin, TrayHost::Bar bar)
 {
-    const QByteArray darkMode = bar == TrayHost::Bar::Dark
-        ? QByteArrayLiteral("      <property name=\"dark-mode\" type=\"bool\" value=\"true\"/>\n")
-        : QByteArray();
+    // A dark bar as a user sets it: the dark theme variant and a solid near-black colour.
+    const QByteArray darkMode = bar == TrayHost::Bar::Dark ? QByteArrayLiteral(R"(      <property name="dark-mode" type="bool" value="true"/>
+      <property name="background-style" type="uint" value="1"/>
+      <property name="background-rgba" type="array">
+        <value type="double" value="0.1"/>
+        <value type="double" value="0.1"/>
+        <value type="double" value="0.1"/>
+        <value type="double" value="1"/>
+      </property>
+)")
+                                                           : QByteArray();
     return QByteArrayLiteral(R"(<?xml version="1.0" encoding="UTF-8"?>
 <channel name="xfce4-panel" version="1.0">
   <property name="configver" type="int" value="2"/>
@@ -286,6 +297,32 @@ QList<qint64> TrayHost::processIds() const
     return ids;
 }
 
+QStringList TrayHost::indicatorLabels() const
+{
+    // GetApplications: a(sisossssss), the label sixth (icon name, position, bus name,
+    // object path, icon path, label, label guide, accessible description, hint, title).
+    const QDBusMessage reply = QDBusConnection::sessionBus().call(QDBusMessage::createMethodCall(indicatorServiceName,
+        QStringLiteral("/org/ayatana/indicator/application/service"), QStringLiteral("org.ayatana.indicator.application.service"),
+        QStringLiteral("GetApplications")), QDBus::Block, 5000);
+    QStringList labels;
+    if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty())
+        return labels;
+    const QDBusArgument applications = reply.arguments().constFirst().value<QDBusArgument>();
+    applications.beginArray();
+    while (!applications.atEnd()) {
+        QString iconName, busName, iconPath, label, guide, description, hint, title;
+        int position = 0;
+        QDBusObjectPath object;
+        applications.beginStructure();
+        applications >> iconName >> position >> busName >> object >> iconPath >> label >> guide >> description >> hint
+            >> title;
+        applications.endStructure();
+        labels << label;
+    }
+    applications.endArray();
+    return labels;
+}
+
 QImage TrayHost::barImage() const
 {
     if (!m_bar)
@@ -304,4 +341,13 @@ std::optional<QRect> TrayHost::drawnArea() const
     const QImage image = barImage();
     const std::optional<QRect> drawn = TrayPixels::inkArea(image, TrayPixels::commonestColour(image));
     return drawn && m_bar ? std::optional(drawn->translated(m_bar->topLeft())) : std::nullopt;
+}
+
+std::optional<QRect> TrayHost::iconArea() const
+{
+    // Hosts leave a few pixels between icon and label; an icon's own gaps are narrower.
+    constexpr int labelGap = 3;
+    const QImage image = barImage();
+    const std::optional<QRect> icon = TrayPixels::leadingInk(image, TrayPixels::commonestColour(image), labelGap);
+    return icon && m_bar ? std::optional(icon->translated(m_bar->topLeft())) : std::nullopt;
 }

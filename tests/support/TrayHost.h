@@ -5,6 +5,7 @@
 #include <QProcess>
 #include <QRect>
 #include <QString>
+#include <QStringList>
 #include <QTemporaryDir>
 
 #include <memory>
@@ -62,6 +63,11 @@ public:
     // What the bar draws beyond its background (the item: icon, and label where shown), in
     // root coordinates; nothing when the bar is bare.
     std::optional<QRect> drawnArea() const;
+    // The item's icon: the start of what the bar draws, before the label's gap.
+    std::optional<QRect> iconArea() const;
+
+    // The labels the Ayatana host shows, as its indicator service hands them to the panel.
+    QStringList indicatorLabels() const;
 
 private:
     bool startProgram(QProcess& process, const QString& program, const QStringList& arguments);

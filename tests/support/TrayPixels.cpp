@@ -9,8 +9,9 @@
 
 namespace {
 
-// Far enough apart that anti-aliasing noise and a theme's gradients stay background.
-constexpr int inkDistance = 40;
+// Far enough apart that a flat bar's dithering stays background, near enough that a faint
+// icon (dark on a dark bar) is still found, to be judged by its contrast.
+constexpr int inkDistance = 16;
 // A row or column this full of ink is a border line, not content.
 constexpr double borderShare = 0.9;
 
@@ -104,6 +105,23 @@ std::optional<QRect> firstInkBand(const QImage& image, QRgb background)
             break;
     }
     return band.isEmpty() ? std::nullopt : std::optional(band);
+}
+
+std::optional<QRect> leadingInk(const QImage& image, QRgb background, int gap)
+{
+    const Borders borders = bordersOf(image, background);
+    QRect lead;
+    int emptyColumns = 0;
+    for (int x = 0; x < image.width() && (lead.isEmpty() || emptyColumns < gap); ++x) {
+        QRect column;
+        for (int y = 0; y < image.height(); ++y) {
+            if (!borders.rows[std::size_t(y)] && !borders.columns[std::size_t(x)] && isInk(image.pixel(x, y), background))
+                column |= QRect(x, y, 1, 1);
+        }
+        emptyColumns = column.isEmpty() ? emptyColumns + 1 : 0;
+        lead |= column;
+    }
+    return lead.isEmpty() ? std::nullopt : std::optional(lead);
 }
 
 double relativeLuminance(QRgb colour)

@@ -19,6 +19,10 @@ std::optional<QRect> inkArea(const QImage& image, QRgb background);
 // The first band of rows with ink (a menu's first entry), as the box of its ink.
 std::optional<QRect> firstInkBand(const QImage& image, QRgb background);
 
+// The ink at the image's left end up to the first gap of at least `gap` empty columns (an
+// item's icon, before its label), as the box of that ink.
+std::optional<QRect> leadingInk(const QImage& image, QRgb background, int gap);
+
 // WCAG 2 relative luminance and contrast ratio (1 to 21).
 double relativeLuminance(QRgb colour);
 double contrastRatio(QRgb first, QRgb second);
