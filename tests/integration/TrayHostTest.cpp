@@ -242,7 +242,7 @@ TEST_P(TrayHostTest, ItemShowsAndAnswersInTheHost)
     ASSERT_TRUE(VellumProgram::start(vellum));
 
     const std::optional<QRect> icon = waitForIcon();
-    report.record("icon", icon.has_value());
+    report.record("icon", icon.has_value(), icon ? QString() : QStringLiteral("nothing drawn on the bar"));
     const QRect bar = *host->bar();
     const int shownFrom = icon ? icon->left() - 80 : bar.right() - 240;
     report.saveScreenshot(x11.grab(QRect(QPoint(std::max(bar.left(), shownFrom), bar.top()), bar.bottomRight())));

@@ -13,7 +13,7 @@
 #include <QDBusObjectPath>
 #include <QDir>
 #include <QFile>
-#include <QHash>
+#include <QFileInfo>
 
 #include <algorithm>
 #include <csignal>
@@ -137,10 +137,10 @@ TrayHost::TrayHost(Kind kind, Bar bar)
     , m_barStyle(bar)
     , m_environment(DesktopSession::qtProgramEnvironment())
 {
+    // The host's settings and caches stay in the test's directory, never in the user's home.
     for (const char* variable : {"XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_DATA_HOME"})
         m_environment.insert(QLatin1String(variable), m_home.path() + u'/' + QLatin1String(variable));
-    // The host itself is not under test: keep its settings out of the user's home and the
-    // accessibility bus out of the way of the one host that hangs on it.
+    // gtk-sni-tray-standalone hangs on the accessibility bus.
     if (kind == Kind::GtkSniTray)
         m_environment.insert(QStringLiteral("NO_AT_BRIDGE"), QStringLiteral("1"));
 }

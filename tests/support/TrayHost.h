@@ -14,6 +14,11 @@
 // A real tray host from Debian, started inside the test's DesktopSession (its display and
 // session bus must already be up). Each host's bar holds the tray and nothing else, so
 // whatever the bar draws beyond its background is the status item.
+//
+// The item is found in screenshots of the bar rather than in the hosts' accessibility
+// trees: xfce4-panel runs its tray plugins in helper processes whose content its tree does
+// not reach, gtk-sni-tray-standalone hangs unless its accessibility bridge is off, and an
+// XEmbed tray has no tree at all; the screen is the one view every host shares.
 class TrayHost {
 public:
     enum class Kind {
