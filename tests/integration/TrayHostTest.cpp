@@ -232,7 +232,8 @@ TEST_P(TrayHostTest, ItemShowsAndAnswersInTheHost)
 {
     const HostCase expected = GetParam();
     HostReport report(TrayHost::describe(expected.kind));
-    DemoPlayerProcess tidal({.play = true});
+    // Its window stays hidden: without a window manager it would lie over the bar.
+    DemoPlayerProcess tidal({.play = true, .hidden = true});
     ASSERT_TRUE(tidal.start());
     host = std::make_unique<TrayHost>(expected.kind, expected.bar);
     if (!host->start()) {
