@@ -10,6 +10,8 @@ LinuxStatusItem::LinuxStatusItem(QDBusConnection bus, QObject* parent)
 {
     connect(m_item, &StatusItem::activated, this, &StatusItem::activated);
     connect(m_item, &StatusItem::contextMenuRequested, this, &StatusItem::contextMenuRequested);
+    connect(m_item, &StatusItem::secondaryActivated, this, &StatusItem::secondaryActivated);
+    connect(m_item, &StatusItem::wheelTurned, this, &StatusItem::wheelTurned);
     connect(m_item, &StatusItem::buttonChanged, this, &LinuxStatusItem::announceButton);
     connect(m_item, &StatusNotifierItem::watcherPresenceChanged, this, &LinuxStatusItem::followWatcher);
     m_trayFallback.setSingleShot(true);
@@ -55,6 +57,20 @@ void LinuxStatusItem::setTitle(const QString& title)
 void LinuxStatusItem::setImagePosition(ImagePosition position)
 {
     m_item->setImagePosition(position);  // a tray icon shows no title beside its image
+}
+
+void LinuxStatusItem::setMenu(QMenu* menu)
+{
+    // The tray icon's menu is shown by the application on a right click, as a panel's is.
+    m_item->setMenu(menu);
+}
+
+void LinuxStatusItem::setToolTipOffered(bool offered)
+{
+    m_toolTipOffered = offered;
+    m_item->setToolTipOffered(offered);
+    if (m_tray)
+        m_tray->setToolTip(trayToolTip());
 }
 
 std::optional<QRect> LinuxStatusItem::buttonRect() const
@@ -118,6 +134,9 @@ void LinuxStatusItem::onTrayActivated(QSystemTrayIcon::ActivationReason reason)
     case QSystemTrayIcon::Context:
         emit contextMenuRequested(QCursor::pos());
         break;
+    case QSystemTrayIcon::MiddleClick:
+        emit secondaryActivated();
+        break;
     default:
         break;
     }
@@ -125,6 +144,8 @@ void LinuxStatusItem::onTrayActivated(QSystemTrayIcon::ActivationReason reason)
 
 QString LinuxStatusItem::trayToolTip() const
 {
+    if (!m_toolTipOffered)
+        return {};
     const QString title = m_title.trimmed();
     return title.isEmpty() ? QStringLiteral("Vellum") : title;
 }

@@ -39,6 +39,8 @@ public:
     void setImage(const QIcon& image, const QString& accessibilityDescription) override;
     void setTitle(const QString& title) override;
     void setImagePosition(ImagePosition position) override;
+    void setMenu(QMenu* menu) override;
+    void setToolTipOffered(bool offered) override;
     std::optional<QRect> buttonRect() const override;
     bool contains(const QPoint& point) const override;
 
@@ -57,6 +59,7 @@ private:
     QTimer m_trayFallback;
     QIcon m_image;
     QString m_title;
+    bool m_toolTipOffered = true;
     bool m_hadWatcher = false;
     bool m_hadButton = false;
 };
