@@ -20,7 +20,9 @@ LinuxStatusItem::LinuxStatusItem(QDBusConnection bus, QObject* parent)
     connect(&m_trayFallback, &QTimer::timeout, this, [this] {
         showTrayIcon();
         announceButton();
+        tellIfNowhereToShow();
     });
+    connect(&m_xembedTray, &XEmbedTrayWatch::trayChanged, this, &LinuxStatusItem::followTray);
     followWatcher();
 }
 
@@ -33,7 +35,8 @@ void LinuxStatusItem::setIconThemePath(const QString& path)
 
 bool LinuxStatusItem::hasButton() const
 {
-    return m_item->hasButton() || m_tray != nullptr;
+    // Qt docks its tray icon in whichever tray there is, and in none while there is none.
+    return m_item->hasButton() || (m_tray != nullptr && m_xembedTray.hasTray());
 }
 
 void LinuxStatusItem::setImage(const QIcon& image, const QString& accessibilityDescription)
@@ -106,12 +109,22 @@ void LinuxStatusItem::followWatcher()
         break;
     }
     announceButton();
+    tellIfNowhereToShow();
+}
+
+void LinuxStatusItem::followTray()
+{
+    // While a watcher that went may come back, the fallback delay decides.
+    if (!m_trayFallback.isActive())
+        showTrayIcon();
+    announceButton();
+    tellIfNowhereToShow();
 }
 
 void LinuxStatusItem::showTrayIcon()
 {
     if (m_tray || m_item->watcherPresence() != StatusNotifierItem::WatcherPresence::absent
-        || !QSystemTrayIcon::isSystemTrayAvailable())
+        || !m_xembedTray.hasTray())
         return;
     m_tray = std::make_unique<QSystemTrayIcon>(m_image);
     m_tray->setToolTip(trayToolTip());
@@ -157,4 +170,16 @@ void LinuxStatusItem::announceButton()
         return;
     m_hadButton = hasButtonNow;
     emit buttonChanged();
+}
+
+void LinuxStatusItem::tellIfNowhereToShow()
+{
+    // Once as the desktop turns out to have no status area at all, not again until one came
+    // and went: someone who started vellum from a terminal learns why nothing shows.
+    const bool nowhere = m_item->watcherPresence() == StatusNotifierItem::WatcherPresence::absent
+        && !m_trayFallback.isActive() && !m_xembedTray.hasTray();
+    if (nowhere && !m_toldNowhereToShow)
+        qWarning("Vellum: no status area on this desktop (no StatusNotifierItem host, no system tray); "
+                 "run vellum again to open its panel");
+    m_toldNowhereToShow = nowhere;
 }
