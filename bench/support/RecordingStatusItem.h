@@ -16,6 +16,8 @@ public:
         }
     }
     void setImagePosition(ImagePosition) override {}
+    void setMenu(QMenu*) override {}
+    void setToolTipOffered(bool) override {}
     std::optional<QRect> buttonRect() const override { return QRect(600, 0, 40, 24); }
     bool contains(const QPoint& point) const override { return buttonRect()->contains(point); }
 

@@ -183,6 +183,11 @@ void NowPlayingStore::seek(double position)
     TidalControl::seek(position, m_now.contentItemIdentifier.value_or(QString()));
 }
 
+void NowPlayingStore::changeVolume(double step)
+{
+    TidalControl::changeVolume(step);
+}
+
 void NowPlayingStore::control(AdapterClient::Command adapterCommand, TidalControl::Command menuCommand)
 {
     // The adapter addresses the player its last line named, so it is used only while that

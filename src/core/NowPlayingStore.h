@@ -63,6 +63,9 @@ public:
     // Moves TIDAL to `position` seconds into the track shown (clamped to it), when its
     // record says it can be moved; by the same ways as the commands.
     void seek(double position);
+    // Changes TIDAL's volume by `step` (of the range 0 to 1), through TIDAL's own player
+    // whatever plays: the desktop's current player may be another.
+    void changeVolume(double step);
 
     // Starts or stops the once-a-second tick. It runs from the start; the shell stops it
     // while nothing shows the time, so that an idle Vellum does not wake at all. Starting

@@ -108,6 +108,23 @@ void startPress(std::function<void()> work)
     });
 }
 
+// Starts the work of the first ready way that binds some for the running TIDAL, if any.
+// For what only some ways can do and none asks consent for.
+void startWithFirstReady(const std::function<std::function<void()>(TidalRemote&, int processIdentifier)>& bind)
+{
+    const auto running = Platform::workspace()->runningApplications(TidalIdentity::bundleIdentifier);
+    if (running.isEmpty())
+        return;
+    for (const auto& remote : Platform::tidalRemotes()) {
+        if (remote->readiness() != Readiness::ready)
+            continue;
+        if (std::function<void()> work = bind(*remote, running.first().processIdentifier)) {
+            startPress(std::move(work));
+            return;
+        }
+    }
+}
+
 }  // namespace
 
 void TidalControl::perform(Command command)
@@ -127,18 +144,16 @@ void TidalControl::perform(Command command)
 
 void TidalControl::seek(double position, const QString& trackId)
 {
-    const auto running = Platform::workspace()->runningApplications(TidalIdentity::bundleIdentifier);
-    if (running.isEmpty())
-        return;
-    const TidalRemote::Seek seek{running.first().processIdentifier, position, trackId};
-    for (const auto& remote : Platform::tidalRemotes()) {
-        if (remote->readiness() != Readiness::ready)
-            continue;
-        if (std::function<void()> work = remote->seek(seek)) {
-            startPress(std::move(work));
-            return;
-        }
-    }
+    startWithFirstReady([&](TidalRemote& remote, int processIdentifier) {
+        return remote.seek({processIdentifier, position, trackId});
+    });
+}
+
+void TidalControl::changeVolume(double step)
+{
+    startWithFirstReady([&](TidalRemote& remote, int processIdentifier) {
+        return remote.changeVolume({processIdentifier, step});
+    });
 }
 
 void TidalControl::setClock(std::function<Clock::time_point()> now)

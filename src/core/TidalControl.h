@@ -46,6 +46,9 @@ public:
     // seconds into its track `trackId` (empty: the one playing) through the first ready way
     // that can. Asks for no consent: the ways that wait for it have no position to set.
     static void seek(double position, const QString& trackId);
+    // Fire-and-forget, like `seek`: changes TIDAL's volume by `step` (of the range 0 to 1)
+    // through the first ready way that has a volume.
+    static void changeVolume(double step);
 
     // The clock presses are stamped and aged by: the steady clock, or a test's own (set
     // while no presses are pending; an empty function restores the steady clock).

@@ -31,6 +31,12 @@ public:
         QString trackId;
     };
 
+    // A change of TIDAL's volume by `step` (of the full range 0 to 1; negative: quieter).
+    struct VolumeChange {
+        int processIdentifier = 0;
+        double step = 0;
+    };
+
     enum class Readiness {
         ready,         // can carry a command out now
         needsConsent,  // could, once the user agrees to turn something on
@@ -48,4 +54,6 @@ public:
     virtual std::function<void()> press(const Press& press) = 0;
     // Binds a seek as `press` binds a press; none when this way cannot move the position.
     virtual std::function<void()> seek(const Seek&) { return {}; }
+    // Binds a volume change as `press` binds a press; none when this way has no volume.
+    virtual std::function<void()> changeVolume(const VolumeChange&) { return {}; }
 };

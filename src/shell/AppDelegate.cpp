@@ -1,5 +1,6 @@
 #include "AppDelegate.h"
 
+#include "AppMenu.h"
 #include "KeyablePanel.h"
 #include "Logo.h"
 #include "PanelPlacement.h"
@@ -21,6 +22,8 @@ AppDelegate::AppDelegate(Services services, const NowPlayingStore::Options& stor
 
 AppDelegate::~AppDelegate()
 {
+    if (m_statusItem)
+        m_statusItem->setMenu(nullptr);  // the menu goes with the panel, first
     m_outsideClickMonitor.reset();
     disconnect(m_cancellable);
 }
@@ -44,13 +47,23 @@ void AppDelegate::applicationDidFinishLaunching()
 
 void AppDelegate::setUpPanel()
 {
-    if (m_statusItem) {
-        connect(m_statusItem.get(), &StatusItem::activated, this, &AppDelegate::togglePanel);
-        connect(m_statusItem.get(), &StatusItem::contextMenuRequested, this, &AppDelegate::showStatusMenu);
-        // A status area that appears later shows the current title at once.
-        connect(m_statusItem.get(), &StatusItem::buttonChanged, this, &AppDelegate::updateStatusButton);
-    }
     m_playerView = new PlayerView(*m_store);
+    AppMenu& menu = m_playerView->appMenu();
+    connect(&menu, &AppMenu::playerToggleRequested, this, &AppDelegate::togglePanel);
+    connect(this, &AppDelegate::panelVisibilityChanged, &menu, &AppMenu::setPlayerShown);
+    if (m_statusItem) {
+        StatusItem* item = m_statusItem.get();
+        connect(item, &StatusItem::activated, this, &AppDelegate::togglePanel);
+        connect(item, &StatusItem::contextMenuRequested, this, &AppDelegate::showStatusMenu);
+        connect(item, &StatusItem::secondaryActivated, m_store.get(), &NowPlayingStore::togglePlayPause);
+        connect(item, &StatusItem::wheelTurned, this,
+            [this](int notches) { m_store->changeVolume(notches * volumeStepPerNotch); });
+        // A status area that appears later shows the current title at once.
+        connect(item, &StatusItem::buttonChanged, this, &AppDelegate::updateStatusButton);
+        connect(this, &AppDelegate::panelVisibilityChanged, item,
+            [item](bool visible) { item->setToolTipOffered(!visible); });
+        item->setMenu(menu.menu());
+    }
     m_playerView->setFixedSize(panelSide, panelSide);
     m_panel = std::make_unique<KeyablePanel>(m_playerView, PlayerView::cornerRadius);
     connect(m_panel.get(), &KeyablePanel::closeRequested, this, &AppDelegate::closePanel);
@@ -140,7 +153,5 @@ void AppDelegate::showStatusMenu(const QPoint& point)
 {
     if (!m_playerView)
         return;
-    QMenu* menu = m_playerView->contextMenu().release();
-    menu->setAttribute(Qt::WA_DeleteOnClose);
-    menu->popup(point);
+    m_playerView->appMenu().menu()->popup(point);
 }

@@ -30,6 +30,8 @@ public:
     };
 
     static constexpr int panelSide = 372;
+    // How much of TIDAL's volume (0 to 1) a notch of the wheel over the status item moves.
+    static constexpr double volumeStepPerNotch = 0.05;
 
     // Makes the store, which starts following the player at once.
     explicit AppDelegate(Services services, const NowPlayingStore::Options& storeOptions = {}, QObject* parent = nullptr);

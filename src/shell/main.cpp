@@ -21,6 +21,8 @@
 
 #include <malloc.h>
 
+#include <cstdio>
+
 #include <memory>
 #include <optional>
 
@@ -82,9 +84,16 @@ int main(int argc, char** argv)
     QApplication::setQuitOnLastWindowClosed(false);  // the panel hides; Vellum stays in the status area
     const std::optional<QString> screenshots = screenshotDirectory(application);
 
-    // Before anything starts (the store would start the adapter): a second copy leaves quietly.
-    if (SingleInstance::claim() == SingleInstance::Claim::alreadyTaken)
-        return 0;
+    // Before anything starts (the store would start the adapter): a second copy asks the
+    // first to show its panel, and leaves.
+    if (SingleInstance::claim() == SingleInstance::Claim::alreadyTaken) {
+        std::puts("Vellum is already running; opening its panel.");
+        std::fflush(stdout);
+        if (SingleInstance::activateRunning())
+            return 0;
+        std::fputs("Vellum: the running copy did not answer.\n", stderr);
+        return 1;
+    }
 
     QuitOnTermination quitOnTermination;
     QuitOnBusLoss quitOnBusLoss(QDBusConnection::sessionBus());
@@ -97,8 +106,10 @@ int main(int argc, char** argv)
     {
         VellumApp app(QDir(resourceDirectory()).filePath(QStringLiteral("icons")));
         std::optional<ScreenshotRun> screenshotRun;
+        std::optional<SingleInstance::Activation> activation;
         QTimer::singleShot(0, &app.delegate, [&] {
             app.delegate.applicationDidFinishLaunching();
+            activation.emplace(QDBusConnection::sessionBus(), [&app] { app.delegate.openPanel(); });
             if (screenshots) {
                 screenshotRun.emplace(app.delegate, *screenshots);
                 screenshotRun->start();

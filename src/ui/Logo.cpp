@@ -1,10 +1,8 @@
 #include "Logo.h"
 
-#include <QGuiApplication>
 #include <QIconEngine>
 #include <QPainter>
 #include <QPainterPath>
-#include <QPalette>
 #include <QPixmap>
 
 namespace Logo {
@@ -29,13 +27,15 @@ std::array<QPointF, 4> corners(QPointF gridCentre)
     return {{{c.x() + r, c.y()}, {c.x(), c.y() - r}, {c.x() - r, c.y()}, {c.x(), c.y() + r}}};
 }
 
-void paint(QPainter& painter, const QRectF& target, const QColor& color)
+namespace {
+
+void paintDiamonds(QPainter& painter, const QRectF& target, const QColor& color, const QPen& pen)
 {
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
     painter.translate(target.topLeft());
     painter.scale(target.width() / width, target.height() / height);
-    painter.setPen(Qt::NoPen);
+    painter.setPen(pen);
     painter.setBrush(color);
     for (const QPointF& grid : gridCentres) {
         const auto points = corners(grid);
@@ -46,6 +46,19 @@ void paint(QPainter& painter, const QRectF& target, const QColor& color)
         painter.drawPath(diamond);
     }
     painter.restore();
+}
+
+}  // namespace
+
+void paint(QPainter& painter, const QRectF& target, const QColor& color)
+{
+    paintDiamonds(painter, target, color, Qt::NoPen);
+}
+
+void paintOutlined(QPainter& painter, const QRectF& target, const QColor& fill, const QColor& outline)
+{
+    // As an SVG stroke: drawn over the fill, half inside the edge and half outside.
+    paintDiamonds(painter, target, fill, QPen(outline, iconOutlineWidth, Qt::SolidLine, Qt::FlatCap, Qt::RoundJoin));
 }
 
 namespace {
@@ -63,10 +76,11 @@ class LogoIconEngine final : public QIconEngine {
 public:
     void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode, QIcon::State) override
     {
-        QColor color = QGuiApplication::palette().color(QPalette::WindowText);
+        painter->save();
         if (mode == QIcon::Disabled)
-            color.setAlphaF(0.4f);
-        Logo::paint(*painter, fitted(rect), color);
+            painter->setOpacity(painter->opacity() * 0.4);
+        Logo::paintOutlined(*painter, fitted(rect), iconFill, iconOutline);
+        painter->restore();
     }
 
     QPixmap pixmap(const QSize& pixmapSize, QIcon::Mode mode, QIcon::State state) override

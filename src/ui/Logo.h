@@ -35,9 +35,20 @@ std::array<QPointF, 4> corners(QPointF gridCentre);
 // Draws the mark filling `target` (stretched to it; callers keep the aspect ratio).
 void paint(QPainter& painter, const QRectF& target, const QColor& color);
 
+// The status icon's colours: a light mark with a dark outline reads on light and dark
+// bars alike (the outline on light ones, the fill on dark ones). The installed symbolic
+// icon uses the same; panels that tint it recolour the fill and keep the outline.
+inline const QColor iconFill = QColor(0xf8, 0xf8, 0xf8);
+inline const QColor iconOutline = QColor(0x1a, 0x1a, 0x1a);
+constexpr double iconOutlineWidth = 1.0;  // logical pixels of the 16-pixel-high mark, centred on the edge
+
+// Draws the mark as `paint` does, each diamond then stroked with `outline` along its edge
+// (round joins, so neighbours' outlines stay apart).
+void paintOutlined(QPainter& painter, const QRectF& target, const QColor& fill, const QColor& outline);
+
 // The mark as an icon drawn on demand at any size and pixel ratio, centred, keeping its
-// aspect ratio, in the desktop's text colour. Its theme name is `symbolicIconName`, the
-// installed symbolic icon that panels tint to their own colours.
+// aspect ratio, in the icon's fill and outline colours. Its theme name is
+// `symbolicIconName`, the installed symbolic icon that panels tint to their own colours.
 QIcon icon();
 inline const QString symbolicIconName = QStringLiteral("vellum-symbolic");
 

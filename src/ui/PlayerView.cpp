@@ -25,6 +25,7 @@
 PlayerView::PlayerView(NowPlayingStore& store, QWidget* parent)
     : QWidget(parent)
     , m_store(store)
+    , m_appMenu(store)
     , m_clock([] { return NowPlaying::currentTime(); })
     , m_topBar(new TopBarButton(this))
     , m_trackInfo(new TrackInfo(store, this))
@@ -153,23 +154,9 @@ void PlayerView::layoutOverlay()
         m_idleInfo->place(content);
 }
 
-std::unique_ptr<QMenu> PlayerView::contextMenu()
-{
-    auto menu = std::make_unique<QMenu>();
-    menu->setPalette(Painting::darkPalette());
-    menu->addAction(QStringLiteral("Open TIDAL"), this, [this] { m_store.openTidal(); });
-    if (m_store.offersBackgroundControls())
-        menu->addAction(QStringLiteral("Enable Background Controls\u2026"), this, [this] { m_store.enableBackgroundControls(); });
-    menu->addSeparator();
-    menu->addAction(QStringLiteral("Quit Vellum"), [] { QCoreApplication::quit(); });
-    return menu;
-}
-
 void PlayerView::contextMenuEvent(QContextMenuEvent* event)
 {
-    QMenu* menu = contextMenu().release();
-    menu->setAttribute(Qt::WA_DeleteOnClose);
-    menu->popup(event->globalPos());
+    m_appMenu.menu()->popup(event->globalPos());
     event->accept();
 }
 

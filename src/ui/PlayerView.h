@@ -1,5 +1,6 @@
 #pragma once
 
+#include "AppMenu.h"
 #include "SeekHold.h"
 
 #include <QImage>
@@ -14,7 +15,6 @@ class ControlsRow;
 class IdleInfo;
 class NowPlayingStore;
 class ProgressBar;
-class QMenu;
 class TopBarButton;
 class TrackInfo;
 
@@ -58,9 +58,8 @@ public:
     // The rectangle the overlay lays its content in: the view inset by 14.
     QRectF overlayContent() const;
 
-    // The context menu as it would open now: "Open TIDAL", "Enable Background Controls…"
-    // while background control is not allowed, a separator, "Quit Vellum".
-    std::unique_ptr<QMenu> contextMenu();
+    // The application's menu, which the view opens as its context menu.
+    AppMenu& appMenu() { return m_appMenu; }
 
     static QString timeString(double seconds);
 
@@ -91,6 +90,7 @@ private:
     static QImage renderBackdrop(const std::optional<QImage>& artwork, qreal ratio);
 
     NowPlayingStore& m_store;
+    AppMenu m_appMenu;
     std::function<double()> m_clock;
     TopBarButton* m_topBar;
     TrackInfo* m_trackInfo;

@@ -58,9 +58,11 @@ QJsonObject describePlayerView(PlayerView& view)
     }
 
     QJsonArray menu;
-    const std::unique_ptr<QMenu> contextMenu = view.contextMenu();
-    for (const QAction* action : contextMenu->actions())
-        menu.append(action->isSeparator() ? QStringLiteral("-") : action->text());
+    view.appMenu().refresh();
+    for (const QAction* action : view.appMenu().menu()->actions()) {
+        if (action->isVisible())
+            menu.append(action->isSeparator() ? QStringLiteral("-") : action->text());
+    }
     description["contextMenu"] = menu;
     return description;
 }

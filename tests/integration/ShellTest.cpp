@@ -161,6 +161,29 @@ protected:
 
     QString label() { return watcher.itemString(QStringLiteral("XAyatanaLabel")).value_or(QStringLiteral("<none>")); }
 
+    // An XEmbed tray along the top right of the screen, running once this returns.
+    void startTray(QProcess& tray)
+    {
+        tray.start(QStringLiteral("trayer"), {QStringLiteral("--edge"), QStringLiteral("top"),
+            QStringLiteral("--align"), QStringLiteral("right"), QStringLiteral("--widthtype"), QStringLiteral("pixel"),
+            QStringLiteral("--width"), QString::number(trayStrip.width()), QStringLiteral("--height"),
+            QString::number(trayStrip.height())});
+        ASSERT_TRUE(tray.waitForStarted(10000)) << "trayer is missing";
+        ASSERT_TRUE(waitUntil([&] { return x11.hasSelectionOwner("_NET_SYSTEM_TRAY_S0"); }));
+    }
+
+    // vellum's icon once the tray has taken it in: before that it may show elsewhere for a moment.
+    std::optional<QRect> waitForTrayIcon()
+    {
+        std::optional<X11Probe::Window> icon;
+        const bool docked = waitUntil([&] {
+            icon = x11.visibleSmallWindow(vellum.processId(), {64, 64});
+            return icon && trayStrip.contains(icon->geometry);
+        }, 15s);
+        return docked ? std::optional(icon->geometry) : std::nullopt;
+    }
+    static constexpr QRect trayStrip{1280 - 120, 0, 120, 28};
+
     DesktopSession session;
     QTemporaryDir dataHome;
     FakeStatusNotifierWatcher watcher{session.bus()};
@@ -388,36 +411,59 @@ TEST_F(ShellTest, StatusItemRegistersAgainWhenTheWatcherRestarts)
 TEST_F(ShellTest, WithoutAWatcherATrayIconStandsInAndTogglesThePanel)
 {
     watcher.stop();
-    QProcess tray;  // an XEmbed tray along the top right of the screen
-    tray.start(QStringLiteral("trayer"), {QStringLiteral("--edge"), QStringLiteral("top"), QStringLiteral("--align"),
-        QStringLiteral("right"), QStringLiteral("--widthtype"), QStringLiteral("pixel"), QStringLiteral("--width"),
-        QStringLiteral("120"), QStringLiteral("--height"), QStringLiteral("28")});
-    ASSERT_TRUE(tray.waitForStarted(10000)) << "trayer is missing";
-    ASSERT_TRUE(waitUntil([&] { return x11.hasSelectionOwner("_NET_SYSTEM_TRAY_S0"); }));
+    QProcess tray;
+    startTray(tray);
     startVellum(vellum);
 
-    // The icon once the tray has taken it in: before that it may show elsewhere for a moment.
-    const QRect trayStrip(1280 - 120, 0, 120, 28);
-    std::optional<X11Probe::Window> icon;
-    ASSERT_TRUE(waitUntil([&] {
-        icon = x11.visibleSmallWindow(vellum.processId(), {64, 64});
-        return icon && trayStrip.contains(icon->geometry);
-    }));
-    click(icon->geometry.center());
-    ASSERT_TRUE(waitForPanel(true)) << "after a click at " << icon->geometry.center().x() << ","
-                                    << icon->geometry.center().y() << "; the icon is now "
+    const std::optional<QRect> icon = waitForTrayIcon();
+    ASSERT_TRUE(icon);
+    click(icon->center());
+    ASSERT_TRUE(waitForPanel(true)) << "after a click at " << icon->center().x() << "," << icon->center().y()
+                                    << "; the icon is now "
                                     << (x11.visibleSmallWindow(vellum.processId(), {64, 64}) ? "shown" : "gone")
                                     << ", vellum " << (vellum.state() == QProcess::Running ? "running" : "ended");
     EXPECT_EQ(panel()->left(), 1280 - 372 - 8) << "at the screen's right edge";
-    EXPECT_EQ(panel()->top(), icon->geometry.bottom() + 1 + 6) << "6 below the icon";
+    EXPECT_EQ(panel()->top(), icon->bottom() + 1 + 6) << "6 below the icon";
 
-    click(icon->geometry.center());
+    click(icon->center());
     EXPECT_TRUE(waitForPanel(false)) << "a second click on the icon closes it";
-    click(icon->geometry.center());
+    click(icon->center());
     EXPECT_TRUE(waitForPanel(true)) << "and a third opens it again";
+}
 
+// A desktop whose tray starts after vellum (or restarts): the icon comes into the tray
+// each time. While there is no status area at all, vellum says so once on standard error.
+TEST_F(ShellTest, ATrayThatComesLaterTakesTheIconAndNoStatusAreaIsToldOnce)
+{
+    watcher.stop();
+    startVellum(vellum, vellumEnvironment(), QProcess::ForwardedOutputChannel);
+    QString errors;
+    const auto notices = [&] {
+        errors += QString::fromUtf8(vellum.readAllStandardError());
+        return errors.count(QStringLiteral("Vellum: no status area on this desktop"));
+    };
+    ASSERT_TRUE(waitUntil([&] { return notices() == 1; }, 15s)) << errors.toStdString();
+
+    QProcess tray;
+    startTray(tray);
+    std::optional<QRect> icon = waitForTrayIcon();
+    ASSERT_TRUE(icon) << "the icon docks in a tray that came after vellum";
+    EXPECT_EQ(notices(), 1) << "told once while there was nowhere to show: " << errors.toStdString();
+    click(icon->center());
+    EXPECT_TRUE(waitForPanel(true));
+    click(icon->center());
+    EXPECT_TRUE(waitForPanel(false));
+
+    // The tray goes: nowhere to show again, told again; a new tray takes the icon again.
     tray.terminate();
-    tray.waitForFinished(5000);
+    ASSERT_TRUE(tray.waitForFinished(5000));
+    ASSERT_TRUE(waitUntil([&] { return notices() == 2; }, 15s)) << errors.toStdString();
+    startTray(tray);
+    icon = waitForTrayIcon();
+    ASSERT_TRUE(icon) << "and in one that came back";
+    click(icon->center());
+    EXPECT_TRUE(waitForPanel(true));
+    EXPECT_EQ(notices(), 2) << errors.toStdString();
 }
 
 // The X server going away, as at logout, ends vellum without a crash, also with a window

@@ -116,7 +116,7 @@ TEST_F(StatusNotifierItemTest, RegistersWithTheWatcherAndPublishesItsIcon)
         {"IconThemePath", QStringLiteral("/opt/vellum/share/vellum/icons")},
         {"OverlayIconName", QString()},
         {"AttentionIconName", QString()},
-        {"Menu", QStringLiteral("/NO_DBUSMENU")},
+        {"Menu", QStringLiteral("/MenuBar")},
         {"XAyatanaLabelGuide", QString()},
     };
     for (const auto& text : texts)
@@ -214,26 +214,109 @@ TEST_F(StatusNotifierItemTest, ClicksComeWithTheirAnchorAndMarkTheButton)
     EXPECT_FALSE(item.contains(QPoint(317, 200)));
     EXPECT_FALSE(item.contains(QPoint(300, 500)));
 
-    // A middle click does the same; a host that knows no position sends (0, 0): the pointer's.
-    m_watcher.callItem(QStringLiteral("SecondaryActivate"), {20, 30});
-    ASSERT_TRUE(waitUntil([&] { return activated.count() == 2; }));
-    EXPECT_EQ(activated.at(1).at(0).toRect(), QRect(20, 30, 1, 1));
+    // A host that knows no position sends (0, 0): the pointer's.
     QCursor::setPos(QPoint(123, 45));
     ASSERT_EQ(QCursor::pos(), QPoint(123, 45));
     m_watcher.activate(QPoint(0, 0));
-    ASSERT_TRUE(waitUntil([&] { return activated.count() == 3; }));
-    EXPECT_EQ(activated.at(2).at(0).toRect(), QRect(QCursor::pos(), QSize(1, 1)));
+    ASSERT_TRUE(waitUntil([&] { return activated.count() == 2; }));
+    EXPECT_EQ(activated.at(1).at(0).toRect(), QRect(QCursor::pos(), QSize(1, 1)));
     EXPECT_TRUE(item.contains(QCursor::pos()));
 
     m_watcher.contextMenu(QPoint(40, 50));
     ASSERT_TRUE(waitUntil([&] { return contextMenu.count() == 1; }));
     EXPECT_EQ(contextMenu.at(0).at(0).toPoint(), QPoint(40, 50));
-    EXPECT_EQ(activated.count(), 3);
+    EXPECT_EQ(activated.count(), 2);
+}
 
-    // Scrolling does nothing, and answers.
-    QDBusPendingCall scroll = m_watcher.callItem(QStringLiteral("Scroll"), {3, QStringLiteral("vertical")});
-    ASSERT_TRUE(waitUntil([&] { return scroll.isFinished(); }));
-    EXPECT_FALSE(scroll.isError());
+TEST_F(StatusNotifierItemTest, AMiddleClickIsTheSecondActionAndTheWheelTurnsInNotches)
+{
+    ASSERT_TRUE(m_watcher.start());
+    StatusNotifierItem& item = startItem();
+    ASSERT_TRUE(m_watcher.waitForRegistration());
+    QSignalSpy activated(&item, &StatusItem::activated);
+    QSignalSpy secondary(&item, &StatusItem::secondaryActivated);
+    QSignalSpy wheel(&item, &StatusItem::wheelTurned);
+
+    // Plain hosts and the Ayatana ones each have their own middle click.
+    m_watcher.callItem(QStringLiteral("SecondaryActivate"), {20, 30});
+    m_watcher.callItem(QStringLiteral("XAyatanaSecondaryActivate"), {uint(1234)});
+    ASSERT_TRUE(waitUntil([&] { return secondary.count() == 2; }));
+
+    // Hosts send Qt's angle (120 a notch) or single steps; horizontal turns do nothing.
+    const struct {
+        int delta;
+        const char* orientation;
+        QList<int> notches;  // wheelTurned so far
+    } turns[] = {
+        {120, "vertical", {1}},
+        {-240, "vertical", {1, -2}},
+        {1, "vertical", {1, -2, 1}},
+        {-1, "Vertical", {1, -2, 1, -1}},
+        {60, "vertical", {1, -2, 1, -1, 1}},
+        {0, "vertical", {1, -2, 1, -1, 1}},
+        {120, "horizontal", {1, -2, 1, -1, 1}},
+        {120, "diagonal", {1, -2, 1, -1, 1}},
+        {INT_MIN, "vertical", {1, -2, 1, -1, 1, INT_MIN / 120}},
+    };
+    for (const auto& turn : turns) {
+        QDBusPendingCall scroll =
+            m_watcher.callItem(QStringLiteral("Scroll"), {turn.delta, QString::fromLatin1(turn.orientation)});
+        ASSERT_TRUE(waitUntil([&] { return scroll.isFinished(); }));
+        EXPECT_FALSE(scroll.isError()) << turn.delta << turn.orientation;
+        QList<int> seen;
+        for (const QList<QVariant>& signal : wheel)
+            seen.push_back(signal.at(0).toInt());
+        EXPECT_EQ(seen, turn.notches) << turn.delta << " " << turn.orientation;
+    }
+    EXPECT_EQ(activated.count(), 0);
+}
+
+TEST_F(StatusNotifierItemTest, ARefusedRegistrationIsTriedAgainAndSaysWhy)
+{
+    // A watcher whose name is on the bus before its object answers UnknownObject.
+    m_watcher.refuseRegistrations(2);
+    ASSERT_TRUE(m_watcher.start());
+    QStringList warnings;
+    static QStringList* sink = nullptr;
+    sink = &warnings;
+    const QtMessageHandler previous = qInstallMessageHandler([](QtMsgType type, const QMessageLogContext&, const QString& text) {
+        if (type == QtWarningMsg)
+            sink->push_back(text);
+    });
+    StatusNotifierItem& item = startItem();
+    const bool registered = waitUntil([&] { return item.hasButton(); }, std::chrono::seconds(10));
+    qInstallMessageHandler(previous);
+    ASSERT_TRUE(registered);
+    EXPECT_EQ(m_watcher.refusedRegistrations(), 2);
+    EXPECT_EQ(m_watcher.registrations().size(), 1);
+    ASSERT_EQ(warnings.size(), 2) << warnings.join(u'\n').toStdString();
+    EXPECT_TRUE(warnings.at(0).contains(QStringLiteral("org.freedesktop.DBus.Error.UnknownObject")));
+    EXPECT_TRUE(warnings.at(0).contains(QStringLiteral("No such object path")));
+}
+
+TEST_F(StatusNotifierItemTest, TheToolTipIsWithdrawnWhileThePanelIsOpen)
+{
+    ASSERT_TRUE(m_watcher.start());
+    StatusNotifierItem& item = startItem();
+    ASSERT_TRUE(m_watcher.waitForRegistration());
+    item.setTitle(QStringLiteral(" Song — Artist"));
+    ASSERT_TRUE(waitUntil([&] { return m_watcher.itemSignals(QStringLiteral("NewToolTip")).size() == 1; }));
+    const qsizetype announced = 1;
+
+    item.setToolTipOffered(false);
+    EXPECT_TRUE(waitUntil([&] { return m_watcher.itemSignals(QStringLiteral("NewToolTip")).size() == announced + 1; }));
+    auto toolTip = m_watcher.itemToolTip();
+    ASSERT_TRUE(toolTip);
+    EXPECT_TRUE(toolTip->title.isEmpty() && toolTip->description.isEmpty());
+
+    // A new title meanwhile is kept for later, not shown.
+    item.setTitle(QStringLiteral(" Next"));
+    item.setToolTipOffered(true);
+    EXPECT_TRUE(waitUntil([&] { return m_watcher.itemSignals(QStringLiteral("NewToolTip")).size() == announced + 2; }));
+    toolTip = m_watcher.itemToolTip();
+    ASSERT_TRUE(toolTip);
+    EXPECT_EQ(toolTip->title, QStringLiteral("Vellum"));
+    EXPECT_EQ(toolTip->description, QStringLiteral("Next"));
 }
 
 TEST_F(StatusNotifierItemTest, AbsurdClickPointsAnchorAtThemAndStayFarFromOthers)

@@ -27,6 +27,7 @@ public:
 
     Readiness readinessNow = Readiness::unavailable;  // main thread
     bool seeks = false;                               // whether it can move the position
+    bool hasVolume = false;                           // whether it can change the volume
     int consentRequests = 0;                          // main thread
 
     Readiness readiness() const override { return readinessNow; }
@@ -53,6 +54,19 @@ public:
             std::lock_guard lock(m_mutex);
             m_presses.push_back(m_name + QStringLiteral(":seek ") + QString::number(seek.position) + u' ' + seek.trackId + u'@'
                                 + QString::number(seek.processIdentifier));
+            m_changed.notify_all();
+        };
+    }
+
+    // Recorded as "<name>:volume <step>@<pid>".
+    std::function<void()> changeVolume(const VolumeChange& change) override
+    {
+        if (!hasVolume)
+            return {};
+        return [this, change] {
+            std::lock_guard lock(m_mutex);
+            m_presses.push_back(m_name + QStringLiteral(":volume ") + QString::number(change.step) + u'@'
+                                + QString::number(change.processIdentifier));
             m_changed.notify_all();
         };
     }

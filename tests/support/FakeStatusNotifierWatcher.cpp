@@ -70,6 +70,14 @@ public:
 public slots:
     void RegisterStatusNotifierItem(const QString& service)
     {
+        if (m_owner->m_refusalsLeft > 0) {
+            // As a watcher whose name is taken before its object exists answers.
+            --m_owner->m_refusalsLeft;
+            ++m_owner->m_refused;
+            sendErrorReply(QStringLiteral("org.freedesktop.DBus.Error.UnknownObject"),
+                QStringLiteral("No such object path '/StatusNotifierWatcher'"));
+            return;
+        }
         const FakeStatusNotifierWatcher::Registration registration{message().service(), service};
         m_owner->record(registration);
         emit StatusNotifierItemRegistered(registration.service() + registration.path());

@@ -58,6 +58,10 @@ public:
     void stop();
     bool isRunning() const { return m_running; }
 
+    // The next `count` registrations are refused with UnknownObject, and not recorded.
+    void refuseRegistrations(int count) { m_refusalsLeft = count; }
+    int refusedRegistrations() const { return m_refused; }
+
     QList<Registration> registrations() const { return m_registrations; }
     // Waits until `count` registrations in all (across restarts) have come; the last one.
     std::optional<Registration> waitForRegistration(qsizetype count = 1,
@@ -100,6 +104,8 @@ private:
     QDBusConnection m_host;
     WatcherObject* m_object;
     bool m_running = false;
+    int m_refusalsLeft = 0;
+    int m_refused = 0;
     QList<Registration> m_registrations;
     QList<QDBusMessage> m_itemSignals;
 };

@@ -126,6 +126,11 @@ TEST(Logo, SymbolicIconDrawsTheSameDiamonds)
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     const QString svg = QString::fromUtf8(file.readAll());
     EXPECT_TRUE(svg.contains(QStringLiteral("viewBox=\"0 0 23.619048 16\"")));
+    // The pixmaps' colours and outline, so hosts draw the same mark from the file.
+    EXPECT_TRUE(svg.contains(QStringLiteral("fill=\"%1\"").arg(Logo::iconFill.name())));
+    EXPECT_TRUE(svg.contains(QStringLiteral("stroke=\"%1\"").arg(Logo::iconOutline.name())));
+    EXPECT_TRUE(svg.contains(QStringLiteral("stroke-width=\"%1\"").arg(Logo::iconOutlineWidth)));
+    EXPECT_TRUE(svg.contains(QStringLiteral("stroke-linejoin=\"round\"")));
 
     QList<QPointF> points;
     const QRegularExpression pair(QStringLiteral("[ML]([0-9.]+) ([0-9.]+)"));

@@ -97,28 +97,42 @@ TEST_F(PlayerViewInput, HoverScalesEveryButtonAndBrightensOnlyTheDimOnes)
     }
 }
 
-TEST_F(PlayerViewInput, ContextMenuOffersBackgroundControlOnlyWithoutIt)
+TEST_F(PlayerViewInput, TheMenuOffersBackgroundControlOnlyWithoutItAndChecksShowPlayerWhileThePanelShows)
 {
-    auto texts = [](QMenu& menu) {
+    QMenu& menu = *view.appMenu().menu();
+    auto shownTexts = [&] {
+        emit menu.aboutToShow();  // as before every showing
         QStringList list;
-        for (const QAction* action : menu.actions())
-            list << (action->isSeparator() ? QStringLiteral("-") : action->text());
+        for (const QAction* action : menu.actions()) {
+            if (action->isVisible())
+                list << (action->isSeparator() ? QStringLiteral("-") : action->text());
+        }
         return list;
     };
     remote->readinessNow = TidalRemote::Readiness::needsConsent;
-    const std::unique_ptr<QMenu> without = view.contextMenu();
-    EXPECT_EQ(texts(*without), (QStringList{"Open TIDAL", "Enable Background Controls\u2026", "-", "Quit Vellum"}));
-    without->actions()[1]->trigger();
+    EXPECT_EQ(shownTexts(), (QStringList{"Show Player", "Open TIDAL", "Enable Background Controls\u2026", "-", "Quit Vellum"}));
+    menu.actions()[2]->trigger();
     EXPECT_EQ(remote->consentRequests, 1);
-    without->actions()[0]->trigger();
+    menu.actions()[1]->trigger();
     EXPECT_EQ(workspace->openedUrls.size(), 1);
 
     // Already reachable, or no way that consent would open: nothing to offer.
     for (const auto readiness : {TidalRemote::Readiness::ready, TidalRemote::Readiness::unavailable}) {
         remote->readinessNow = readiness;
-        const std::unique_ptr<QMenu> with = view.contextMenu();
-        EXPECT_EQ(texts(*with), (QStringList{"Open TIDAL", "-", "Quit Vellum"}));
+        EXPECT_EQ(shownTexts(), (QStringList{"Show Player", "Open TIDAL", "-", "Quit Vellum"}));
     }
+
+    // "Show Player" asks for the panel; its check is the panel's, not the click's.
+    QAction* showPlayer = menu.actions()[0];
+    QSignalSpy toggles(&view.appMenu(), &AppMenu::playerToggleRequested);
+    showPlayer->trigger();
+    EXPECT_EQ(toggles.count(), 1);
+    EXPECT_FALSE(showPlayer->isChecked());
+    view.appMenu().setPlayerShown(true);
+    EXPECT_TRUE(showPlayer->isChecked());
+    showPlayer->trigger();
+    EXPECT_EQ(toggles.count(), 2);
+    EXPECT_TRUE(showPlayer->isChecked());
 }
 
 // Translates the idle texts only, as a translation file would.

@@ -8,10 +8,13 @@
 #include "TextLimits.h"
 
 #include <QDBusObjectPath>
+#include <QDBusVariant>
 #include <QDateTime>
 #include <QJsonDocument>
 
 #include <gtest/gtest.h>
+
+#include <cmath>
 
 namespace {
 
@@ -424,3 +427,43 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& testCase) { return std::string(testCase.param.name); });
 
 }  // namespace
+
+TEST(PlayerCommandTest, VolumeMovesByTheStepWithinTheRangeFromTheVolumeNow)
+{
+    const QVariant wrappedHalf = QVariant::fromValue(QDBusVariant(0.5));
+    const struct {
+        const char* what;
+        double step;
+        QVariant volume;  // none: the player reports no volume
+        std::optional<double> written;
+    } cases[] = {
+        {"up", 0.05, 0.5, 0.55},
+        {"down", -0.05, 0.5, 0.45},
+        {"wrapped in a variant", 0.1, wrappedHalf, 0.6},
+        {"up to the top", 0.05, 0.98, 1.0},
+        {"down to silence", -0.1, 0.03, 0.0},
+        {"at the top already", 0.05, 1.0, std::nullopt},
+        {"silent already", -0.05, 0.0, std::nullopt},
+        {"louder than full stays where the player put it", 0.05, 1.5, std::nullopt},
+        {"and comes down from there", -0.05, 1.5, 1.45},
+        {"no volume", 0.05, QVariant(), std::nullopt},
+        {"a volume of another type", 0.05, u"loud"_s, std::nullopt},
+        {"a volume that is no number", 0.05, std::nan(""), std::nullopt},
+        {"a step that is no number", std::nan(""), 0.5, std::nullopt},
+    };
+    for (const auto& c : cases) {
+        QVariantMap properties{{u"PlaybackStatus"_s, u"Playing"_s}};
+        if (c.volume.isValid())
+            properties.insert(u"Volume"_s, c.volume);
+        const std::optional<QDBusMessage> message = volumeMessage(c.step, u"org.mpris.MediaPlayer2.demo"_s, properties);
+        ASSERT_EQ(message.has_value(), c.written.has_value()) << c.what;
+        if (!message)
+            continue;
+        EXPECT_EQ(message->member(), u"Set"_s) << c.what;
+        const QVariantList arguments = message->arguments();
+        ASSERT_EQ(arguments.size(), 3) << c.what;
+        EXPECT_EQ(arguments.at(0), MprisNames::playerInterface) << c.what;
+        EXPECT_EQ(arguments.at(1), u"Volume"_s) << c.what;
+        EXPECT_DOUBLE_EQ(arguments.at(2).value<QDBusVariant>().variant().toDouble(), *c.written) << c.what;
+    }
+}

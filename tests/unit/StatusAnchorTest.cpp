@@ -43,6 +43,30 @@ TEST(StatusAnchorTest, ACellAtTheClickOrTheWholeReservedStripBelowOrAboveIt)
         EXPECT_EQ(anchorAround(c.point, c.screen, c.available), c.anchor) << c.what;
 }
 
+TEST(StatusAnchorTest, APanelOpenedFromTheMenuGoesAgainstTheBarNearestThePointer)
+{
+    const QRect fullHd(0, 0, 1920, 1080);
+    const QRect topBar(0, 28, 1920, 1052);
+    const QRect bothBars(0, 28, 1920, 1012);  // 28 px above, 40 px below
+    const struct {
+        const char* what;
+        QPoint point;
+        QRect available;
+        QRect anchor;
+    } cases[] = {
+        {"in the top bar", {1500, 10}, topBar, {1500, 0, 1, 28}},
+        {"on the menu under the top bar", {1500, 120}, topBar, {1500, 0, 1, 28}},
+        {"at the bottom of the screen, only a top bar", {700, 1070}, topBar, {700, 0, 1, 28}},
+        {"on a menu above the bottom bar", {300, 900}, bothBars, {300, 1040, 1, 40}},
+        {"nearer the top of two bars", {300, 200}, bothBars, {300, 0, 1, 28}},
+        {"no bar at all", {50, 60}, fullHd, {50, 60, 1, 1}},
+        {"a side panel only", {10, 400}, {48, 0, 1872, 1080}, {10, 400, 1, 1}},
+        {"off the screen", {-40, 10}, topBar, {-40, 10, 1, 1}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(anchorInNearestBar(c.point, fullHd, c.available), c.anchor) << c.what;
+}
+
 TEST(StatusAnchorTest, DevicePointsAreScaledInsideTheirScreenFromItsCorner)
 {
     // A 2560 × 1440 panel at ratio 2 (1280 × 720 logical) and a 1920 × 1080 one at ratio 1

@@ -346,7 +346,7 @@ TEST_F(TidalControlTest, ConsentFollowsTheInstalledWays)
     EXPECT_EQ(consentRequests(), std::vector<int>{0});
 }
 
-TEST_F(TidalControlTest, ASeekTakesTheFirstReadyWayThatCanMoveThePositionAndAsksNoConsent)
+TEST_F(TidalControlTest, ASeekOrAVolumeChangeTakesTheFirstReadyWayThatCanAndAsksNoConsent)
 {
     struct Case {
         std::vector<Readiness> order;
@@ -372,12 +372,21 @@ TEST_F(TidalControlTest, ASeekTakesTheFirstReadyWayThatCanMoveThePositionAndAsks
         EXPECT_EQ(consentRequests(), std::vector<int>(c.order.size(), 0)) << describe(c.order);
     }
 
+    // The volume goes the same way, to the first ready way that has one.
+    install({Readiness::needsConsent, Readiness::ready, Readiness::ready});
+    remotes[0]->hasVolume = remotes[2]->hasVolume = true;
+    TidalControl::changeVolume(-0.05);
+    ASSERT_TRUE(walksDone());
+    EXPECT_EQ(presses(), std::vector<std::string>{"third:volume -0.05@7"});
+    EXPECT_EQ(consentRequests(), std::vector<int>(3, 0));
+
     workspace->running.clear();
     install({Readiness::ready});
-    remotes[0]->seeks = true;
+    remotes[0]->seeks = remotes[0]->hasVolume = true;
     TidalControl::seek(93.5, u"/t/1"_s);
+    TidalControl::changeVolume(0.05);
     ASSERT_TRUE(walksDone());
-    EXPECT_TRUE(presses().empty()) << "a seek with no TIDAL running";
+    EXPECT_TRUE(presses().empty()) << "a seek or volume change with no TIDAL running";
 }
 
 }  // namespace

@@ -76,3 +76,20 @@ std::function<void()> MprisTidalRemote::seek(const Seek& seek)
             bus.call(*message, QDBus::Block, MprisNames::callTimeoutMs);
     };
 }
+
+std::function<void()> MprisTidalRemote::changeVolume(const VolumeChange& change)
+{
+    const std::optional<QString> player = m_players ? m_players->tidalPlayer() : std::nullopt;
+    if (!player)
+        return {};
+    return [bus = m_bus, busName = *player, step = change.step, serial = m_volumeChanges]() mutable {
+        // One change at a time, each from the volume the last one left: turns of the wheel
+        // in quick succession run on several threads, and none may undo another.
+        const std::lock_guard lock(*serial);
+        const std::optional<QVariantMap> properties = readPlayerProperties(bus, busName);
+        if (!properties)
+            return;
+        if (const std::optional<QDBusMessage> message = volumeMessage(step, busName, *properties))
+            bus.call(*message, QDBus::Block, MprisNames::callTimeoutMs);
+    };
+}

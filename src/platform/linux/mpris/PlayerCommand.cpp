@@ -142,6 +142,20 @@ std::optional<QDBusMessage> seekMessage(const SeekRequest& request, const QStrin
     return message;
 }
 
+std::optional<QDBusMessage> volumeMessage(double step, const QString& busName, const QVariantMap& properties)
+{
+    const QVariant reported = DBusValues::plain(properties.value(QStringLiteral("Volume")));
+    if (reported.metaType().id() != QMetaType::Double || !std::isfinite(step))
+        return std::nullopt;
+    const double volume = reported.toDouble();
+    if (!std::isfinite(volume))
+        return std::nullopt;
+    const double target = step > 0 ? std::min(volume + step, std::max(volume, 1.0)) : std::max(volume + step, 0.0);
+    if (target == volume)
+        return std::nullopt;
+    return setPlayerProperty(busName, QStringLiteral("Volume"), target);
+}
+
 QDBusMessage playerPropertiesRequest(const QString& busName)
 {
     QDBusMessage getAll = QDBusMessage::createMethodCall(busName, MprisNames::objectPath,

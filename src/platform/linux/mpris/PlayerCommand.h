@@ -56,6 +56,12 @@ std::optional<SeekRequest> seekRequest(const QStringList& arguments);
 // or plays another track than the one asked for.
 std::optional<QDBusMessage> seekMessage(const SeekRequest& request, const QString& busName, const QVariantMap& properties);
 
+// The property write that changes the player's volume by `step` from the Volume in its
+// Player properties read just now: no lower than 0, and no higher than 1 (or the volume
+// it has, where a player allows more). None when the player reports no volume, or the
+// volume would stay as it is.
+std::optional<QDBusMessage> volumeMessage(double step, const QString& busName, const QVariantMap& properties);
+
 // The message that reads every property of a player's Player interface (GetAll).
 QDBusMessage playerPropertiesRequest(const QString& busName);
 // Those properties, read while the caller waits (at most MprisNames::callTimeoutMs); none

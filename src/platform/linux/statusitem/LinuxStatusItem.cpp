@@ -10,6 +10,8 @@ LinuxStatusItem::LinuxStatusItem(QDBusConnection bus, QObject* parent)
 {
     connect(m_item, &StatusItem::activated, this, &StatusItem::activated);
     connect(m_item, &StatusItem::contextMenuRequested, this, &StatusItem::contextMenuRequested);
+    connect(m_item, &StatusItem::secondaryActivated, this, &StatusItem::secondaryActivated);
+    connect(m_item, &StatusItem::wheelTurned, this, &StatusItem::wheelTurned);
     connect(m_item, &StatusItem::buttonChanged, this, &LinuxStatusItem::announceButton);
     connect(m_item, &StatusNotifierItem::watcherPresenceChanged, this, &LinuxStatusItem::followWatcher);
     m_trayFallback.setSingleShot(true);
@@ -18,7 +20,9 @@ LinuxStatusItem::LinuxStatusItem(QDBusConnection bus, QObject* parent)
     connect(&m_trayFallback, &QTimer::timeout, this, [this] {
         showTrayIcon();
         announceButton();
+        tellIfNowhereToShow();
     });
+    connect(&m_xembedTray, &XEmbedTrayWatch::trayChanged, this, &LinuxStatusItem::followTray);
     followWatcher();
 }
 
@@ -31,7 +35,8 @@ void LinuxStatusItem::setIconThemePath(const QString& path)
 
 bool LinuxStatusItem::hasButton() const
 {
-    return m_item->hasButton() || m_tray != nullptr;
+    // Qt docks its tray icon in whichever tray there is, and in none while there is none.
+    return m_item->hasButton() || (m_tray != nullptr && m_xembedTray.hasTray());
 }
 
 void LinuxStatusItem::setImage(const QIcon& image, const QString& accessibilityDescription)
@@ -55,6 +60,20 @@ void LinuxStatusItem::setTitle(const QString& title)
 void LinuxStatusItem::setImagePosition(ImagePosition position)
 {
     m_item->setImagePosition(position);  // a tray icon shows no title beside its image
+}
+
+void LinuxStatusItem::setMenu(QMenu* menu)
+{
+    // The tray icon's menu is shown by the application on a right click, as a panel's is.
+    m_item->setMenu(menu);
+}
+
+void LinuxStatusItem::setToolTipOffered(bool offered)
+{
+    m_toolTipOffered = offered;
+    m_item->setToolTipOffered(offered);
+    if (m_tray)
+        m_tray->setToolTip(trayToolTip());
 }
 
 std::optional<QRect> LinuxStatusItem::buttonRect() const
@@ -90,12 +109,22 @@ void LinuxStatusItem::followWatcher()
         break;
     }
     announceButton();
+    tellIfNowhereToShow();
+}
+
+void LinuxStatusItem::followTray()
+{
+    // While a watcher that went may come back, the fallback delay decides.
+    if (!m_trayFallback.isActive())
+        showTrayIcon();
+    announceButton();
+    tellIfNowhereToShow();
 }
 
 void LinuxStatusItem::showTrayIcon()
 {
     if (m_tray || m_item->watcherPresence() != StatusNotifierItem::WatcherPresence::absent
-        || !QSystemTrayIcon::isSystemTrayAvailable())
+        || !m_xembedTray.hasTray())
         return;
     m_tray = std::make_unique<QSystemTrayIcon>(m_image);
     m_tray->setToolTip(trayToolTip());
@@ -118,6 +147,9 @@ void LinuxStatusItem::onTrayActivated(QSystemTrayIcon::ActivationReason reason)
     case QSystemTrayIcon::Context:
         emit contextMenuRequested(QCursor::pos());
         break;
+    case QSystemTrayIcon::MiddleClick:
+        emit secondaryActivated();
+        break;
     default:
         break;
     }
@@ -125,6 +157,8 @@ void LinuxStatusItem::onTrayActivated(QSystemTrayIcon::ActivationReason reason)
 
 QString LinuxStatusItem::trayToolTip() const
 {
+    if (!m_toolTipOffered)
+        return {};
     const QString title = m_title.trimmed();
     return title.isEmpty() ? QStringLiteral("Vellum") : title;
 }
@@ -136,4 +170,16 @@ void LinuxStatusItem::announceButton()
         return;
     m_hadButton = hasButtonNow;
     emit buttonChanged();
+}
+
+void LinuxStatusItem::tellIfNowhereToShow()
+{
+    // Once as the desktop turns out to have no status area at all, not again until one came
+    // and went: someone who started vellum from a terminal learns why nothing shows.
+    const bool nowhere = m_item->watcherPresence() == StatusNotifierItem::WatcherPresence::absent
+        && !m_trayFallback.isActive() && !m_xembedTray.hasTray();
+    if (nowhere && !m_toldNowhereToShow)
+        qWarning("Vellum: no status area on this desktop (no StatusNotifierItem host, no system tray); "
+                 "run vellum again to open its panel");
+    m_toldNowhereToShow = nowhere;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "StatusItem.h"
+#include "XEmbedTrayWatch.h"
 
 #include <QDBusConnection>
 #include <QIcon>
@@ -15,8 +16,9 @@ class StatusNotifierItem;
 
 // The status item on Linux: a StatusNotifierItem, and while the bus has no
 // StatusNotifierWatcher, a QSystemTrayIcon (an XEmbed tray icon: the image and the title
-// as its tooltip, no label) when the desktop has such a tray. Whichever is active gets the
-// item's image and title; its clicks come out as this item's. Main thread.
+// as its tooltip, no label) once the desktop has such a tray, also one that comes later.
+// Whichever is active gets the item's image and title; its clicks come out as this item's.
+// With neither, it says so once on standard error. Main thread.
 class LinuxStatusItem : public StatusItem {
     Q_OBJECT
 
@@ -39,15 +41,19 @@ public:
     void setImage(const QIcon& image, const QString& accessibilityDescription) override;
     void setTitle(const QString& title) override;
     void setImagePosition(ImagePosition position) override;
+    void setMenu(QMenu* menu) override;
+    void setToolTipOffered(bool offered) override;
     std::optional<QRect> buttonRect() const override;
     bool contains(const QPoint& point) const override;
 
 private:
     void followWatcher();
+    void followTray();
     void showTrayIcon();
     void onTrayActivated(QSystemTrayIcon::ActivationReason reason);
     QString trayToolTip() const;
     void announceButton();
+    void tellIfNowhereToShow();
 
     StatusNotifierItem* m_item;
     // Created only while no watcher exists: with one, Qt's tray icon could itself turn into
@@ -55,8 +61,11 @@ private:
     std::unique_ptr<QSystemTrayIcon> m_tray;
     std::optional<QRect> m_lastTrayAnchor;
     QTimer m_trayFallback;
+    XEmbedTrayWatch m_xembedTray;
     QIcon m_image;
     QString m_title;
+    bool m_toolTipOffered = true;
     bool m_hadWatcher = false;
     bool m_hadButton = false;
+    bool m_toldNowhereToShow = false;
 };

@@ -14,6 +14,22 @@ QRect anchorAround(QPoint point, QRect screenGeometry, QRect availableGeometry)
     return dot;
 }
 
+QRect anchorInNearestBar(QPoint point, QRect screenGeometry, QRect availableGeometry)
+{
+    if (!screenGeometry.contains(point) || !availableGeometry.isValid())
+        return QRect(point, point);
+    const bool topStrip = availableGeometry.top() > screenGeometry.top();
+    const bool bottomStrip = availableGeometry.bottom() < screenGeometry.bottom();
+    if (!topStrip && !bottomStrip)
+        return QRect(point, point);
+    // In 64 bits: the distances of a point near the largest coordinates overflow an int.
+    const qint64 toTop = qint64(point.y()) - availableGeometry.top();
+    const qint64 toBottom = qint64(availableGeometry.bottom()) - point.y();
+    const bool top = topStrip && (!bottomStrip || toTop <= toBottom);
+    const int y = top ? screenGeometry.top() : screenGeometry.bottom();
+    return anchorAround(QPoint(point.x(), y), screenGeometry, availableGeometry);
+}
+
 QPoint logicalFromDevice(QPoint devicePoint, const QList<ScreenScale>& screens)
 {
     for (const ScreenScale& screen : screens) {

@@ -15,6 +15,13 @@
 // below; any other click gives the 1 × 1 rectangle at the point.
 QRect anchorAround(QPoint point, QRect screenGeometry, QRect availableGeometry);
 
+// The rectangle for a panel opened from the item's menu, where no click told where the item
+// is: the pointer (where it was when the menu opened) gives the column, and the reserved
+// strip at the top or bottom of the screen nearest to it the height, since status items
+// live in those bars. A point in a strip gives what `anchorAround` gives; a screen with no
+// strip above or below its available area gives the 1 × 1 rectangle at the point.
+QRect anchorInNearestBar(QPoint point, QRect screenGeometry, QRect availableGeometry);
+
 // A screen as Qt places it: its logical geometry and how many device pixels make one
 // logical pixel.
 struct ScreenScale {

@@ -1,5 +1,6 @@
 #include "StatusNotifierItem.h"
 
+#include "DBusMenuExporter.h"
 #include "MprisNames.h"
 #include "StatusAnchor.h"
 #include "StatusNotifierItemAdaptor.h"
@@ -70,16 +71,44 @@ QRect anchorAt(QPoint point)
     return anchorAround(point, screen->geometry(), screen->availableGeometry());
 }
 
+QRect anchorInBarNear(QPoint point)
+{
+    const QScreen* screen = QGuiApplication::screenAt(point);
+    if (screen == nullptr)
+        return QRect(point, point);
+    return anchorInNearestBar(point, screen->geometry(), screen->availableGeometry());
+}
+
+// Hosts send a wheel's turn as Qt's angle (120 a notch) or as single steps.
+int wheelNotches(int delta)
+{
+    constexpr int notchAngle = 120;
+    if (delta >= notchAngle || delta <= -notchAngle)
+        return delta / notchAngle;
+    return (delta > 0) - (delta < 0);
+}
+
 }  // namespace
 
 StatusNotifierItem::StatusNotifierItem(QDBusConnection bus, QObject* parent)
     : StatusItem(parent)
     , m_bus(std::move(bus))
-    , m_adaptor(new StatusNotifierItemAdaptor(this,
+    , m_adaptor(new StatusNotifierItemAdaptor(this, menuPath,
           {.activate = [this](QPoint point) { onActivate(point); },
-              .contextMenu = [this](QPoint point) { onContextMenu(point); }}))
+              .contextMenu = [this](QPoint point) { onContextMenu(point); },
+              .secondaryActivate = [this] { emit secondaryActivated(); },
+              .verticalScroll =
+                  [this](int delta) {
+                      if (const int notches = wheelNotches(delta))
+                          emit wheelTurned(notches);
+                  }}))
+    , m_menu(new DBusMenuExporter(m_bus, menuPath, this))
 {
     registerStatusNotifierTypes();
+    connect(m_menu, &DBusMenuExporter::menuOpened, this, [this] { m_pointerAtMenuOpening = QCursor::pos(); });
+    connect(m_menu, &DBusMenuExporter::itemAboutToTrigger, this, &StatusNotifierItem::onMenuItemAboutToTrigger);
+    m_registrationRetry.setSingleShot(true);
+    connect(&m_registrationRetry, &QTimer::timeout, this, &StatusNotifierItem::registerWithWatcher);
     if (!m_bus.isConnected()) {
         // No bus, so no watcher can come: the item never shows.
         m_watcherPresence = WatcherPresence::absent;
@@ -139,6 +168,8 @@ void StatusNotifierItem::onWatcherOwnerChanged(const QString& newOwner)
 {
     // A watcher that went, or came in another's place, knows nothing of the item.
     ++m_watcherGeneration;
+    m_registrationRetry.stop();
+    m_retryDelay = firstRetryDelay;
     setRegistered(false);
     setWatcherPresence(newOwner.isEmpty() ? WatcherPresence::absent : WatcherPresence::present);
     registerWithWatcher();
@@ -164,10 +195,23 @@ void StatusNotifierItem::registerWithWatcher()
         pending->deleteLater();
         if (generation != m_watcherGeneration)
             return;
-        if (pending->isError())
-            qWarning("Status item: the watcher refused it: %s", qUtf8Printable(pending->error().message()));
-        setRegistered(!pending->isError());
+        if (pending->isError()) {
+            const QDBusError error = pending->error();
+            qWarning("Status item: the watcher refused it (%s: %s); trying again in %lld ms",
+                qUtf8Printable(error.name()), qUtf8Printable(error.message()),
+                static_cast<long long>(m_retryDelay.count()));
+            retryRegistrationLater();
+            return;
+        }
+        m_retryDelay = firstRetryDelay;
+        setRegistered(true);
     });
+}
+
+void StatusNotifierItem::retryRegistrationLater()
+{
+    m_registrationRetry.start(m_retryDelay);
+    m_retryDelay = std::min(m_retryDelay * 2, longestRetryDelay);
 }
 
 void StatusNotifierItem::setRegistered(bool registered)
@@ -181,6 +225,16 @@ void StatusNotifierItem::setRegistered(bool registered)
 void StatusNotifierItem::setIconThemePath(const QString& path)
 {
     m_adaptor->setIconThemePath(path);
+}
+
+void StatusNotifierItem::setMenu(QMenu* menu)
+{
+    m_menu->setMenu(menu);
+}
+
+void StatusNotifierItem::setToolTipOffered(bool offered)
+{
+    m_adaptor->setToolTipOffered(offered);
 }
 
 void StatusNotifierItem::setImage(const QIcon& image, const QString&)
@@ -228,4 +282,12 @@ void StatusNotifierItem::onActivate(QPoint devicePoint)
 void StatusNotifierItem::onContextMenu(QPoint devicePoint)
 {
     emit contextMenuRequested(logicalClickPoint(devicePoint));
+}
+
+void StatusNotifierItem::onMenuItemAboutToTrigger()
+{
+    // A host that draws the menu itself may never have told where a click was: the item is
+    // then in the bar nearest to where the pointer was when the menu opened.
+    if (!m_lastActivation)
+        m_lastAnchor = anchorInBarNear(m_pointerAtMenuOpening.value_or(QCursor::pos()));
 }

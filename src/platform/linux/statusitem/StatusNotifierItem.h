@@ -3,9 +3,12 @@
 #include "StatusItem.h"
 
 #include <QDBusConnection>
+#include <QTimer>
 
+#include <chrono>
 #include <optional>
 
+class DBusMenuExporter;
 class QDBusServiceWatcher;
 class StatusNotifierItemAdaptor;
 
@@ -13,7 +16,9 @@ class StatusNotifierItemAdaptor;
 // under the name org.kde.StatusNotifierItem-<pid>-<n>, registered with the session's
 // org.kde.StatusNotifierWatcher whenever one is (or comes) on the bus. Panels that know
 // the Ayatana extension show the title beside the icon (XAyatanaLabel); the others show
-// it in the tooltip. Every bus call is asynchronous. Main thread.
+// it in the tooltip. Its menu is exported over com.canonical.dbusmenu at /MenuBar. A
+// registration the watcher refuses (one whose object is not ready yet) is tried again after
+// a growing delay. Every bus call is asynchronous. Main thread.
 class StatusNotifierItem : public StatusItem {
     Q_OBJECT
 
@@ -24,6 +29,11 @@ public:
     // A press this close to the last click's point (in logical pixels, along each axis)
     // counts as on the button: hosts tell where the click was, not where the button is.
     static constexpr int activationSlop = 16;
+    // The delays between attempts to register with a watcher that refused: doubled after
+    // each refusal up to the last, and back to the first when a watcher comes.
+    static constexpr std::chrono::milliseconds firstRetryDelay{500};
+    static constexpr std::chrono::milliseconds longestRetryDelay{30000};
+    static inline const QString menuPath = QStringLiteral("/MenuBar");
 
     explicit StatusNotifierItem(QDBusConnection bus = QDBusConnection::sessionBus(), QObject* parent = nullptr);
     ~StatusNotifierItem() override;
@@ -38,6 +48,8 @@ public:
     void setImage(const QIcon& image, const QString& accessibilityDescription) override;
     void setTitle(const QString& title) override;
     void setImagePosition(ImagePosition position) override;
+    void setMenu(QMenu* menu) override;
+    void setToolTipOffered(bool offered) override;
     std::optional<QRect> buttonRect() const override { return m_lastAnchor; }
     bool contains(const QPoint& point) const override;
 
@@ -50,13 +62,16 @@ private:
     void onWatcherOwnerChanged(const QString& newOwner);
     void setWatcherPresence(WatcherPresence presence);
     void registerWithWatcher();
+    void retryRegistrationLater();
     void setRegistered(bool registered);
     void publishTitle();
     void onActivate(QPoint devicePoint);
     void onContextMenu(QPoint devicePoint);
+    void onMenuItemAboutToTrigger();
 
     QDBusConnection m_bus;
     StatusNotifierItemAdaptor* m_adaptor;
+    DBusMenuExporter* m_menu;
     QDBusServiceWatcher* m_watcherWatch = nullptr;
     QString m_serviceName;
     WatcherPresence m_watcherPresence = WatcherPresence::unknown;
@@ -64,8 +79,11 @@ private:
     // since is not taken for the present one's.
     quint64 m_watcherGeneration = 0;
     bool m_registered = false;
+    QTimer m_registrationRetry;
+    std::chrono::milliseconds m_retryDelay = firstRetryDelay;
     QString m_title;
     ImagePosition m_imagePosition = ImagePosition::imageOnly;
     std::optional<QPoint> m_lastActivation;
+    std::optional<QPoint> m_pointerAtMenuOpening;
     std::optional<QRect> m_lastAnchor;
 };

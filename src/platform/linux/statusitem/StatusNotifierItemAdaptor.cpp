@@ -1,8 +1,9 @@
 #include "StatusNotifierItemAdaptor.h"
 
-StatusNotifierItemAdaptor::StatusNotifierItemAdaptor(QObject* exported, Handlers handlers)
+StatusNotifierItemAdaptor::StatusNotifierItemAdaptor(QObject* exported, const QString& menuPath, Handlers handlers)
     : QDBusAbstractAdaptor(exported)
     , m_handlers(std::move(handlers))
+    , m_menuPath(menuPath)
     , m_toolTip{{}, {}, QStringLiteral("Vellum"), {}}
 {
 }
@@ -37,6 +38,15 @@ void StatusNotifierItemAdaptor::setToolTipDescription(const QString& description
     if (description == m_toolTip.description)
         return;
     m_toolTip.description = description;
+    if (m_toolTipOffered)
+        emit NewToolTip();
+}
+
+void StatusNotifierItemAdaptor::setToolTipOffered(bool offered)
+{
+    if (offered == m_toolTipOffered)
+        return;
+    m_toolTipOffered = offered;
     emit NewToolTip();
 }
 
@@ -46,10 +56,15 @@ void StatusNotifierItemAdaptor::Activate(int x, int y)
         m_handlers.activate(QPoint(x, y));
 }
 
-void StatusNotifierItemAdaptor::SecondaryActivate(int x, int y)
+void StatusNotifierItemAdaptor::SecondaryActivate(int, int)
 {
-    // A middle click: the item has one action, so it does the same.
-    Activate(x, y);
+    if (m_handlers.secondaryActivate)
+        m_handlers.secondaryActivate();
+}
+
+void StatusNotifierItemAdaptor::XAyatanaSecondaryActivate(uint)
+{
+    SecondaryActivate(0, 0);
 }
 
 void StatusNotifierItemAdaptor::ContextMenu(int x, int y)
@@ -58,4 +73,9 @@ void StatusNotifierItemAdaptor::ContextMenu(int x, int y)
         m_handlers.contextMenu(QPoint(x, y));
 }
 
-void StatusNotifierItemAdaptor::Scroll(int, const QString&) {}
+void StatusNotifierItemAdaptor::Scroll(int delta, const QString& orientation)
+{
+    // Hosts write the orientation in either case.
+    if (m_handlers.verticalScroll && orientation.compare(QLatin1String("vertical"), Qt::CaseInsensitive) == 0)
+        m_handlers.verticalScroll(delta);
+}

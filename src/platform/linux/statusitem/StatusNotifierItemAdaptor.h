@@ -12,7 +12,8 @@
 // The org.kde.StatusNotifierItem interface (with the Ayatana label extension) of a
 // StatusNotifierItem: it publishes the values it is given, announces changes with the
 // interface's signals, and hands the host's clicks, in root-window pixels, to its owner.
-// Everything but the icon, its theme path, the label and the tooltip's text is fixed.
+// Everything but the icon, its theme path, the label and the tooltip's text is fixed; the
+// menu is the one exported at `menuPath`.
 class StatusNotifierItemAdaptor : public QDBusAbstractAdaptor {
     Q_OBJECT
     Q_CLASSINFO("D-Bus Interface", "org.kde.StatusNotifierItem")
@@ -39,15 +40,19 @@ public:
     struct Handlers {
         std::function<void(QPoint devicePoint)> activate;
         std::function<void(QPoint devicePoint)> contextMenu;
+        std::function<void()> secondaryActivate;
+        std::function<void(int delta)> verticalScroll;  // horizontal turns do nothing
     };
 
-    StatusNotifierItemAdaptor(QObject* exported, Handlers handlers);
+    StatusNotifierItemAdaptor(QObject* exported, const QString& menuPath, Handlers handlers);
 
     // Each announces a change, and only a change, to the host.
     void setIcon(const QString& name, const StatusIconPixmaps& pixmaps);
     void setIconThemePath(const QString& path);
     void setLabel(const QString& label);
     void setToolTipDescription(const QString& description);
+    // An item without a tooltip offers hosts neither title nor text to show.
+    void setToolTipOffered(bool offered);
 
     QString category() const { return QStringLiteral("ApplicationStatus"); }
     QString id() const { return QStringLiteral("Vellum"); }
@@ -59,16 +64,19 @@ public:
     QString iconThemePath() const { return m_iconThemePath; }
     QString noIconName() const { return {}; }
     StatusIconPixmaps noIconPixmap() const { return {}; }
-    StatusToolTip toolTip() const { return m_toolTip; }
+    StatusToolTip toolTip() const { return m_toolTipOffered ? m_toolTip : StatusToolTip(); }
+    // A click activates the item; hosts show the menu on a right click (or where a click
+    // always opens the menu).
     bool itemIsMenu() const { return false; }
-    // The item has no exported menu: the context menu is ours, opened on ContextMenu.
-    QDBusObjectPath menu() const { return QDBusObjectPath(QStringLiteral("/NO_DBUSMENU")); }
+    QDBusObjectPath menu() const { return m_menuPath; }
     QString label() const { return m_label; }
     QString labelGuide() const { return {}; }
 
 public slots:
     void Activate(int x, int y);
     void SecondaryActivate(int x, int y);
+    // The Ayatana hosts' middle click.
+    void XAyatanaSecondaryActivate(uint timestamp);
     void ContextMenu(int x, int y);
     void Scroll(int delta, const QString& orientation);
 
@@ -83,9 +91,11 @@ signals:
 
 private:
     Handlers m_handlers;
+    QDBusObjectPath m_menuPath;
     QString m_iconName;
     StatusIconPixmaps m_iconPixmaps;
     QString m_iconThemePath;
     QString m_label;
     StatusToolTip m_toolTip;
+    bool m_toolTipOffered = true;
 };

@@ -1,0 +1,42 @@
+#include "AppMenu.h"
+
+#include "NowPlayingStore.h"
+#include "Painting.h"
+
+#include <QCoreApplication>
+#include <QMenu>
+
+AppMenu::AppMenu(NowPlayingStore& store, QObject* parent)
+    : QObject(parent)
+    , m_store(store)
+    , m_menu(std::make_unique<QMenu>())
+{
+    m_menu->setPalette(Painting::darkPalette());
+    m_showPlayer = m_menu->addAction(QStringLiteral("Show Player"));
+    m_showPlayer->setCheckable(true);
+    connect(m_showPlayer, &QAction::triggered, this, [this] {
+        // The check follows the panel, not the click, which has just flipped it.
+        m_showPlayer->setChecked(m_playerShown);
+        emit playerToggleRequested();
+    });
+    m_menu->addAction(QStringLiteral("Open TIDAL"), this, [this] { m_store.openTidal(); });
+    m_backgroundControls = m_menu->addAction(QStringLiteral("Enable Background Controls\u2026"), this,
+                                             [this] { m_store.enableBackgroundControls(); });
+    m_menu->addSeparator();
+    m_menu->addAction(QStringLiteral("Quit Vellum"), [] { QCoreApplication::quit(); });
+    connect(m_menu.get(), &QMenu::aboutToShow, this, &AppMenu::refresh);
+    refresh();
+}
+
+AppMenu::~AppMenu() = default;
+
+void AppMenu::setPlayerShown(bool shown)
+{
+    m_playerShown = shown;
+    m_showPlayer->setChecked(shown);
+}
+
+void AppMenu::refresh()
+{
+    m_backgroundControls->setVisible(m_store.offersBackgroundControls());
+}
