@@ -1,9 +1,11 @@
 #include "TrayPixels.h"
 
+#include "ContrastRatio.h"
+
+#include <QColor>
 #include <QHash>
 
 #include <algorithm>
-#include <cmath>
 #include <cstdlib>
 #include <vector>
 
@@ -46,12 +48,6 @@ Borders bordersOf(const QImage& image, QRgb background)
     for (const int ink : columnInk)
         borders.columns.push_back(ink > borderShare * image.height());
     return borders;
-}
-
-double channel(int value)
-{
-    const double c = value / 255.0;
-    return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
 }
 
 }  // namespace
@@ -124,25 +120,13 @@ std::optional<QRect> leadingInk(const QImage& image, QRgb background, int gap)
     return lead.isEmpty() ? std::nullopt : std::optional(lead);
 }
 
-double relativeLuminance(QRgb colour)
-{
-    return 0.2126 * channel(qRed(colour)) + 0.7152 * channel(qGreen(colour)) + 0.0722 * channel(qBlue(colour));
-}
-
-double contrastRatio(QRgb first, QRgb second)
-{
-    const double a = relativeLuminance(first);
-    const double b = relativeLuminance(second);
-    return (std::max(a, b) + 0.05) / (std::min(a, b) + 0.05);
-}
-
 double markContrast(const QImage& icon, QRgb background)
 {
     std::vector<double> ratios;
     for (int y = 0; y < icon.height(); ++y) {
         for (int x = 0; x < icon.width(); ++x) {
             if (isInk(icon.pixel(x, y), background))
-                ratios.push_back(contrastRatio(icon.pixel(x, y), background));
+                ratios.push_back(ContrastRatio::between(QColor(icon.pixel(x, y)), QColor(background)));
         }
     }
     if (ratios.empty())

@@ -23,10 +23,6 @@ std::optional<QRect> firstInkBand(const QImage& image, QRgb background);
 // item's icon, before its label), as the box of that ink.
 std::optional<QRect> leadingInk(const QImage& image, QRgb background, int gap);
 
-// WCAG 2 relative luminance and contrast ratio (1 to 21).
-double relativeLuminance(QRgb colour);
-double contrastRatio(QRgb first, QRgb second);
-
 // How far an icon's mark stands out from the bar around it: the contrast ratio against
 // `background` that the strongest fifth of the icon's ink reaches. A thin outline around
 // a light mark counts; a few stray anti-aliased pixels do not. 1 for an icon with no ink.
