@@ -52,16 +52,19 @@ struct HostCase {
     TrayHost::Bar bar;
     bool showsLabel;
     bool leftClickShowsMenu;  // the Ayatana host shows the item's menu on a left click, never Activate
-    bool wheelAndMiddleClick;  // XEmbed trays hand neither to Qt's tray icon
+    bool middleClick;  // XEmbed trays hand it to Qt's tray icon as nothing it acts on
+    // xfce4-panel's Status Tray never calls Scroll for the wheel (a bus monitor sees no
+    // call), while the same input reaches the item through sntray and lxqt-panel.
+    bool wheel;
 };
 
 const HostCase hostCases[] = {
-    {TrayHost::Kind::Ayatana, TrayHost::Bar::Default, true, true, true},
-    {TrayHost::Kind::XfceSystray, TrayHost::Bar::Dark, false, false, true},
-    {TrayHost::Kind::Sntray, TrayHost::Bar::Default, false, false, true},
-    {TrayHost::Kind::GtkSniTray, TrayHost::Bar::Default, false, false, true},
-    {TrayHost::Kind::Lxqt, TrayHost::Bar::Default, false, false, true},
-    {TrayHost::Kind::Trayer, TrayHost::Bar::Default, false, false, false},
+    {TrayHost::Kind::Ayatana, TrayHost::Bar::Default, true, true, true, true},
+    {TrayHost::Kind::XfceSystray, TrayHost::Bar::Dark, false, false, true, false},
+    {TrayHost::Kind::Sntray, TrayHost::Bar::Default, false, false, true, true},
+    {TrayHost::Kind::GtkSniTray, TrayHost::Bar::Default, false, false, true, true},
+    {TrayHost::Kind::Lxqt, TrayHost::Bar::Default, false, false, true, true},
+    {TrayHost::Kind::Trayer, TrayHost::Bar::Default, false, false, false, false},
 };
 
 // Names the case after its host in test names and messages.
@@ -180,7 +183,9 @@ protected:
         std::optional<QPoint> entry;
         waitUntil([&] {
             for (const X11Probe::Window& window : x11.viewableTopLevels()) {
-                if (before.contains(window.id) || window.geometry.height() < 16)
+                // A tooltip may show beside the menu: the window type tells them apart.
+                const bool isMenu = x11.atomNames(window.id, "_NET_WM_WINDOW_TYPE").join(u' ').contains(u"MENU");
+                if (before.contains(window.id) || !isMenu)
                     continue;
                 const QImage menu = x11.grab(window.geometry);
                 if (const auto band = TrayPixels::firstInkBand(menu, TrayPixels::commonestColour(menu)))
@@ -311,7 +316,7 @@ TEST_P(TrayHostTest, ItemShowsAndAnswersInTheHost)
         middleClickToggles = waitForStatus(tidal, QStringLiteral("Playing"));
     }
     report.record("middle click", middleClickToggles);
-    if (expected.wheelAndMiddleClick) {
+    if (expected.middleClick) {
         EXPECT_TRUE(middleClickToggles) << "a middle click pauses and plays again";
     }
 
@@ -324,7 +329,7 @@ TEST_P(TrayHostTest, ItemShowsAndAnswersInTheHost)
         wheelChangesVolume = waitForVolume(tidal, volume);
     }
     report.record("scroll", wheelChangesVolume);
-    if (expected.wheelAndMiddleClick) {
+    if (expected.wheel) {
         EXPECT_TRUE(wheelChangesVolume) << "a notch down lowers the volume by " << volumeStep << ", one up restores it";
     }
     EXPECT_TRUE(closePanel());
