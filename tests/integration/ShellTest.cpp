@@ -510,17 +510,20 @@ TEST_F(ShellTest, VellumQuitsWhenTheSessionBusGoes)
     EXPECT_EQ(errors.count(QStringLiteral("session bus went away")), 1) << errors.toStdString();
 }
 
-TEST_F(ShellTest, SecondStartLeavesAtOnceWithoutAnAdapter)
+TEST_F(ShellTest, SecondStartOpensTheRunningPanelAndLeavesWithoutAnAdapter)
 {
     startVellumWithItem();
+    ASSERT_FALSE(panel());
     QProcess second;
     QProcessEnvironment environment = vellumEnvironment();
     const QByteArray marker = "VELLUM_SECOND_START=" + QByteArray::number(QCoreApplication::applicationPid());
     environment.insert(QStringLiteral("VELLUM_SECOND_START"), QString::number(QCoreApplication::applicationPid()));
-    startVellum(second, environment);
+    startVellum(second, environment, QProcess::SeparateChannels);
     ASSERT_TRUE(second.waitForFinished(10000));
     EXPECT_EQ(second.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(second.exitCode(), 0);
+    EXPECT_EQ(second.readAllStandardOutput(), QByteArray("Vellum is already running; opening its panel.\n"));
+    EXPECT_TRUE(waitForPanel(true)) << "the running copy opens its panel";
     EXPECT_EQ(processesMarked(marker), 0) << "no adapter started by the second copy";
     EXPECT_EQ(watcher.registrations().size(), 1);
     EXPECT_EQ(vellum.state(), QProcess::Running);

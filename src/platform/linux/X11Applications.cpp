@@ -1,12 +1,12 @@
 #include "X11Applications.h"
 
+#include "Xcb.h"
+
 #include <QSocketNotifier>
 
 #include <xcb/xcb.h>
 
 #include <algorithm>
-#include <cstdlib>
-#include <cstring>
 #include <limits>
 #include <memory>
 #include <tuple>
@@ -14,12 +14,6 @@
 namespace {
 
 constexpr std::uint32_t maximumWindows = 4096;
-
-struct FreeDeleter {
-    void operator()(void* pointer) const { std::free(pointer); }
-};
-template <typename T>
-using XcbReply = std::unique_ptr<T, FreeDeleter>;
 
 }  // namespace
 
@@ -67,9 +61,7 @@ X11Applications::~X11Applications()
 
 std::uint32_t X11Applications::atom(const char* name)
 {
-    const xcb_intern_atom_cookie_t cookie = xcb_intern_atom(m_connection, 0, std::uint16_t(std::strlen(name)), name);
-    const XcbReply<xcb_intern_atom_reply_t> reply(xcb_intern_atom_reply(m_connection, cookie, nullptr));
-    return reply ? reply->atom : std::uint32_t(XCB_ATOM_NONE);
+    return Xcb::atom(m_connection, name);
 }
 
 void X11Applications::readEvents()
@@ -79,7 +71,7 @@ void X11Applications::readEvents()
         return;
     }
     while (xcb_generic_event_t* raw = xcb_poll_for_event(m_connection)) {
-        const XcbReply<xcb_generic_event_t> event(raw);
+        const Xcb::Reply<xcb_generic_event_t> event(raw);
         switch (event->response_type & 0x7f) {
         case XCB_PROPERTY_NOTIFY: {
             const auto* notify = reinterpret_cast<const xcb_property_notify_event_t*>(raw);
@@ -120,7 +112,7 @@ std::vector<std::uint32_t> X11Applications::topLevelWindows()
     std::vector<std::uint32_t> windows;
     if (m_clientListAtom != XCB_ATOM_NONE) {
         const auto cookie = xcb_get_property(m_connection, 0, m_root, m_clientListAtom, XCB_ATOM_WINDOW, 0, maximumWindows);
-        const XcbReply<xcb_get_property_reply_t> reply(xcb_get_property_reply(m_connection, cookie, nullptr));
+        const Xcb::Reply<xcb_get_property_reply_t> reply(xcb_get_property_reply(m_connection, cookie, nullptr));
         if (reply && reply->format == 32 && reply->type == XCB_ATOM_WINDOW) {
             const auto* values = static_cast<const xcb_window_t*>(xcb_get_property_value(reply.get()));
             const int count = xcb_get_property_value_length(reply.get()) / 4;
@@ -130,7 +122,7 @@ std::vector<std::uint32_t> X11Applications::topLevelWindows()
     m_followsClientList = !windows.empty();
     if (m_followsClientList)
         return windows;
-    const XcbReply<xcb_query_tree_reply_t> tree(
+    const Xcb::Reply<xcb_query_tree_reply_t> tree(
         xcb_query_tree_reply(m_connection, xcb_query_tree(m_connection, m_root), nullptr));
     if (tree) {
         const xcb_window_t* children = xcb_query_tree_children(tree.get());
@@ -202,8 +194,8 @@ void X11Applications::readStaleWindows()
     m_stale.clear();
     m_windowsRead += cookies.size();
     for (const auto& [window, classCookie, pidCookie] : cookies) {
-        const XcbReply<xcb_get_property_reply_t> windowClass(xcb_get_property_reply(m_connection, classCookie, nullptr));
-        const XcbReply<xcb_get_property_reply_t> pid(xcb_get_property_reply(m_connection, pidCookie, nullptr));
+        const Xcb::Reply<xcb_get_property_reply_t> windowClass(xcb_get_property_reply(m_connection, classCookie, nullptr));
+        const Xcb::Reply<xcb_get_property_reply_t> pid(xcb_get_property_reply(m_connection, pidCookie, nullptr));
         Window found;
         if (windowClass && pid && windowClass->format == 8 && pid->format == 32 &&
             xcb_get_property_value_length(pid.get()) == 4) {

@@ -1,5 +1,7 @@
 #include "X11PanelWindow.h"
 
+#include "Xcb.h"
+
 #include <QByteArray>
 #include <QGuiApplication>
 #include <QWindow>
@@ -7,16 +9,9 @@
 #include <xcb/xcb.h>
 
 #include <array>
-#include <cstdlib>
 #include <memory>
 
 namespace {
-
-struct FreeDeleter {
-    void operator()(void* pointer) const { std::free(pointer); }
-};
-template <typename T>
-using XcbReply = std::unique_ptr<T, FreeDeleter>;
 
 xcb_connection_t* qtConnection()
 {
@@ -24,17 +19,10 @@ xcb_connection_t* qtConnection()
     return x11 ? x11->connection() : nullptr;
 }
 
-xcb_atom_t atom(xcb_connection_t* connection, const char* name)
-{
-    XcbReply<xcb_intern_atom_reply_t> reply(
-        xcb_intern_atom_reply(connection, xcb_intern_atom(connection, 0, std::uint16_t(qstrlen(name)), name), nullptr));
-    return reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
-}
-
 // The number of the X screen whose root holds the window.
 int screenNumber(xcb_connection_t* connection, xcb_window_t window)
 {
-    XcbReply<xcb_query_tree_reply_t> tree(xcb_query_tree_reply(connection, xcb_query_tree(connection, window), nullptr));
+    Xcb::Reply<xcb_query_tree_reply_t> tree(xcb_query_tree_reply(connection, xcb_query_tree(connection, window), nullptr));
     if (!tree)
         return 0;
     int number = 0;
@@ -67,13 +55,13 @@ void prepareToShow(QWindow& window)
     if (connection == nullptr)
         return;
     const auto id = xcb_window_t(window.winId());
-    const xcb_atom_t state = atom(connection, "_NET_WM_STATE");
-    const std::array<xcb_atom_t, 3> states{atom(connection, "_NET_WM_STATE_STICKY"),
-        atom(connection, "_NET_WM_STATE_SKIP_TASKBAR"), atom(connection, "_NET_WM_STATE_SKIP_PAGER")};
+    const xcb_atom_t state = Xcb::atom(connection, "_NET_WM_STATE");
+    const std::array<xcb_atom_t, 3> states{Xcb::atom(connection, "_NET_WM_STATE_STICKY"),
+        Xcb::atom(connection, "_NET_WM_STATE_SKIP_TASKBAR"), Xcb::atom(connection, "_NET_WM_STATE_SKIP_PAGER")};
     xcb_change_property(connection, XCB_PROP_MODE_REPLACE, id, state, XCB_ATOM_ATOM, 32, std::uint32_t(states.size()),
         states.data());
     const std::uint32_t allDesktops = 0xFFFFFFFF;
-    xcb_change_property(connection, XCB_PROP_MODE_REPLACE, id, atom(connection, "_NET_WM_DESKTOP"), XCB_ATOM_CARDINAL,
+    xcb_change_property(connection, XCB_PROP_MODE_REPLACE, id, Xcb::atom(connection, "_NET_WM_DESKTOP"), XCB_ATOM_CARDINAL,
         32, 1, &allDesktops);
     xcb_flush(connection);
 }
@@ -84,8 +72,8 @@ bool hasCompositor(QWindow& window)
     if (connection == nullptr)
         return true;  // other platforms blend translucent windows themselves
     const QByteArray selection = "_NET_WM_CM_S" + QByteArray::number(screenNumber(connection, xcb_window_t(window.winId())));
-    const xcb_atom_t manager = atom(connection, selection.constData());
-    XcbReply<xcb_get_selection_owner_reply_t> owner(
+    const xcb_atom_t manager = Xcb::atom(connection, selection.constData());
+    Xcb::Reply<xcb_get_selection_owner_reply_t> owner(
         xcb_get_selection_owner_reply(connection, xcb_get_selection_owner(connection, manager), nullptr));
     return owner && owner->owner != XCB_WINDOW_NONE;
 }

@@ -1,42 +1,28 @@
 #include "XInputMouseMonitor.h"
 
+#include "Xcb.h"
+
 #include <QSocketNotifier>
 
 #include <xcb/xcb.h>
 #include <xcb/xinput.h>
-
-#include <cstdlib>
 
 namespace {
 
 constexpr std::uint32_t primaryButton = 1;
 constexpr std::uint32_t secondaryButton = 3;
 
-struct FreeDeleter {
-    void operator()(void* pointer) const { std::free(pointer); }
-};
-template <typename T>
-using XcbReply = std::unique_ptr<T, FreeDeleter>;
-
 struct Disconnect {
     void operator()(xcb_connection_t* connection) const { xcb_disconnect(connection); }
 };
 using Connection = std::unique_ptr<xcb_connection_t, Disconnect>;
-
-xcb_window_t rootWindow(xcb_connection_t* connection, int screenNumber)
-{
-    xcb_screen_iterator_t screens = xcb_setup_roots_iterator(xcb_get_setup(connection));
-    for (int i = 0; i < screenNumber && screens.rem > 0; ++i)
-        xcb_screen_next(&screens);
-    return screens.rem > 0 ? screens.data->root : xcb_window_t(XCB_WINDOW_NONE);
-}
 
 // The client must announce the XInput version it speaks before selecting XInput 2 events;
 // 2.2 also gets raw events while another client holds a grab (an open menu, say).
 bool hasXInput2(xcb_connection_t* connection)
 {
     const xcb_input_xi_query_version_cookie_t cookie = xcb_input_xi_query_version(connection, 2, 2);
-    const XcbReply<xcb_input_xi_query_version_reply_t> version(
+    const Xcb::Reply<xcb_input_xi_query_version_reply_t> version(
         xcb_input_xi_query_version_reply(connection, cookie, nullptr));
     return version && version->major_version >= 2;
 }
@@ -77,7 +63,7 @@ std::unique_ptr<GlobalMouseMonitor> XInputMouseMonitor::install(Handler handler)
     const xcb_query_extension_reply_t* xinput = xcb_get_extension_data(connection.get(), &xcb_input_id);
     if (xinput == nullptr || !xinput->present || !hasXInput2(connection.get()))
         return nullptr;
-    const xcb_window_t root = rootWindow(connection.get(), screenNumber);
+    const xcb_window_t root = Xcb::rootWindow(connection.get(), screenNumber);
     if (root == XCB_WINDOW_NONE)
         return nullptr;
     selectRawButtonPresses(connection.get(), root);
@@ -108,7 +94,7 @@ XInputMouseMonitor::~XInputMouseMonitor()
 void XInputMouseMonitor::readEvents()
 {
     const std::weak_ptr<const bool> alive = m_alive;
-    while (const XcbReply<xcb_generic_event_t> event{xcb_poll_for_event(m_connection)}) {
+    while (const Xcb::Reply<xcb_generic_event_t> event{xcb_poll_for_event(m_connection)}) {
         if (!isPrimaryOrSecondaryPress(*event, m_xinputOpcode))
             continue;
         // A copy runs, so the handler's own captures outlive a handler that destroys the

@@ -1,5 +1,7 @@
 #include "XEmbedTrayWatch.h"
 
+#include "Xcb.h"
+
 #include <QByteArray>
 #include <QGuiApplication>
 #include <QSocketNotifier>
@@ -7,31 +9,13 @@
 #include <xcb/xcb.h>
 #include <xcb/xfixes.h>
 
-#include <cstdlib>
 #include <memory>
 
 namespace {
 
-struct FreeDeleter {
-    void operator()(void* pointer) const { std::free(pointer); }
-};
-template <typename T>
-using XcbReply = std::unique_ptr<T, FreeDeleter>;
-
-xcb_window_t rootWindow(xcb_connection_t* connection, int screenNumber)
-{
-    xcb_screen_iterator_t screens = xcb_setup_roots_iterator(xcb_get_setup(connection));
-    for (int i = 0; i < screenNumber && screens.rem > 0; ++i)
-        xcb_screen_next(&screens);
-    return screens.rem > 0 ? screens.data->root : xcb_window_t(XCB_WINDOW_NONE);
-}
-
 xcb_atom_t trayAtom(xcb_connection_t* connection, int screenNumber)
 {
-    const QByteArray name = "_NET_SYSTEM_TRAY_S" + QByteArray::number(screenNumber);
-    const XcbReply<xcb_intern_atom_reply_t> reply(xcb_intern_atom_reply(
-        connection, xcb_intern_atom(connection, 0, quint16(name.size()), name.constData()), nullptr));
-    return reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
+    return Xcb::atom(connection, ("_NET_SYSTEM_TRAY_S" + QByteArray::number(screenNumber)).constData());
 }
 
 // A client must announce the XFixes version it speaks before using the extension;
@@ -41,14 +25,14 @@ bool hasXFixes(xcb_connection_t* connection)
     const xcb_query_extension_reply_t* extension = xcb_get_extension_data(connection, &xcb_xfixes_id);
     if (extension == nullptr || !extension->present)
         return false;
-    const XcbReply<xcb_xfixes_query_version_reply_t> version(xcb_xfixes_query_version_reply(
+    const Xcb::Reply<xcb_xfixes_query_version_reply_t> version(xcb_xfixes_query_version_reply(
         connection, xcb_xfixes_query_version(connection, XCB_XFIXES_MAJOR_VERSION, XCB_XFIXES_MINOR_VERSION), nullptr));
     return version && version->major_version >= 1;
 }
 
 bool selectionHasOwner(xcb_connection_t* connection, xcb_atom_t selection)
 {
-    const XcbReply<xcb_get_selection_owner_reply_t> reply(
+    const Xcb::Reply<xcb_get_selection_owner_reply_t> reply(
         xcb_get_selection_owner_reply(connection, xcb_get_selection_owner(connection, selection), nullptr));
     return reply && reply->owner != XCB_WINDOW_NONE;
 }
@@ -66,7 +50,7 @@ XEmbedTrayWatch::XEmbedTrayWatch(QObject* parent)
     m_connection = xcb_connect(nullptr, &screenNumber);
     if (xcb_connection_has_error(m_connection) || !hasXFixes(m_connection))
         return;
-    const xcb_window_t root = rootWindow(m_connection, screenNumber);
+    const xcb_window_t root = Xcb::rootWindow(m_connection, screenNumber);
     const xcb_atom_t selection = trayAtom(m_connection, screenNumber);
     if (root == XCB_WINDOW_NONE || selection == XCB_ATOM_NONE)
         return;
@@ -93,7 +77,7 @@ XEmbedTrayWatch::~XEmbedTrayWatch()
 
 void XEmbedTrayWatch::readEvents()
 {
-    while (const XcbReply<xcb_generic_event_t> event{xcb_poll_for_event(m_connection)}) {
+    while (const Xcb::Reply<xcb_generic_event_t> event{xcb_poll_for_event(m_connection)}) {
         if ((event->response_type & 0x7f) != m_selectionNotify)
             continue;
         const auto& notify = reinterpret_cast<const xcb_xfixes_selection_notify_event_t&>(*event);
