@@ -144,18 +144,32 @@ private:
 
 class TrayHostTest : public ::testing::TestWithParam<HostCase> {
 protected:
+    // A window manager, as every desktop with a tray has: without one, vellum's panel does
+    // not open from a host's menu.
     void SetUp() override
     {
         ASSERT_TRUE(session.isRunning()) << "Xvfb, dbus-daemon or at-spi2-core is missing";
         ASSERT_TRUE(x11.isConnected());
+        windowManager.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        windowManager.start(QStringLiteral("openbox"), {QStringLiteral("--sm-disable")});
+        ASSERT_TRUE(waitUntil([&] { return x11.hasSelectionOwner("WM_S0"); }, 15s)) << "openbox is missing";
     }
 
-    void TearDown() override { VellumProgram::end(vellum); }
+    void TearDown() override
+    {
+        VellumProgram::end(vellum);
+        host.reset();
+        windowManager.terminate();
+        windowManager.waitForFinished(5000);
+    }
 
     std::optional<QRect> panel()
     {
-        const auto window = x11.visibleWindow(vellum.processId(), panelSize);
-        return window ? std::optional(window->geometry) : std::nullopt;
+        for (const X11Probe::Window& window : x11.visibleWindowsAnywhere(vellum.processId())) {
+            if (window.geometry.size() == panelSize)
+                return window.geometry;
+        }
+        return std::nullopt;
     }
     bool waitForPanel(bool open) { return waitUntil([&] { return panel().has_value() == open; }, 10s); }
     bool closePanel()
@@ -180,7 +194,10 @@ protected:
         for (const X11Probe::Window& window : x11.viewableTopLevels())
             before << window.id;
         click(point, button);
+        // The host may fill the menu in steps as the item's layout arrives: the entry counts
+        // once the menu looks the same twice in a row.
         std::optional<QPoint> entry;
+        QImage previous;
         waitUntil([&] {
             for (const X11Probe::Window& window : x11.viewableTopLevels()) {
                 // A tooltip may show beside the menu: the window type tells them apart.
@@ -188,8 +205,10 @@ protected:
                 if (before.contains(window.id) || !isMenu)
                     continue;
                 const QImage menu = x11.grab(window.geometry);
-                if (const auto band = TrayPixels::firstInkBand(menu, TrayPixels::commonestColour(menu)))
+                const auto band = TrayPixels::firstInkBand(menu, TrayPixels::commonestColour(menu));
+                if (band && menu == previous)
                     entry = window.geometry.topLeft() + band->center();
+                previous = menu;
             }
             return entry.has_value();
         }, 10s);
@@ -229,6 +248,7 @@ protected:
 
     DesktopSession session;
     X11Probe x11;
+    QProcess windowManager;
     std::unique_ptr<TrayHost> host;
     QProcess vellum;
 };

@@ -244,7 +244,7 @@ bool TrayHost::waitForBar(qint64 processId)
 {
     X11Probe x11;
     const bool mapped = waitUntil([&] {
-        for (const X11Probe::Window& window : x11.visibleWindows(processId)) {
+        for (const X11Probe::Window& window : x11.visibleWindowsAnywhere(processId)) {
             if (window.geometry.height() >= barHeight / 2 && window.geometry.width() >= 4 * barHeight)
                 m_bar = window.geometry;
         }

@@ -5,6 +5,7 @@
 
 #include <xcb/xcb.h>
 
+#include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -132,6 +133,14 @@ QList<X11Probe::Window> X11Probe::visibleWindows(qint64 processId)
         if (const std::optional<Window> visible = viewableWindowOf(window, processId))
             found.push_back(*visible);
     }
+    return found;
+}
+
+QList<X11Probe::Window> X11Probe::visibleWindowsAnywhere(qint64 processId)
+{
+    QList<Window> found;
+    if (m_connection)
+        collectSmallWindows(m_root, processId, QSize(INT_MAX, INT_MAX), found);
     return found;
 }
 

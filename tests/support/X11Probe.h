@@ -30,6 +30,10 @@ public:
     // The process's viewable top-level windows, whatever their size.
     QList<Window> visibleWindows(qint64 processId);
 
+    // The process's viewable windows anywhere in the tree (a window manager puts top-level
+    // windows inside frames of its own).
+    QList<Window> visibleWindowsAnywhere(qint64 processId);
+
     // Every viewable top-level window, whoever owns it (a host's pop-up menu among them).
     QList<Window> viewableTopLevels();
 
