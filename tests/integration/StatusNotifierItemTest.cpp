@@ -269,6 +269,19 @@ TEST_F(StatusNotifierItemTest, AMiddleClickIsTheSecondActionAndTheWheelTurnsInNo
         EXPECT_EQ(seen, turn.notches) << turn.delta << " " << turn.orientation;
     }
     EXPECT_EQ(activated.count(), 0);
+
+    // The Ayatana indicator service sends +1 for a notch towards the user.
+    QDBusConnection ayatana = m_bus.connect(QStringLiteral("ayatana-indicator-service"));
+    ASSERT_TRUE(ayatana.registerService(QStringLiteral("org.ayatana.indicator.application")));
+    QDBusMessage towards = QDBusMessage::createMethodCall(item.serviceName(), QStringLiteral("/StatusNotifierItem"),
+        QStringLiteral("org.kde.StatusNotifierItem"), QStringLiteral("Scroll"));
+    towards << 1 << QStringLiteral("vertical");
+    QDBusPendingCall scroll = ayatana.asyncCall(towards);
+    ASSERT_TRUE(waitUntil([&] { return scroll.isFinished(); }));
+    EXPECT_FALSE(scroll.isError());
+    ASSERT_EQ(wheel.count(), 7);
+    EXPECT_EQ(wheel.last().at(0).toInt(), -1);
+    QDBusConnection::disconnectFromBus(QStringLiteral("ayatana-indicator-service"));
 }
 
 TEST_F(StatusNotifierItemTest, ARefusedRegistrationIsTriedAgainAndSaysWhy)

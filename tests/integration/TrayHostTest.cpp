@@ -56,11 +56,15 @@ struct HostCase {
     // xfce4-panel's Status Tray never calls Scroll for the wheel (a bus monitor sees no
     // call), while the same input reaches the item through sntray and lxqt-panel.
     bool wheel;
+    // Whether the icon's own pixels are drawn: xfce4-panel's Status Tray recolours the
+    // symbolic icon with the GTK theme's text colour, which stays dark (the default light
+    // theme) on a bar made dark in the panel's settings. Measured for the table only.
+    bool drawsOwnPixels = true;
 };
 
 const HostCase hostCases[] = {
     {TrayHost::Kind::Ayatana, TrayHost::Bar::Default, true, true, true, true},
-    {TrayHost::Kind::XfceSystray, TrayHost::Bar::Dark, false, false, true, false},
+    {TrayHost::Kind::XfceSystray, TrayHost::Bar::Dark, false, false, true, false, false},
     {TrayHost::Kind::Sntray, TrayHost::Bar::Default, false, false, true, true},
     {TrayHost::Kind::GtkSniTray, TrayHost::Bar::Default, false, false, true, true},
     {TrayHost::Kind::Lxqt, TrayHost::Bar::Default, false, false, true, true},
@@ -298,7 +302,9 @@ TEST_P(TrayHostTest, ItemShowsAndAnswersInTheHost)
 
     const double contrast = TrayPixels::markContrast(x11.grab(*icon), host->barColour());
     report.note(QStringLiteral("contrast %1:1 on %2").arg(contrast, 0, 'f', 1).arg(QColor(host->barColour()).name()));
-    EXPECT_GE(contrast, legibleContrast) << "the mark against the bar " << QColor(host->barColour()).name().toStdString();
+    if (expected.drawsOwnPixels) {
+        EXPECT_GE(contrast, legibleContrast) << "the mark against the bar " << QColor(host->barColour()).name().toStdString();
+    }
 
     const QPoint target = icon->center();
     // A left click: straight to the panel, or through the item's menu and its first entry.

@@ -24,6 +24,10 @@ const QString itemPath = QStringLiteral("/StatusNotifierItem");
 using MprisNames::busPath;
 using MprisNames::busService;
 constexpr int callTimeoutMs = 5000;
+// The Ayatana indicator service (and the Ubuntu one it came from) calls Scroll with +1 for
+// a notch towards the user, where every other host sends that as negative.
+const QStringList reversedWheelHosts{
+    QStringLiteral("org.ayatana.indicator.application"), QStringLiteral("com.canonical.indicator.application")};
 constexpr uint doNotQueue = 0x4;  // RequestName: fail rather than wait for the name
 constexpr uint primaryOwner = 1;
 constexpr uint alreadyOwner = 4;
@@ -97,11 +101,7 @@ StatusNotifierItem::StatusNotifierItem(QDBusConnection bus, QObject* parent)
           {.activate = [this](QPoint point) { onActivate(point); },
               .contextMenu = [this](QPoint point) { onContextMenu(point); },
               .secondaryActivate = [this] { emit secondaryActivated(); },
-              .verticalScroll =
-                  [this](int delta) {
-                      if (const int notches = wheelNotches(delta))
-                          emit wheelTurned(notches);
-                  }}))
+              .verticalScroll = [this](int delta) { onVerticalScroll(delta); }}))
     , m_menu(new DBusMenuExporter(m_bus, menuPath, this))
 {
     registerStatusNotifierTypes();
@@ -121,6 +121,7 @@ StatusNotifierItem::StatusNotifierItem(QDBusConnection bus, QObject* parent)
         [this](const QString&, const QString&, const QString& newOwner) { onWatcherOwnerChanged(newOwner); });
     requestServiceName();
     lookForWatcher();
+    followReversedWheelHosts();
 }
 
 StatusNotifierItem::~StatusNotifierItem()
@@ -282,6 +283,39 @@ void StatusNotifierItem::onActivate(QPoint devicePoint)
 void StatusNotifierItem::onContextMenu(QPoint devicePoint)
 {
     emit contextMenuRequested(logicalClickPoint(devicePoint));
+}
+
+void StatusNotifierItem::onVerticalScroll(int delta)
+{
+    int notches = wheelNotches(delta);
+    if (calledFromDBus() && m_reversedWheelCallers.contains(message().service()))
+        notches = -notches;
+    if (notches != 0)
+        emit wheelTurned(notches);
+}
+
+void StatusNotifierItem::followReversedWheelHosts()
+{
+    m_reversedWheelWatch = new QDBusServiceWatcher(this);
+    m_reversedWheelWatch->setConnection(m_bus);
+    m_reversedWheelWatch->setWatchMode(QDBusServiceWatcher::WatchForOwnerChange);
+    m_reversedWheelWatch->setWatchedServices(reversedWheelHosts);
+    connect(m_reversedWheelWatch, &QDBusServiceWatcher::serviceOwnerChanged, this,
+        [this](const QString&, const QString& oldOwner, const QString& newOwner) {
+            m_reversedWheelCallers.remove(oldOwner);
+            if (!newOwner.isEmpty())
+                m_reversedWheelCallers.insert(newOwner);
+        });
+    for (const QString& name : reversedWheelHosts) {
+        auto* pending = new QDBusPendingCallWatcher(
+            m_bus.asyncCall(busCall(QStringLiteral("GetNameOwner"), {name}), callTimeoutMs), this);
+        connect(pending, &QDBusPendingCallWatcher::finished, this, [this, pending] {
+            pending->deleteLater();
+            const QDBusPendingReply<QString> reply = *pending;
+            if (reply.isValid())  // an error: nobody owns the name
+                m_reversedWheelCallers.insert(reply.value());
+        });
+    }
 }
 
 void StatusNotifierItem::onMenuItemAboutToTrigger()

@@ -3,6 +3,8 @@
 #include "StatusItem.h"
 
 #include <QDBusConnection>
+#include <QDBusContext>
+#include <QSet>
 #include <QTimer>
 
 #include <chrono>
@@ -19,7 +21,7 @@ class StatusNotifierItemAdaptor;
 // it in the tooltip. Its menu is exported over com.canonical.dbusmenu at /MenuBar. A
 // registration the watcher refuses (one whose object is not ready yet) is tried again after
 // a growing delay. Every bus call is asynchronous. Main thread.
-class StatusNotifierItem : public StatusItem {
+class StatusNotifierItem : public StatusItem, protected QDBusContext {
     Q_OBJECT
 
 public:
@@ -68,11 +70,15 @@ private:
     void onActivate(QPoint devicePoint);
     void onContextMenu(QPoint devicePoint);
     void onMenuItemAboutToTrigger();
+    void onVerticalScroll(int delta);
+    void followReversedWheelHosts();
 
     QDBusConnection m_bus;
     StatusNotifierItemAdaptor* m_adaptor;
     DBusMenuExporter* m_menu;
     QDBusServiceWatcher* m_watcherWatch = nullptr;
+    QDBusServiceWatcher* m_reversedWheelWatch = nullptr;
+    QSet<QString> m_reversedWheelCallers;  // the unique names of those hosts now
     QString m_serviceName;
     WatcherPresence m_watcherPresence = WatcherPresence::unknown;
     // Counts the watcher's comings and goings, so an answer from a watcher that has gone
