@@ -18,6 +18,7 @@
 #include "EventLoopWait.h"
 #include "Wait.h"
 #include "X11Probe.h"
+#include "EndProcess.h"
 
 #include <QCoreApplication>
 #include <QProcess>
@@ -37,17 +38,6 @@ QProcessEnvironment vellumEnvironment()
     QProcessEnvironment environment = DesktopSession::qtProgramEnvironment();
     environment.insert(QStringLiteral("VELLUM_CATALOGUE_URL"), QStringLiteral("http://127.0.0.1:9/"));
     return environment;
-}
-
-void stop(QProcess& process)
-{
-    if (process.state() == QProcess::NotRunning)
-        return;
-    process.terminate();
-    if (!process.waitForFinished(10000)) {
-        process.kill();
-        process.waitForFinished(5000);
-    }
 }
 
 // Back to the start of the demo track, so that no track ends inside a window.
@@ -72,7 +62,7 @@ bool measureStartUp(FakeStatusNotifierWatcher& watcher, int starts)
             return false;
         }
         milliseconds.push_back(double(monotonicNanoseconds() - started) / 1e6);
-        stop(vellum);
+        endProcess(vellum);
     }
     std::printf("Start-up: exec -> status item registered, %d starts, ms\n", starts);
     std::printf("  median %.1f   p90 %.1f   max %.1f\n", percentile(milliseconds, 0.5), percentile(milliseconds, 0.9),
@@ -127,7 +117,7 @@ public:
     ~Running()
     {
         for (QProcess* process : m_processes)
-            stop(*process);
+            endProcess(*process);
     }
 
 private:

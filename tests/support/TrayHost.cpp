@@ -5,6 +5,7 @@
 #include "TrayPixels.h"
 #include "Wait.h"
 #include "X11Probe.h"
+#include "EndProcess.h"
 
 #include <QDBusConnection>
 #include <QDBusArgument>
@@ -148,7 +149,7 @@ TrayHost::TrayHost(Kind kind, Bar bar)
 TrayHost::~TrayHost()
 {
     stop();
-    end(m_settings);
+    endProcess(m_settings);
 }
 
 void TrayHost::writeFile(const QString& relativePath, const QByteArray& contents)
@@ -255,17 +256,6 @@ bool TrayHost::waitForBar(qint64 processId)
     return mapped;
 }
 
-void TrayHost::end(QProcess& process)
-{
-    if (process.state() == QProcess::NotRunning)
-        return;
-    process.terminate();
-    if (!process.waitForFinished(10000)) {
-        process.kill();
-        process.waitForFinished(5000);
-    }
-}
-
 bool TrayHost::stop()
 {
     if (m_host.state() == QProcess::NotRunning && m_indicators.state() == QProcess::NotRunning)
@@ -273,8 +263,8 @@ bool TrayHost::stop()
     // xfce4-panel's plugins run in helper processes, and one of them (the sntray plugin
     // while it spins on an item's menu) outlives the panel; they end with it here.
     const QList<qint64> processes = processIds();
-    end(m_host);
-    end(m_indicators);
+    endProcess(m_host);
+    endProcess(m_indicators);
     m_bar.reset();
     for (const qint64 process : processes) {
         if (ProcessProbe::isAlive(pid_t(process)))

@@ -79,7 +79,6 @@ private:
     bool startXfcePanel(const QString& trayPlugin);
     bool waitForBar(qint64 processId);
     void writeFile(const QString& relativePath, const QByteArray& contents);
-    void end(QProcess& process);
 
     Kind m_kind;
     Bar m_barStyle;
