@@ -1,5 +1,7 @@
 #pragma once
 
+#include "VellumIdentity.h"
+
 #include <QDBusConnection>
 #include <QObject>
 #include <QString>
@@ -10,7 +12,7 @@
 // session bus runs, later ones find it taken and ask it to show itself instead.
 namespace SingleInstance {
 
-inline const QString busName = QStringLiteral("app.vellum.Vellum");
+inline const QString busName = VellumIdentity::applicationId;
 // Where the running copy answers org.freedesktop.Application, as desktops expect of an
 // application with that bus name.
 inline const QString objectPath = QStringLiteral("/app/vellum/Vellum");
