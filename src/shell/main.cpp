@@ -2,6 +2,7 @@
 
 #include "AccessibilityConsent.h"
 #include "AppDelegate.h"
+#include "CommandLine.h"
 #include "LinuxDesktop.h"
 #include "LinuxStatusItem.h"
 #include "Platform.h"
@@ -11,10 +12,10 @@
 #include "ScreenshotRun.h"
 #include "SingleInstance.h"
 #include "Translations.h"
+#include "VellumIdentity.h"
 #include "XInputMouseMonitor.h"
 
 #include <QApplication>
-#include <QCommandLineParser>
 #include <QCursor>
 #include <QDir>
 #include <QTimer>
@@ -54,21 +55,6 @@ private:
     }
 };
 
-std::optional<QString> screenshotDirectory(const QApplication& application)
-{
-    QCommandLineParser parser;
-    parser.setApplicationDescription(QStringLiteral("The status button and floating player panel for TIDAL."));
-    parser.addHelpOption();
-    const QCommandLineOption screenshot(QStringLiteral("screenshot"),
-        QStringLiteral("Open the panel once a track shows, save PNG pictures of it into <directory> and quit."),
-        QStringLiteral("directory"));
-    parser.addOption(screenshot);
-    parser.process(application);
-    if (!parser.isSet(screenshot))
-        return std::nullopt;
-    return parser.value(screenshot);
-}
-
 }  // namespace
 
 int main(int argc, char** argv)
@@ -78,11 +64,15 @@ int main(int argc, char** argv)
     // first one, where they linger.
     mallopt(M_MMAP_THRESHOLD, 1024 * 1024);
 
+    const CommandLine::Request request = CommandLine::readProcessArguments(argc, argv);
+    if (request.exitStatus)
+        return *request.exitStatus;
+    const std::optional<QString>& screenshots = request.screenshotDirectory;
+
     QApplication application(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("Vellum"));
-    QApplication::setDesktopFileName(QStringLiteral("app.vellum.Vellum"));
+    QApplication::setApplicationName(VellumIdentity::applicationName);
+    QApplication::setDesktopFileName(VellumIdentity::applicationId);
     QApplication::setQuitOnLastWindowClosed(false);  // the panel hides; Vellum stays in the status area
-    const std::optional<QString> screenshots = screenshotDirectory(application);
 
     // Before anything starts (the store would start the adapter): a second copy asks the
     // first to show its panel, and leaves.
