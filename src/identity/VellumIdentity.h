@@ -8,5 +8,6 @@ namespace VellumIdentity {
 
 inline const QString applicationId = QStringLiteral("app.vellum.Vellum");
 inline const QString applicationName = QStringLiteral("Vellum");
+inline const QString iconName = QStringLiteral("vellum-symbolic");
 
 }  // namespace VellumIdentity

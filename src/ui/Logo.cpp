@@ -1,5 +1,7 @@
 #include "Logo.h"
 
+#include "VellumIdentity.h"
+
 #include <QIconEngine>
 #include <QPainter>
 #include <QPainterPath>
@@ -99,7 +101,7 @@ public:
 
     QIconEngine* clone() const override { return new LogoIconEngine; }
     QString key() const override { return QStringLiteral("vellum-logo"); }
-    QString iconName() override { return symbolicIconName; }
+    QString iconName() override { return VellumIdentity::iconName; }
 };
 
 }  // namespace

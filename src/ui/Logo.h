@@ -47,9 +47,8 @@ constexpr double iconOutlineWidth = 1.0;  // logical pixels of the 16-pixel-high
 void paintOutlined(QPainter& painter, const QRectF& target, const QColor& fill, const QColor& outline);
 
 // The mark as an icon drawn on demand at any size and pixel ratio, centred, keeping its
-// aspect ratio, in the icon's fill and outline colours. Its theme name is
-// `symbolicIconName`, the installed symbolic icon that panels tint to their own colours.
+// aspect ratio, in the icon's fill and outline colours. Its theme name is Vellum's
+// installed symbolic icon (VellumIdentity::iconName).
 QIcon icon();
-inline const QString symbolicIconName = QStringLiteral("vellum-symbolic");
 
 }  // namespace Logo

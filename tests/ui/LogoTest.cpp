@@ -4,6 +4,7 @@
 
 #include "AppDelegate.h"
 #include "Logo.h"
+#include "VellumIdentity.h"
 
 #include <QFile>
 #include <QImage>
@@ -106,7 +107,7 @@ TEST(Logo, IconIsSharpAtAnyPixelRatioAndNamedForTheTheme)
 {
     const QIcon& icon = AppDelegate::tidalLogoImage();
     EXPECT_EQ(&icon, &AppDelegate::tidalLogoImage());  // drawn once, shared
-    EXPECT_EQ(icon.name(), Logo::symbolicIconName);
+    EXPECT_EQ(icon.name(), VellumIdentity::iconName);
     EXPECT_EQ(AppDelegate::logoDescription, QStringLiteral("Vellum"));
     for (const qreal ratio : {1.0, 2.0, 3.0}) {
         SCOPED_TRACE(ratio);
