@@ -2,6 +2,7 @@
 // a config file that cannot be used, which is ignored with one line on standard error.
 
 #include "QtPrinters.h"
+#include "StandardErrorCapture.h"
 #include "TidalIdentity.h"
 
 #include <QDir>
@@ -10,51 +11,11 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <functional>
-#include <unistd.h>
 
 namespace {
 
 using namespace Qt::StringLiterals;
-
-// What the code under test writes to standard error meanwhile.
-class StandardErrorCapture {
-public:
-    StandardErrorCapture()
-    {
-        std::fflush(stderr);
-        m_saved = ::dup(STDERR_FILENO);
-        m_file = std::tmpfile();
-        ::dup2(::fileno(m_file), STDERR_FILENO);
-    }
-    ~StandardErrorCapture() { restore(); }
-
-    QString text()
-    {
-        restore();
-        std::rewind(m_file);
-        QByteArray bytes;
-        char buffer[4096];
-        while (const std::size_t count = std::fread(buffer, 1, sizeof buffer, m_file))
-            bytes.append(buffer, qsizetype(count));
-        return QString::fromUtf8(bytes);
-    }
-
-private:
-    void restore()
-    {
-        if (m_saved < 0)
-            return;
-        std::fflush(stderr);
-        ::dup2(m_saved, STDERR_FILENO);
-        ::close(m_saved);
-        m_saved = -1;
-    }
-
-    int m_saved = -1;
-    std::FILE* m_file = nullptr;
-};
 
 TEST(TidalIdentityTest, PlayersAreTidalByDesktopEntryElseByBusName)
 {
