@@ -14,6 +14,7 @@ public:
 struct Services {
     std::shared_ptr<Workspace> workspace = std::make_shared<AbsentWorkspace>();
     Platform::TidalRemotes tidalRemotes;
+    std::shared_ptr<StartAtLogin> startAtLogin;
 };
 
 // Never destroyed: the application resets the services before it goes, and a process that
@@ -38,6 +39,11 @@ void install(std::shared_ptr<Workspace> workspace, TidalRemotes remotes)
     current.tidalRemotes = std::move(remotes);
 }
 
+void installStartAtLogin(std::shared_ptr<StartAtLogin> startAtLogin)
+{
+    services().startAtLogin = std::move(startAtLogin);
+}
+
 void reset()
 {
     services() = Services{};
@@ -51,6 +57,11 @@ const std::shared_ptr<Workspace>& workspace()
 const TidalRemotes& tidalRemotes()
 {
     return services().tidalRemotes;
+}
+
+const std::shared_ptr<StartAtLogin>& startAtLogin()
+{
+    return services().startAtLogin;
 }
 
 }  // namespace Platform

@@ -2,6 +2,7 @@
 
 #include "NowPlayingStore.h"
 #include "Painting.h"
+#include "Platform.h"
 
 #include <QCoreApplication>
 #include <QMenu>
@@ -23,6 +24,13 @@ AppMenu::AppMenu(NowPlayingStore& store, QObject* parent)
     m_backgroundControls = m_menu->addAction(QStringLiteral("Enable Background Controls\u2026"), this,
                                              [this] { m_store.enableBackgroundControls(); });
     m_menu->addSeparator();
+    m_startAtLogin = m_menu->addAction(tr("Start at Login"));
+    m_startAtLogin->setCheckable(true);
+    connect(m_startAtLogin, &QAction::triggered, this, [this](bool on) {
+        if (const auto& startAtLogin = Platform::startAtLogin())
+            startAtLogin->setOn(on);
+        refresh();  // shows what the desktop has now, also when the change failed
+    });
     m_menu->addAction(QStringLiteral("Quit Vellum"), [] { QCoreApplication::quit(); });
     connect(m_menu.get(), &QMenu::aboutToShow, this, &AppMenu::refresh);
     refresh();
@@ -39,4 +47,7 @@ void AppMenu::setPlayerShown(bool shown)
 void AppMenu::refresh()
 {
     m_backgroundControls->setVisible(m_store.offersBackgroundControls());
+    const auto& startAtLogin = Platform::startAtLogin();
+    m_startAtLogin->setVisible(startAtLogin != nullptr);
+    m_startAtLogin->setChecked(startAtLogin && startAtLogin->isOn());
 }

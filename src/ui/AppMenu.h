@@ -12,7 +12,8 @@ class QMenu;
 // where Vellum shows its own, and the menu desktops draw for the item themselves. "Show
 // Player" toggles the panel (checked while it shows), "Open TIDAL" opens TIDAL, "Enable
 // Background Controls…" shows only while a way to reach TIDAL waits for the user's consent,
-// and "Quit Vellum" ends Vellum. The menu brings itself up to date before every showing.
+// "Start at Login" (where the desktop offers it) shows and switches Vellum's start with the
+// session, and "Quit Vellum" ends Vellum. The menu brings itself up to date before every showing.
 class AppMenu : public QObject {
     Q_OBJECT
 
@@ -33,5 +34,6 @@ private:
     std::unique_ptr<QMenu> m_menu;
     QAction* m_showPlayer = nullptr;
     QAction* m_backgroundControls = nullptr;
+    QAction* m_startAtLogin = nullptr;
     bool m_playerShown = false;
 };

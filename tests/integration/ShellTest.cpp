@@ -396,6 +396,34 @@ TEST_F(ShellTest, QuitInThePanelsMenuEndsVellum)
     EXPECT_EQ(vellum.exitCode(), 0);
 }
 
+TEST_F(ShellTest, StartAtLoginInTheItemsMenuWritesAndRemovesTheAutostartEntry)
+{
+    QTemporaryDir configHome;
+    ASSERT_TRUE(configHome.isValid());
+    QProcessEnvironment environment = vellumEnvironment();
+    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), configHome.path());
+    startVellum(vellum, environment);
+    ASSERT_TRUE(watcher.waitForRegistration(1, 15s));
+    const QString entryPath = configHome.filePath(QStringLiteral("autostart/app.vellum.Vellum.desktop"));
+    const QString startAtLogin = QStringLiteral("Start at Login");
+
+    auto entry = watcher.itemMenuEntry(startAtLogin);
+    ASSERT_TRUE(entry);
+    EXPECT_EQ(entry->checked, false) << "off until the user turns it on";
+    ASSERT_TRUE(watcher.clickItemMenuEntry(entry->id));
+    ASSERT_TRUE(waitUntil([&] { return QFileInfo::exists(entryPath); }));
+    QFile written(entryPath);
+    ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+    const QByteArray contents = written.readAll();
+    EXPECT_TRUE(contents.contains("\nExec=" + QFileInfo(QStringLiteral(VELLUM_PROGRAM)).canonicalFilePath().toUtf8() + '\n'))
+        << contents.toStdString();
+    EXPECT_EQ(watcher.itemMenuEntry(startAtLogin)->checked, true);
+
+    ASSERT_TRUE(watcher.clickItemMenuEntry(entry->id));
+    EXPECT_TRUE(waitUntil([&] { return !QFileInfo::exists(entryPath); }));
+    EXPECT_EQ(watcher.itemMenuEntry(startAtLogin)->checked, false);
+}
+
 TEST_F(ShellTest, StatusItemRegistersAgainWhenTheWatcherRestarts)
 {
     startVellumWithItem();

@@ -1,8 +1,10 @@
 #pragma once
 
 // In-memory desktop services for unit tests of the logic above them: a way to reach TIDAL
-// that records what it was asked to press, and a workspace with a fixed answer.
+// that records what it was asked to press, a workspace with a fixed answer, and a start at
+// login switch kept in memory.
 
+#include "StartAtLogin.h"
 #include "TidalRemote.h"
 #include "Workspace.h"
 
@@ -139,4 +141,20 @@ public:
         return canBringForward;
     }
     void openUrl(const QUrl& url) override { openedUrls << url; }
+};
+
+class FakeStartAtLogin final : public StartAtLogin {
+public:
+    bool on = false;
+    bool changes = true;  // false: every change fails, as in a folder that cannot be written
+    std::vector<bool> requests;
+
+    bool isOn() const override { return on; }
+    bool setOn(bool wanted) override
+    {
+        requests.push_back(wanted);
+        if (changes)
+            on = wanted;
+        return changes;
+    }
 };

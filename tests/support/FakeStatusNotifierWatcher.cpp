@@ -1,9 +1,11 @@
 #include "FakeStatusNotifierWatcher.h"
 
+#include "DBusMenuTypes.h"
 #include "Wait.h"
 
 #include <QDBusArgument>
 #include <QDBusContext>
+#include <QDBusObjectPath>
 #include <QDBusPendingReply>
 #include <QDBusVariant>
 
@@ -15,6 +17,7 @@ const QString watcherService = QStringLiteral("org.kde.StatusNotifierWatcher");
 const QString watcherPath = QStringLiteral("/StatusNotifierWatcher");
 const QString itemInterface = QStringLiteral("org.kde.StatusNotifierItem");
 const QString itemPath = QStringLiteral("/StatusNotifierItem");
+const QString menuInterface = QStringLiteral("com.canonical.dbusmenu");
 const QStringList itemSignalNames{QStringLiteral("NewIcon"), QStringLiteral("NewToolTip"),
     QStringLiteral("NewTitle"), QStringLiteral("NewStatus"), QStringLiteral("XAyatanaNewLabel")};
 constexpr int callTimeoutMs = 5000;
@@ -223,6 +226,61 @@ QDBusPendingCall FakeStatusNotifierWatcher::callLatestItem(const QString& interf
     QDBusMessage message = QDBusMessage::createMethodCall(item.service(), item.path(), interface, method);
     message.setArguments(arguments);
     return m_host.asyncCall(message, callTimeoutMs);
+}
+
+std::optional<QDBusMessage> FakeStatusNotifierWatcher::callItemMenu(const QString& method, const QVariantList& arguments)
+{
+    const std::optional<QVariant> menuPath = itemProperty(QStringLiteral("Menu"));
+    if (m_registrations.isEmpty() || !menuPath || !menuPath->canConvert<QDBusObjectPath>())
+        return std::nullopt;
+    QDBusMessage message = QDBusMessage::createMethodCall(m_registrations.constLast().service(),
+        menuPath->value<QDBusObjectPath>().path(), menuInterface, method);
+    message.setArguments(arguments);
+    QDBusPendingCall call = m_host.asyncCall(message, callTimeoutMs);
+    // Not a blocking call: the item may live in this process and answer from its event loop.
+    if (!waitUntil([&] { return call.isFinished(); }, std::chrono::milliseconds(callTimeoutMs)))
+        return std::nullopt;
+    const QDBusMessage reply = call.reply();
+    if (reply.type() != QDBusMessage::ReplyMessage)
+        return std::nullopt;
+    return reply;
+}
+
+std::optional<QList<FakeStatusNotifierWatcher::MenuEntry>> FakeStatusNotifierWatcher::itemMenu()
+{
+    registerDBusMenuTypes();
+    if (!callItemMenu(QStringLiteral("AboutToShow"), {0}))
+        return std::nullopt;
+    const auto reply = callItemMenu(QStringLiteral("GetLayout"), {0, 1, QStringList()});
+    if (!reply || reply->arguments().size() != 2)
+        return std::nullopt;
+    DBusMenuLayoutItem root;
+    reply->arguments().at(1).value<QDBusArgument>() >> root;
+    QList<MenuEntry> entries;
+    for (const DBusMenuLayoutItem& child : root.children) {
+        MenuEntry entry{.id = child.id, .label = child.properties.value(QStringLiteral("label")).toString(),
+            .visible = child.properties.value(QStringLiteral("visible"), true).toBool()};
+        if (child.properties.contains(QStringLiteral("toggle-type")))
+            entry.checked = child.properties.value(QStringLiteral("toggle-state")).toInt() == 1;
+        entries.push_back(entry);
+    }
+    return entries;
+}
+
+std::optional<FakeStatusNotifierWatcher::MenuEntry> FakeStatusNotifierWatcher::itemMenuEntry(const QString& label)
+{
+    const auto entries = itemMenu();
+    if (!entries)
+        return std::nullopt;
+    const auto found = std::find_if(entries->cbegin(), entries->cend(),
+        [&](const MenuEntry& entry) { return entry.label == label; });
+    return found == entries->cend() ? std::nullopt : std::optional(*found);
+}
+
+bool FakeStatusNotifierWatcher::clickItemMenuEntry(int id)
+{
+    return callItemMenu(QStringLiteral("Event"),
+        {id, QStringLiteral("clicked"), QVariant::fromValue(QDBusVariant(0)), uint(0)}).has_value();
 }
 
 void FakeStatusNotifierWatcher::onItemSignal(const QDBusMessage& message)

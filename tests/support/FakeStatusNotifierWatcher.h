@@ -74,6 +74,21 @@ public:
     std::optional<QList<IconPixmap>> itemPixmaps(const QString& name);
     std::optional<ToolTip> itemToolTip();
 
+    // One entry of the item's menu as a host reads it over com.canonical.dbusmenu.
+    struct MenuEntry {
+        int id = 0;
+        QString label;  // empty for a separator
+        bool visible = true;
+        std::optional<bool> checked;  // for a checkable entry
+    };
+    // The top level of the latest item's exported menu (at its `Menu` path), after the
+    // AboutToShow a host sends first; nothing when it did not answer.
+    std::optional<QList<MenuEntry>> itemMenu();
+    // The entry labelled `label`, when the menu has one.
+    std::optional<MenuEntry> itemMenuEntry(const QString& label);
+    // Clicks entry `id` of that menu, as a host does; whether the item took the event.
+    bool clickItemMenuEntry(int id);
+
     // Calls a method of the latest registered item without waiting for its answer.
     QDBusPendingCall callItem(const QString& method, const QVariantList& arguments);
     QDBusPendingCall activate(QPoint point) { return callItem(QStringLiteral("Activate"), {point.x(), point.y()}); }
@@ -97,6 +112,7 @@ private:
     friend class WatcherObject;
     void record(Registration registration);
     QDBusPendingCall callLatestItem(const QString& interface, const QString& method, const QVariantList& arguments);
+    std::optional<QDBusMessage> callItemMenu(const QString& method, const QVariantList& arguments);
 
     QString m_watcherConnectionName;
     QString m_hostConnectionName;

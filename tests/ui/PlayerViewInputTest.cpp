@@ -135,6 +135,39 @@ TEST_F(PlayerViewInput, TheMenuOffersBackgroundControlOnlyWithoutItAndChecksShow
     EXPECT_TRUE(showPlayer->isChecked());
 }
 
+TEST_F(PlayerViewInput, TheMenusStartAtLoginShowsTheDesktopsStateAlsoWhenAChangeFails)
+{
+    QMenu& menu = *view.appMenu().menu();
+    auto startAtLoginEntry = [&]() -> QAction* {
+        emit menu.aboutToShow();
+        for (QAction* action : menu.actions()) {
+            if (action->text() == QStringLiteral("Start at Login"))
+                return action->isVisible() ? action : nullptr;
+        }
+        return nullptr;
+    };
+    EXPECT_EQ(startAtLoginEntry(), nullptr) << "not offered where the desktop has no way to start Vellum";
+
+    const auto startAtLogin = std::make_shared<FakeStartAtLogin>();
+    Platform::installStartAtLogin(startAtLogin);
+    QAction* entry = startAtLoginEntry();
+    ASSERT_NE(entry, nullptr);
+    EXPECT_TRUE(entry->isCheckable());
+    EXPECT_FALSE(entry->isChecked());
+    EXPECT_EQ(menu.actions().constLast()->text(), QStringLiteral("Quit Vellum")) << "Quit stays last";
+
+    entry->trigger();
+    EXPECT_EQ(startAtLogin->requests, std::vector<bool>{true});
+    EXPECT_TRUE(entry->isChecked());
+    startAtLogin->on = false;  // changed elsewhere: the next showing tells
+    EXPECT_FALSE(startAtLoginEntry()->isChecked());
+
+    startAtLogin->changes = false;
+    entry->trigger();
+    EXPECT_EQ(startAtLogin->requests, (std::vector<bool>{true, true}));
+    EXPECT_FALSE(entry->isChecked()) << "a change that failed leaves the check as the desktop has it";
+}
+
 // Translates the idle texts only, as a translation file would.
 class Pseudo : public QTranslator {
 public:

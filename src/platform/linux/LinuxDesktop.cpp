@@ -4,6 +4,7 @@
 #include "LinuxWorkspace.h"
 #include "MprisTidalRemote.h"
 #include "Platform.h"
+#include "XdgAutostart.h"
 
 namespace LinuxDesktop {
 
@@ -14,6 +15,7 @@ void installServices(QDBusConnection sessionBus, std::weak_ptr<AccessibilityCons
     Platform::install(workspace,
         {std::make_shared<MprisTidalRemote>(sessionBus, workspace->players()),
             std::make_shared<AtSpiTidalRemote>(sessionBus, std::move(consent))});
+    Platform::installStartAtLogin(XdgAutostart::forThisSession());
 }
 
 }  // namespace LinuxDesktop
