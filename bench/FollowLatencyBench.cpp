@@ -129,7 +129,7 @@ int main(int argc, char** argv)
                     },
                 .addGlobalMouseMonitor = &XInputMouseMonitor::install,
                 .mouseLocation = [] { return QCursor::pos(); }},
-            {.resourceDirectory = QStringLiteral(VELLUM_RESOURCE_DIR), .perl = QStringLiteral(VELLUM_LINE_STAMPER),
+            {.adapterDirectory = QStringLiteral(VELLUM_ADAPTER_DIR), .perl = QStringLiteral(VELLUM_LINE_STAMPER),
                 .catalogueUrl = QStringLiteral("http://127.0.0.1:9/")});
         delegate.applicationDidFinishLaunching();
         delegate.openPanel();

@@ -55,7 +55,7 @@ int main(int argc, char* argv[])
     std::printf("adapter flood soak: %lld records a second for %lld s\n", recordsPerSecond, seconds);
     SoakChecks checks;
     const std::size_t residentBefore = ProcessProbe::residentBytes();
-    NowPlayingStore store(NowPlayingStore::Options{.resourceDirectory = QStringLiteral(VELLUM_FLOODING_ADAPTER_DIR),
+    NowPlayingStore store(NowPlayingStore::Options{.adapterDirectory = QStringLiteral(VELLUM_FLOODING_ADAPTER_DIR),
                                                    .catalogueUrl = QString()});  // no catalogue: nothing is fetched
     checks.check(store.adapter() != nullptr, u"the store made its adapter link"_s);
     if (store.adapter() == nullptr)

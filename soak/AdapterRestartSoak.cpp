@@ -60,7 +60,7 @@ int main(int argc, char* argv[])
 
     std::printf("adapter restart soak: %d restarts of an adapter that exits at once\n", restarts);
     SoakChecks checks;
-    NowPlayingStore store(NowPlayingStore::Options{.resourceDirectory = QStringLiteral(VELLUM_EXITING_ADAPTER_DIR),
+    NowPlayingStore store(NowPlayingStore::Options{.adapterDirectory = QStringLiteral(VELLUM_EXITING_ADAPTER_DIR),
                                                    .catalogueUrl = QString()});  // no catalogue: nothing is fetched
     AdapterClient* adapter = store.adapter();
     checks.check(adapter != nullptr, u"the store made its adapter link"_s);

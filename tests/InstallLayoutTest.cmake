@@ -1,6 +1,6 @@
-# `cmake --install` lays out the program and its resources as the build tree does
-# (bin/ and share/vellum/, found from the program's own place), plus the desktop entry and
-# the icon. Run with -DBUILD_DIR=<build tree> -DPREFIX=<empty directory>.
+# `cmake --install` lays out the program, its data and its adapter as the build tree does
+# (bin/, share/vellum/ and lib/vellum/, found from the program's own place), plus the
+# desktop entry and the icon. Run with -DBUILD_DIR=<build tree> -DPREFIX=<empty directory>.
 file(REMOVE_RECURSE "${PREFIX}")
 execute_process(COMMAND "${CMAKE_COMMAND}" --install "${BUILD_DIR}" --prefix "${PREFIX}"
   RESULT_VARIABLE result OUTPUT_QUIET)
@@ -10,8 +10,8 @@ endif()
 
 set(expected
   bin/vellum
-  share/vellum/mediaremote-adapter.pl
-  share/vellum/MediaRemoteAdapter.framework/mpris-now-playing
+  lib/vellum/mediaremote-adapter.pl
+  lib/vellum/MediaRemoteAdapter.framework/mpris-now-playing
   share/vellum/IdleMark.png
   share/vellum/icons/hicolor/scalable/apps/vellum-symbolic.svg
   share/icons/hicolor/scalable/apps/vellum-symbolic.svg
@@ -21,11 +21,11 @@ foreach(path IN LISTS expected)
     message(FATAL_ERROR "missing after install: ${path}")
   endif()
   # Each installed resource is where the build tree has it, relative to bin/.
-  if(path MATCHES "^(bin|share/vellum)/" AND NOT EXISTS "${BUILD_DIR}/${path}")
+  if(path MATCHES "^(bin|share/vellum|lib/vellum)/" AND NOT EXISTS "${BUILD_DIR}/${path}")
     message(FATAL_ERROR "the build tree has no ${path}")
   endif()
 endforeach()
-foreach(program bin/vellum share/vellum/MediaRemoteAdapter.framework/mpris-now-playing)
+foreach(program bin/vellum lib/vellum/MediaRemoteAdapter.framework/mpris-now-playing)
   execute_process(COMMAND test -x "${PREFIX}/${program}" RESULT_VARIABLE notExecutable)
   if(notExecutable)
     message(FATAL_ERROR "not executable after install: ${program}")

@@ -44,18 +44,18 @@ QByteArray trackLine(int album)
 
 }  // namespace
 
-// The stand-in's resources (the script where the store looks for the adapter) and the
+// The stand-in's directory (the script where the store looks for the adapter) and the
 // FIFO it reads.
 struct AlbumPlayback::Feed {
-    QTemporaryDir resources;
+    QTemporaryDir adapterDirectory;
     int fifo = -1;
 
     bool open()
     {
-        const QDir directory(resources.path());
+        const QDir directory(adapterDirectory.path());
         QFile script(directory.filePath(QStringLiteral("mediaremote-adapter.pl")));
-        const QString path = resources.filePath(QStringLiteral("feed"));
-        if (!resources.isValid() || !directory.mkpath(QStringLiteral("MediaRemoteAdapter.framework"))
+        const QString path = adapterDirectory.filePath(QStringLiteral("feed"));
+        if (!adapterDirectory.isValid() || !directory.mkpath(QStringLiteral("MediaRemoteAdapter.framework"))
             || !script.open(QIODevice::WriteOnly) || script.write(feedAdapter) <= 0
             || mkfifo(path.toLocal8Bit().constData(), 0600) != 0)
             return false;
@@ -91,7 +91,7 @@ AlbumPlayback::AlbumPlayback(int albums)
         AppDelegate::Services{.makeStatusItem = [] { return std::make_unique<RecordingStatusItem>(); },
             .addGlobalMouseMonitor = [](GlobalMouseMonitor::Handler) { return nullptr; },
             .mouseLocation = [] { return QCursor::pos(); }},
-        NowPlayingStore::Options{.resourceDirectory = m_feed->resources.path(), .catalogueUrl = m_catalogue->baseUrl()});
+        NowPlayingStore::Options{.adapterDirectory = m_feed->adapterDirectory.path(), .catalogueUrl = m_catalogue->baseUrl()});
     m_delegate->applicationDidFinishLaunching();
     m_delegate->openPanel();
     m_repaint = std::make_unique<RepaintWatch>(m_delegate->panel());

@@ -19,13 +19,13 @@ std::optional<AdapterClient::Command> AdapterClient::command(int rawValue)
     }
 }
 
-std::unique_ptr<AdapterClient> AdapterClient::create(PayloadHandler onPayload, const QString& resourceDirectory,
+std::unique_ptr<AdapterClient> AdapterClient::create(PayloadHandler onPayload, const QString& adapterDirectory,
                                                      const QString& perl)
 {
-    if (resourceDirectory.isEmpty())
+    if (adapterDirectory.isEmpty())
         return nullptr;
-    QString scriptPath = resourceDirectory + QStringLiteral("/mediaremote-adapter.pl");
-    QString frameworkPath = resourceDirectory + QStringLiteral("/MediaRemoteAdapter.framework");
+    QString scriptPath = adapterDirectory + QStringLiteral("/mediaremote-adapter.pl");
+    QString frameworkPath = adapterDirectory + QStringLiteral("/MediaRemoteAdapter.framework");
     if (!QFileInfo::exists(scriptPath) || !QFileInfo::exists(frameworkPath))
         return nullptr;
     return std::unique_ptr<AdapterClient>(

@@ -33,10 +33,10 @@ public:
     static constexpr const char* perlPath = "/usr/bin/perl";
     static constexpr int restartDelayMs = 2000;
 
-    // No client when the resource directory, its "mediaremote-adapter.pl" or its
+    // No client when the adapter directory, its "mediaremote-adapter.pl" or its
     // "MediaRemoteAdapter.framework" is missing. Starts no process. `perl` is the
     // interpreter, replaceable only so that tests can make the launch fail.
-    static std::unique_ptr<AdapterClient> create(PayloadHandler onPayload, const QString& resourceDirectory,
+    static std::unique_ptr<AdapterClient> create(PayloadHandler onPayload, const QString& adapterDirectory,
                                                  const QString& perl = QString::fromLatin1(perlPath));
     // Ends the stream process: terminated, and killed if it has not ended within a second.
     ~AdapterClient() override;

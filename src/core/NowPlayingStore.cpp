@@ -31,8 +31,8 @@ NowPlayingStore::~NowPlayingStore() = default;
 void NowPlayingStore::start(const Options& options)
 {
     m_artworkProvider = std::make_unique<ArtworkProvider>(ArtworkProvider::Options{.catalogueUrl = options.catalogueUrl});
-    const QString resources = options.resourceDirectory.isEmpty() ? resourceDirectory() : options.resourceDirectory;
-    m_adapter = AdapterClient::create(payloadHandler(), resources, options.perl);
+    const QString adapter = options.adapterDirectory.isEmpty() ? adapterDirectory() : options.adapterDirectory;
+    m_adapter = AdapterClient::create(payloadHandler(), adapter, options.perl);
     if (m_adapter)
         m_adapter->startStream();
 

@@ -25,7 +25,7 @@ class NowPlayingStore : public QObject {
 
 public:
     struct Options {
-        QString resourceDirectory;  // where the adapter lives; empty: the application's own
+        QString adapterDirectory;  // where the adapter lives; empty: the application's own
         QString perl = QString::fromLatin1(AdapterClient::perlPath);
         QString catalogueUrl = ArtworkProvider::catalogueUrlFromEnvironment();  // where large covers are searched
     };
@@ -43,7 +43,7 @@ public:
     // The bundle identifier of the latest record received, from whichever application;
     // it decides which way a command goes.
     const std::optional<QString>& activeBundleID() const { return m_activeBundleID; }
-    // The adapter client; none when its resources are missing, and after previewInject().
+    // The adapter client; none when the adapter is missing, and after previewInject().
     AdapterClient* adapter() const { return m_adapter.get(); }
     // The large-cover lookup, made with the store and never replaced.
     ArtworkProvider& artworkProvider() const { return *m_artworkProvider; }

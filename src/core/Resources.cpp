@@ -3,9 +3,24 @@
 #include <QCoreApplication>
 #include <QDir>
 
-QString resourceDirectory()
+namespace {
+
+QString besideProgram(const char* prefixRelativePath)
 {
     if (QCoreApplication::instance() == nullptr)
         return {};
-    return QDir::cleanPath(QCoreApplication::applicationDirPath() + QStringLiteral("/../share/vellum"));
+    return QDir::cleanPath(QCoreApplication::applicationDirPath() + QStringLiteral("/../")
+                           + QString::fromUtf8(prefixRelativePath));
+}
+
+}  // namespace
+
+QString resourceDirectory()
+{
+    return besideProgram(VELLUM_RESOURCE_SUBDIR);
+}
+
+QString adapterDirectory()
+{
+    return besideProgram(VELLUM_ADAPTER_SUBDIR);
 }

@@ -2,6 +2,11 @@
 
 #include <QString>
 
-// Where the application's resources live: <directory of the executable>/../share/vellum,
-// the same in the build tree and in an installed tree. Empty before a QCoreApplication exists.
+// Where the application's files live, found from the directory of the executable (bin/) the
+// same way in the build tree and in an installed tree. Both are empty before a
+// QCoreApplication exists.
+
+// Data: the idle mark, the status icon, translations (<program dir>/../share/vellum).
 QString resourceDirectory();
+// The now-playing adapter and its helper program (<program dir>/../lib/vellum).
+QString adapterDirectory();

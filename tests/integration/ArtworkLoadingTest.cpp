@@ -50,7 +50,7 @@ protected:
         for (const auto& [album, side] : coverSide)
             m_server.serve(u"/art/"_s + album + u"/1600x1600bb.png"_s, Response{200, pngBytes(side, side), "image/png"});
         m_store = std::make_unique<NowPlayingStore>(NowPlayingStore::Options{
-            .resourceDirectory = u"/nonexistent/vellum-resources"_s, .catalogueUrl = m_server.baseUrl()});
+            .adapterDirectory = u"/nonexistent/vellum-adapter"_s, .catalogueUrl = m_server.baseUrl()});
         QObject::connect(m_store.get(), &NowPlayingStore::artworkChanged, m_store.get(),
                          [this](const std::optional<QImage>& artwork) { m_shown.push_back(artwork ? artwork->width() : 0); });
     }

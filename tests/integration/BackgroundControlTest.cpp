@@ -29,7 +29,7 @@ TEST(BackgroundControlTest, CommandsReachTidalsPlayerWhileAnotherIsCurrentWithou
     ASSERT_TRUE(other.start());
 
     LinuxDesktop::installServices(QDBusConnection::sessionBus());
-    NowPlayingStore store(NowPlayingStore::Options{.resourceDirectory = QStringLiteral(VELLUM_RESOURCE_DIR),
+    NowPlayingStore store(NowPlayingStore::Options{.adapterDirectory = QStringLiteral(VELLUM_ADAPTER_DIR),
                                                    .catalogueUrl = LoopbackHttpServer::unreachableUrl});
     ASSERT_TRUE(waitUntil([&] { return store.activeBundleID() == QStringLiteral("org.example.Other"); }, 15s));
     // TIDAL's player is on the bus: nothing to turn on.

@@ -117,7 +117,7 @@ TEST_F(LinuxWorkspaceTest, OpenTidalLaunchesTheFirstInstalledClient)
     bool registered = false;
     QObject::connect(&watcher, &QDBusServiceWatcher::serviceRegistered, [&] { registered = true; });
 
-    NowPlayingStore store(NowPlayingStore::Options{.resourceDirectory = QStringLiteral("/nonexistent"),
+    NowPlayingStore store(NowPlayingStore::Options{.adapterDirectory = QStringLiteral("/nonexistent"),
                                                    .catalogueUrl = LoopbackHttpServer::unreachableUrl});
     store.openTidal();
     EXPECT_TRUE(waitUntil([&] { return registered; }, 15s));
@@ -138,7 +138,7 @@ TEST_F(LinuxWorkspaceTest, OpenTidalAsksARunningTidalToRaiseItself)
     X11Probe probe;
     ASSERT_TRUE(probe.visibleWindows(player.processId()).isEmpty());
 
-    NowPlayingStore store(NowPlayingStore::Options{.resourceDirectory = QStringLiteral("/nonexistent"),
+    NowPlayingStore store(NowPlayingStore::Options{.adapterDirectory = QStringLiteral("/nonexistent"),
                                                    .catalogueUrl = LoopbackHttpServer::unreachableUrl});
     store.openTidal();
     EXPECT_TRUE(waitUntil([&] { return !probe.visibleWindows(player.processId()).isEmpty(); }, 15s));
@@ -163,7 +163,7 @@ TEST_F(LinuxWorkspaceTest, ATidalThatCannotRaiseItselfIsBroughtForwardByTheWindo
     m_workspace = std::make_unique<LinuxWorkspace>(QDBusConnection::sessionBus());
     ASSERT_TRUE(shows(TidalIdentity::bundleIdentifier, {{int(tidal.processId())}}));
     Platform::install(std::shared_ptr<Workspace>(std::move(m_workspace)), {});
-    NowPlayingStore store(NowPlayingStore::Options{.resourceDirectory = QStringLiteral("/nonexistent"),
+    NowPlayingStore store(NowPlayingStore::Options{.adapterDirectory = QStringLiteral("/nonexistent"),
                                                    .catalogueUrl = LoopbackHttpServer::unreachableUrl});
     store.openTidal();
     EXPECT_TRUE(waitUntil([&] { return probe.activeProcess() == quint32(tidal.processId()); }, 15s));
@@ -192,7 +192,7 @@ TEST_F(LinuxWorkspaceTest, WithNoClientInstalledOpenTidalAsksTheDefaultHttpsHand
     m_workspace = std::make_unique<LinuxWorkspace>(QDBusConnection::sessionBus());
     EXPECT_EQ(m_workspace->applicationLocation(TidalIdentity::bundleIdentifier), std::nullopt);
     Platform::install(std::shared_ptr<Workspace>(std::move(m_workspace)), {});
-    NowPlayingStore store(NowPlayingStore::Options{.resourceDirectory = QStringLiteral("/nonexistent"),
+    NowPlayingStore store(NowPlayingStore::Options{.adapterDirectory = QStringLiteral("/nonexistent"),
                                                    .catalogueUrl = LoopbackHttpServer::unreachableUrl});
     store.openTidal();
 

@@ -41,9 +41,9 @@ namespace {
 using namespace Qt::StringLiterals;
 using namespace std::chrono_literals;
 
-const QString resources = QStringLiteral(VELLUM_RESOURCE_DIR);
-const QString script = resources + u"/mediaremote-adapter.pl"_s;
-const QString framework = resources + u"/MediaRemoteAdapter.framework"_s;
+const QString adapterDir = QStringLiteral(VELLUM_ADAPTER_DIR);
+const QString script = adapterDir + u"/mediaremote-adapter.pl"_s;
+const QString framework = adapterDir + u"/MediaRemoteAdapter.framework"_s;
 const QString helper = framework + u"/mpris-now-playing"_s;
 
 DemoTrack track(int number, const QString& artUrl = {})
@@ -788,7 +788,7 @@ TEST_F(MprisAdapterTest, AdapterClientFollowsTheDemoPlayer)
 
     Collector<NowPlaying> records;
     std::unique_ptr<AdapterClient> client = AdapterClient::create(
-        [&](const Payload& payload) { records.add(NowPlaying::from(payload)); }, resources);
+        [&](const Payload& payload) { records.add(NowPlaying::from(payload)); }, adapterDir);
     ASSERT_NE(client, nullptr);
     client->startStream();
     const bool followed = waitUntil([&] {
@@ -809,7 +809,7 @@ TEST_F(MprisAdapterTest, AdapterClientFollowsTheDemoPlayer)
 // started afterwards is followed by the same adapter process.
 TEST_F(MprisAdapterTest, TheStoreFollowsTheDemoPlayerAcrossItsDeathAndReturn)
 {
-    NowPlayingStore store(NowPlayingStore::Options{.resourceDirectory = resources,
+    NowPlayingStore store(NowPlayingStore::Options{.adapterDirectory = adapterDir,
                                                    .catalogueUrl = LoopbackHttpServer::unreachableUrl});
     ASSERT_NE(store.adapter(), nullptr);
     QSignalSpy adapterStarts(store.adapter(), &AdapterClient::streamStarted);

@@ -58,7 +58,7 @@ protected:
     std::unique_ptr<NowPlayingStore> makeStore()
     {
         auto store = std::make_unique<NowPlayingStore>(
-            NowPlayingStore::Options{.resourceDirectory = QStringLiteral(VELLUM_FIXTURE_ADAPTER_DIR),
+            NowPlayingStore::Options{.adapterDirectory = QStringLiteral(VELLUM_FIXTURE_ADAPTER_DIR),
                                      .catalogueUrl = LoopbackHttpServer::unreachableUrl});
         EXPECT_NE(store->adapter(), nullptr);
         return store;
@@ -153,7 +153,7 @@ TEST_F(StoreWithAdapterTest, EveryCommandReachesItsAdapterNumberAndItsMenuItem)
         sent << command.at(0).toStringList().mid(2).join(u' ');
     EXPECT_EQ(sent, (QStringList{u"send 2"_s, u"send 4"_s, u"send 5"_s, u"send 6"_s, u"send 7"_s}));
 
-    NowPlayingStore beforeAnyRecord(NowPlayingStore::Options{.resourceDirectory = m_state.filePath(u"missing"_s), .catalogueUrl = LoopbackHttpServer::unreachableUrl});
+    NowPlayingStore beforeAnyRecord(NowPlayingStore::Options{.adapterDirectory = m_state.filePath(u"missing"_s), .catalogueUrl = LoopbackHttpServer::unreachableUrl});
     for (const auto operation : operations) {
         (beforeAnyRecord.*operation)();
         TidalControl::waitForWalks(std::chrono::seconds(30));  // walks may run in any order; keep the log in order
@@ -164,7 +164,7 @@ TEST_F(StoreWithAdapterTest, EveryCommandReachesItsAdapterNumberAndItsMenuItem)
 
 TEST_F(StoreWithAdapterTest, TidalWithoutAdapterDropsTheCommand)
 {
-    NowPlayingStore store(NowPlayingStore::Options{.resourceDirectory = m_state.filePath(u"missing"_s), .catalogueUrl = LoopbackHttpServer::unreachableUrl});
+    NowPlayingStore store(NowPlayingStore::Options{.adapterDirectory = m_state.filePath(u"missing"_s), .catalogueUrl = LoopbackHttpServer::unreachableUrl});
     ASSERT_EQ(store.adapter(), nullptr);
     const ParsedPayload parsed(R"({"bundleIdentifier":"com.tidal.desktop","title":"Song"})");
     store.payloadHandler()(parsed.payload());
@@ -277,7 +277,7 @@ TEST_F(StoreWithAdapterTest, PlayStartsATidalThatIsNotRunningAndTheOtherCommands
 
 TEST_F(StoreWithAdapterTest, OpenTidalRaisesARunningTidalElseLaunchesAnInstalledClientElseTheWebPlayer)
 {
-    NowPlayingStore store(NowPlayingStore::Options{.resourceDirectory = m_state.filePath(u"missing"_s), .catalogueUrl = LoopbackHttpServer::unreachableUrl});
+    NowPlayingStore store(NowPlayingStore::Options{.adapterDirectory = m_state.filePath(u"missing"_s), .catalogueUrl = LoopbackHttpServer::unreachableUrl});
     m_workspace->locations[TidalIdentity::bundleIdentifier] = u"/usr/share/applications/tidal-hifi.desktop"_s;
     store.openTidal();
     EXPECT_EQ(m_workspace->broughtForward, QStringList{TidalIdentity::bundleIdentifier});

@@ -42,7 +42,7 @@ constexpr QSize panelSize(372, 372);
 // track shown (seekable, 200 s long) or idle.
 QPoint panelPoint(bool showsTrack, const std::function<QPoint(const PlayerView&)>& where)
 {
-    NowPlayingStore store(NowPlayingStore::Options{.resourceDirectory = QStringLiteral("/nonexistent"),
+    NowPlayingStore store(NowPlayingStore::Options{.adapterDirectory = QStringLiteral("/nonexistent"),
                                                    .catalogueUrl = LoopbackHttpServer::unreachableUrl});
     NowPlaying record = NowPlaying::idle;
     if (showsTrack) {

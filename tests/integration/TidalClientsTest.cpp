@@ -45,7 +45,7 @@ protected:
     {
         LinuxDesktop::installServices(QDBusConnection::sessionBus());
         m_store = std::make_unique<NowPlayingStore>(NowPlayingStore::Options{
-            .resourceDirectory = QStringLiteral(VELLUM_RESOURCE_DIR), .catalogueUrl = m_catalogue.baseUrl()});
+            .adapterDirectory = QStringLiteral(VELLUM_ADAPTER_DIR), .catalogueUrl = m_catalogue.baseUrl()});
         return *m_store;
     }
 

@@ -26,7 +26,7 @@ protected:
     static NowPlayingStore::Options storeOptions()
     {
         // No adapter (no resources there) and no catalogue.
-        return {.resourceDirectory = QStringLiteral("/nonexistent"), .catalogueUrl = QStringLiteral("http://127.0.0.1:1")};
+        return {.adapterDirectory = QStringLiteral("/nonexistent"), .catalogueUrl = QStringLiteral("http://127.0.0.1:1")};
     }
 
     static NowPlaying track(QString title, std::optional<QString> artist = QStringLiteral("Artist"), bool playing = false)

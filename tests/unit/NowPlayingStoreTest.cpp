@@ -18,7 +18,7 @@ namespace {
 
 using namespace Qt::StringLiterals;
 
-const NowPlayingStore::Options withoutAdapter{.resourceDirectory = u"/nonexistent/vellum-resources"_s,
+const NowPlayingStore::Options withoutAdapter{.adapterDirectory = u"/nonexistent/vellum-adapter"_s,
                                               .catalogueUrl = LoopbackHttpServer::unreachableUrl};
 
 // Calls the store's payload callback on a thread of its own, as the adapter's reading

@@ -111,7 +111,7 @@ int main(int argc, char** argv)
         return fail(error);
 
     // No adapter (its resources are not looked for here) and no catalogue.
-    NowPlayingStore store(NowPlayingStore::Options{.resourceDirectory = QStringLiteral("/nonexistent"),
+    NowPlayingStore store(NowPlayingStore::Options{.adapterDirectory = QStringLiteral("/nonexistent"),
                                                    .catalogueUrl = QStringLiteral("http://127.0.0.1:1")});
     store.previewInject(preview->record, preview->artwork);
 
