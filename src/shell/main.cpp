@@ -57,11 +57,15 @@ private:
 std::optional<QString> screenshotDirectory(const QApplication& application)
 {
     QCommandLineParser parser;
-    parser.setApplicationDescription(QStringLiteral("The status button and floating player panel for TIDAL."));
+    parser.setApplicationDescription(
+        QCoreApplication::translate("CommandLine", "The status button and floating player panel for TIDAL."));
     parser.addHelpOption();
     const QCommandLineOption screenshot(QStringLiteral("screenshot"),
-        QStringLiteral("Open the panel once a track shows, save PNG pictures of it into <directory> and quit."),
-        QStringLiteral("directory"));
+        //: <directory> is the option's value, named as in the next text.
+        QCoreApplication::translate("CommandLine",
+            "Open the panel once a track shows, save PNG pictures of it into <directory> and quit."),
+        //: The value of --screenshot: a folder.
+        QCoreApplication::translate("CommandLine", "directory"));
     parser.addOption(screenshot);
     parser.process(application);
     if (!parser.isSet(screenshot))
@@ -82,6 +86,7 @@ int main(int argc, char** argv)
     QApplication::setApplicationName(QStringLiteral("Vellum"));
     QApplication::setDesktopFileName(QStringLiteral("app.vellum.Vellum"));
     QApplication::setQuitOnLastWindowClosed(false);  // the panel hides; Vellum stays in the status area
+    const Translations translations;  // before the command line, whose help is translated too
     const std::optional<QString> screenshots = screenshotDirectory(application);
 
     // Before anything starts (the store would start the adapter): a second copy asks the
@@ -97,7 +102,6 @@ int main(int argc, char** argv)
 
     QuitOnTermination quitOnTermination;
     QuitOnBusLoss quitOnBusLoss(QDBusConnection::sessionBus());
-    Translations::install(application);
     // A window, so it lives here and never in the services, which outlive main when the
     // process ends through exit().
     const auto consent = std::make_shared<ConsentDialog>();
