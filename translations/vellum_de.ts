@@ -53,7 +53,7 @@
     </message>
     <message>
         <source>This needs the desktop&apos;s accessibility service, which is turned on for your whole session. Apps started before may need a restart to take part.</source>
-        <translation>Dafür wird der Barrierefreiheitsdienst des Desktops benötigt, der für Ihre ganze Sitzung eingeschaltet wird. Bereits gestartete Apps müssen eventuell neu gestartet werden, um mitzumachen.</translation>
+        <translation>Dafür wird der Barrierefreiheitsdienst des Desktops benötigt, der für Ihre ganze Sitzung eingeschaltet wird. Bereits laufende Apps müssen dafür eventuell neu gestartet werden.</translation>
     </message>
     <message>
         <source>Turn On</source>

@@ -49,7 +49,7 @@
     </message>
     <message>
         <source>Vellum can control TIDAL while another app is playing by pressing the items of TIDAL&apos;s Playback menu for you.</source>
-        <translation>Vellum puede controlar TIDAL mientras otra aplicación reproduce, eligiendo por ti los elementos del menú «Playback» de TIDAL.</translation>
+        <translation>Vellum puede controlar TIDAL mientras otra aplicación está reproduciendo, eligiendo por ti los elementos del menú «Playback» de TIDAL.</translation>
     </message>
     <message>
         <source>This needs the desktop&apos;s accessibility service, which is turned on for your whole session. Apps started before may need a restart to take part.</source>

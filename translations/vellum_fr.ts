@@ -49,7 +49,7 @@
     </message>
     <message>
         <source>Vellum can control TIDAL while another app is playing by pressing the items of TIDAL&apos;s Playback menu for you.</source>
-        <translation>Vellum peut commander TIDAL pendant qu’une autre application joue, en choisissant pour vous les éléments du menu « Playback » de TIDAL.</translation>
+        <translation>Vellum peut commander TIDAL pendant qu’une autre application est en lecture, en choisissant pour vous les éléments du menu «&#xa0;Playback&#xa0;» de TIDAL.</translation>
     </message>
     <message>
         <source>This needs the desktop&apos;s accessibility service, which is turned on for your whole session. Apps started before may need a restart to take part.</source>
