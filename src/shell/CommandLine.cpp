@@ -69,8 +69,10 @@ Request read(const QStringList& arguments)
     const QCommandLineOption help = parser.addHelpOption();
     const QCommandLineOption version = parser.addVersionOption();
     const QCommandLineOption screenshot(QStringLiteral("screenshot"),
+        //: <directory> is the option's value, named as in the next text.
         QCoreApplication::translate("CommandLine",
             "Open the panel once a track shows, save PNG pictures of it into <directory> and quit."),
+        //: The value of --screenshot: a folder.
         QCoreApplication::translate("CommandLine", "directory"));
     parser.addOption(screenshot);
     for (const QString& name : qtOptionsWithValue) {
@@ -125,7 +127,7 @@ Request readProcessArguments(int argc, char** argv)
     QCoreApplication application(count, arguments.data());
     QCoreApplication::setApplicationName(VellumIdentity::applicationName);
     QCoreApplication::setApplicationVersion(QStringLiteral(VELLUM_VERSION));
-    Translations::install(application);
+    const Translations translations;  // the help in the user's language
     return read(QCoreApplication::arguments());
 }
 

@@ -73,6 +73,7 @@ int main(int argc, char** argv)
     QApplication::setApplicationName(VellumIdentity::applicationName);
     QApplication::setDesktopFileName(VellumIdentity::applicationId);
     QApplication::setQuitOnLastWindowClosed(false);  // the panel hides; Vellum stays in the status area
+    const Translations translations;
 
     // Before anything starts (the store would start the adapter): a second copy asks the
     // first to show its panel, and leaves.
@@ -87,7 +88,6 @@ int main(int argc, char** argv)
 
     QuitOnTermination quitOnTermination;
     QuitOnBusLoss quitOnBusLoss(QDBusConnection::sessionBus());
-    Translations::install(application);
     // A window, so it lives here and never in the services, which outlive main when the
     // process ends through exit().
     const auto consent = std::make_shared<ConsentDialog>();

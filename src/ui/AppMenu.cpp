@@ -13,15 +13,15 @@ AppMenu::AppMenu(NowPlayingStore& store, QObject* parent)
     , m_menu(std::make_unique<QMenu>())
 {
     m_menu->setPalette(Painting::darkPalette());
-    m_showPlayer = m_menu->addAction(QStringLiteral("Show Player"));
+    m_showPlayer = m_menu->addAction(tr("Show Player"));
     m_showPlayer->setCheckable(true);
     connect(m_showPlayer, &QAction::triggered, this, [this] {
         // The check follows the panel, not the click, which has just flipped it.
         m_showPlayer->setChecked(m_playerShown);
         emit playerToggleRequested();
     });
-    m_menu->addAction(QStringLiteral("Open TIDAL"), this, [this] { m_store.openTidal(); });
-    m_backgroundControls = m_menu->addAction(QStringLiteral("Enable Background Controls\u2026"), this,
+    m_menu->addAction(tr("Open TIDAL"), this, [this] { m_store.openTidal(); });
+    m_backgroundControls = m_menu->addAction(tr("Enable Background Controls…"), this,
                                              [this] { m_store.enableBackgroundControls(); });
     m_menu->addSeparator();
     m_startAtLogin = m_menu->addAction(tr("Start at Login"));
@@ -31,7 +31,7 @@ AppMenu::AppMenu(NowPlayingStore& store, QObject* parent)
             startAtLogin->setOn(on);
         refresh();  // shows what the desktop has now, also when the change failed
     });
-    m_menu->addAction(QStringLiteral("Quit Vellum"), [] { QCoreApplication::quit(); });
+    m_menu->addAction(tr("Quit Vellum"), [] { QCoreApplication::quit(); });
     connect(m_menu.get(), &QMenu::aboutToShow, this, &AppMenu::refresh);
     refresh();
 }

@@ -22,11 +22,11 @@ ControlsRow::ControlsRow(NowPlayingStore& store, QWidget* parent)
 {
     NowPlayingStore* s = &store;
     m_buttons = {
-        new ControlButton(QStringLiteral("shuffle"), QStringLiteral("Shuffle"), 15, true, [s] { s->toggleShuffle(); }, this),
-        new ControlButton(QStringLiteral("backward.fill"), QStringLiteral("Previous"), 19, false, [s] { s->previous(); }, this),
-        new ControlButton(QStringLiteral("play.fill"), QStringLiteral("Play"), 30, false, [s] { s->togglePlayPause(); }, this),
-        new ControlButton(QStringLiteral("forward.fill"), QStringLiteral("Next"), 19, false, [s] { s->next(); }, this),
-        new ControlButton(QStringLiteral("repeat"), QStringLiteral("Repeat"), 15, true, [s] { s->toggleRepeat(); }, this),
+        new ControlButton(QStringLiteral("shuffle"), tr("Shuffle"), 15, true, [s] { s->toggleShuffle(); }, this),
+        new ControlButton(QStringLiteral("backward.fill"), tr("Previous"), 19, false, [s] { s->previous(); }, this),
+        new ControlButton(QStringLiteral("play.fill"), tr("Play"), 30, false, [s] { s->togglePlayPause(); }, this),
+        new ControlButton(QStringLiteral("forward.fill"), tr("Next"), 19, false, [s] { s->next(); }, this),
+        new ControlButton(QStringLiteral("repeat"), tr("Repeat"), 15, true, [s] { s->toggleRepeat(); }, this),
     };
     setShuffle(std::nullopt);
     setRepeat(std::nullopt);
@@ -41,9 +41,9 @@ ControlsRow::ControlsRow(NowPlayingStore& store, QWidget* parent)
 void ControlsRow::setPlaying(bool playing)
 {
     if (playing)
-        m_buttons[playPauseIndex]->setSymbol(QStringLiteral("pause.fill"), QStringLiteral("Pause"));
+        m_buttons[playPauseIndex]->setSymbol(QStringLiteral("pause.fill"), tr("Pause"));
     else
-        m_buttons[playPauseIndex]->setSymbol(QStringLiteral("play.fill"), QStringLiteral("Play"));
+        m_buttons[playPauseIndex]->setSymbol(QStringLiteral("play.fill"), tr("Play"));
 }
 
 void ControlsRow::setShuffle(std::optional<bool> shuffle)
@@ -52,24 +52,29 @@ void ControlsRow::setShuffle(std::optional<bool> shuffle)
     if (!shuffle)
         button->setState(QStringLiteral("unknown"), QString(), false);
     else if (*shuffle)
-        button->setState(QStringLiteral("on"), QStringLiteral("On"), true);
+        //: Read out after "Shuffle": the setting is on.
+        button->setState(QStringLiteral("on"), tr("On"), true);
     else
-        button->setState(QStringLiteral("off"), QStringLiteral("Off"), false);
+        //: Read out after "Shuffle" or "Repeat": the setting is off.
+        button->setState(QStringLiteral("off"), tr("Off"), false);
 }
 
 void ControlsRow::setRepeat(std::optional<RepeatMode> repeat)
 {
     ControlButton* button = m_buttons[repeatIndex];
     const bool one = repeat == RepeatMode::one;
-    button->setSymbol(one ? QStringLiteral("repeat.1") : QStringLiteral("repeat"), QStringLiteral("Repeat"));
+    button->setSymbol(one ? QStringLiteral("repeat.1") : QStringLiteral("repeat"), tr("Repeat"));
     if (!repeat)
         button->setState(QStringLiteral("unknown"), QString(), false);
     else if (*repeat == RepeatMode::off)
-        button->setState(QStringLiteral("off"), QStringLiteral("Off"), false);
+        //: Read out after "Shuffle" or "Repeat": the setting is off.
+        button->setState(QStringLiteral("off"), tr("Off"), false);
     else if (*repeat == RepeatMode::all)
-        button->setState(QStringLiteral("on"), QStringLiteral("All"), true);
+        //: Read out after "Repeat": the whole list repeats.
+        button->setState(QStringLiteral("on"), tr("All"), true);
     else
-        button->setState(QStringLiteral("one"), QStringLiteral("One"), true);
+        //: Read out after "Repeat": the current track repeats.
+        button->setState(QStringLiteral("one"), tr("One"), true);
 }
 
 void ControlsRow::setGroupOpacity(qreal opacity)

@@ -32,7 +32,7 @@ public:
     // Shuffle and repeat show the player's settings: lit while on ("repeat.1" for one track),
     // dim while off or when the player has no such setting. Assistive technology reads the
     // setting after the name: "On" / "Off" for shuffle, "Off" / "All" / "One" for repeat,
-    // nothing when unknown.
+    // nothing when unknown. Names and settings are in the user's language.
     void setShuffle(std::optional<bool> shuffle);
     void setRepeat(std::optional<RepeatMode> repeat);
 

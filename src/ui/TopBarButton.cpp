@@ -6,7 +6,7 @@ TopBarButton::TopBarButton(QWidget* parent)
     : QAbstractButton(parent)
     , m_glyph(QStringLiteral("arrow.up.forward"))
 {
-    const QString openTidal = QStringLiteral("Open TIDAL");
+    const QString openTidal = tr("Open TIDAL");
     setToolTip(openTidal);
     setAccessibleName(openTidal);
     setFocusPolicy(Qt::NoFocus);

@@ -37,7 +37,7 @@ void TrackInfo::setRecord(const NowPlaying& record)
 {
     QString title = record.title.value_or(QString());
     // The record's artist as it is; the fallback stands in for an absent one only.
-    QString artist = record.artist.value_or(QStringLiteral("Unknown Artist"));
+    QString artist = record.artist.value_or(tr("Unknown Artist"));
     if (title == m_title && artist == m_artist)
         return;
     m_title = std::move(title);

@@ -1,23 +1,23 @@
 #include "Translations.h"
 
-#include "Resources.h"
-
 #include <QCoreApplication>
-#include <QDir>
+#include <QLibraryInfo>
 #include <QLocale>
-#include <QTranslator>
 
-namespace Translations {
-
-bool install(QCoreApplication& application)
+Translations::Translations()
 {
-    auto* translator = new QTranslator(&application);
-    const QString directory = QDir(resourceDirectory()).filePath(QStringLiteral("translations"));
-    if (!translator->load(QLocale(), QStringLiteral("vellum"), QStringLiteral("_"), directory)) {
-        delete translator;
-        return false;
+    // The user's languages one by one, rather than QTranslator taking the first translation
+    // it finds among them: someone who reads English first and German second keeps English.
+    for (const QString& name : QLocale().uiLanguages()) {
+        const QLocale language(name);
+        if (language.language() == QLocale::English)
+            return;
+        if (m_vellum.load(language, QStringLiteral("vellum"), QStringLiteral("_"), QStringLiteral(":/translations"))) {
+            m_translatesVellum = QCoreApplication::installTranslator(&m_vellum);
+            if (m_qt.load(language, QStringLiteral("qtbase"), QStringLiteral("_"),
+                          QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+                QCoreApplication::installTranslator(&m_qt);
+            return;
+        }
     }
-    return QCoreApplication::installTranslator(translator);
 }
-
-}  // namespace Translations

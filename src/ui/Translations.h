@@ -1,12 +1,26 @@
 #pragma once
 
-class QCoreApplication;
+#include <QTranslator>
 
-namespace Translations {
+// Vellum's texts, and Qt's own (the command line's help, standard dialog texts), in the
+// user's language for as long as this object lives; made after the application object.
+// The language is the first of the user's languages (QLocale().uiLanguages()) that Vellum
+// speaks: English, the language it is written in, or one it has a translation for
+// (:/translations/vellum_<language>.qm, in the resources). Qt's translations come from the
+// system's Qt translations folder when they are installed there.
+class Translations {
+public:
+    Translations();
 
-// Installs the translation of Vellum's own texts for the user's languages, from
-// "translations/vellum_<language>.qm" in the resources, when one exists there.
-// Answers whether one was installed.
-bool install(QCoreApplication& application);
+    Translations(const Translations&) = delete;
+    Translations& operator=(const Translations&) = delete;
 
-}  // namespace Translations
+    // Whether Vellum's texts are shown translated (not for English, nor a language without one).
+    bool translatesVellum() const { return m_translatesVellum; }
+
+private:
+    // Each removes itself from the application when it goes.
+    QTranslator m_vellum;
+    QTranslator m_qt;
+    bool m_translatesVellum = false;
+};

@@ -3,6 +3,7 @@
 // accessibility bus), following demo players through its real adapter. Clicks are real
 // X input (xdotool); the panel is seen through the X server.
 
+#include "DBusMenuTypes.h"
 #include "DesktopSession.h"
 #include "FakeStatusNotifierWatcher.h"
 #include "LoopbackHttpServer.h"
@@ -20,6 +21,8 @@
 #include "X11Probe.h"
 
 #include <QDBusConnectionInterface>
+#include <QDBusMessage>
+#include <QDBusPendingCall>
 #include <QDBusServiceWatcher>
 #include <QDir>
 #include <QFileInfo>
@@ -555,6 +558,36 @@ TEST_F(ShellTest, SecondStartOpensTheRunningPanelAndLeavesWithoutAnAdapter)
     EXPECT_EQ(processesMarked(marker), 0) << "no adapter started by the second copy";
     EXPECT_EQ(watcher.registrations().size(), 1);
     EXPECT_EQ(vellum.state(), QProcess::Running);
+}
+
+// The menu desktops draw for the item themselves comes in the user's language, from the
+// translation in vellum's own resources.
+TEST_F(ShellTest, TheItemsMenuIsInTheUsersLanguage)
+{
+    QProcessEnvironment german = vellumEnvironment();
+    for (const QString& name : {QStringLiteral("LC_ALL"), QStringLiteral("LC_MESSAGES"), QStringLiteral("LANGUAGE")})
+        german.remove(name);
+    german.insert(QStringLiteral("LANG"), QStringLiteral("de_DE.UTF-8"));  // Qt reads it even where glibc lacks it
+    startVellum(vellum, german);
+    const auto item = watcher.waitForRegistration(1, 15s);
+    ASSERT_TRUE(item);
+    const std::optional<QString> menuPath = watcher.itemString(QStringLiteral("Menu"));
+    ASSERT_TRUE(menuPath);
+
+    QDBusMessage getLayout = QDBusMessage::createMethodCall(item->service(), *menuPath,
+        QStringLiteral("com.canonical.dbusmenu"), QStringLiteral("GetLayout"));
+    getLayout.setArguments({0, -1, QStringList()});
+    QDBusPendingCall pending = watcher.hostConnection().asyncCall(getLayout, 5000);
+    ASSERT_TRUE(waitUntil([&] { return pending.isFinished(); }));
+    const QDBusMessage reply = pending.reply();
+    ASSERT_EQ(reply.type(), QDBusMessage::ReplyMessage) << reply.errorMessage().toStdString();
+    DBusMenuLayoutItem root;
+    reply.arguments().at(1).value<QDBusArgument>() >> root;
+    QStringList labels;
+    for (const DBusMenuLayoutItem& child : root.children)
+        labels << child.properties.value(QStringLiteral("label")).toString();
+    for (const QString& label : {QStringLiteral("Player anzeigen"), QStringLiteral("TIDAL öffnen"), QStringLiteral("Vellum beenden")})
+        EXPECT_TRUE(labels.contains(label)) << labels.join(u'|').toStdString();
 }
 
 }  // namespace

@@ -41,6 +41,10 @@ void closeInheritedDescriptorsOnExec()
 int main(int argc, char** argv)
 {
     closeInheritedDescriptorsOnExec();
+    // Tests read Vellum's English texts, in this process and in the programs it starts,
+    // whatever language the desktop running them speaks; LANGUAGE comes first for Qt. A test
+    // of another language sets its own.
+    qputenv("LANGUAGE", "en");
 #ifdef VELLUM_TEST_WIDGETS
     qputenv("QT_QPA_PLATFORM", "offscreen");
 #endif

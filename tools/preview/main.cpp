@@ -96,7 +96,7 @@ int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication application(argc, argv);
-    Translations::install(application);
+    const Translations translations;
 
     const auto parsed = PreviewOptions::parse(application.arguments().mid(1));
     if (const QString* error = std::get_if<QString>(&parsed)) {
