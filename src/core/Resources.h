@@ -6,7 +6,7 @@
 // same way in the build tree and in an installed tree. Both are empty before a
 // QCoreApplication exists.
 
-// Data: the idle mark, the status icon, translations (<program dir>/../share/vellum).
+// Data: the idle mark and the status icon (<program dir>/../share/vellum).
 QString resourceDirectory();
 // The now-playing adapter and its helper program (<program dir>/../lib/vellum).
 QString adapterDirectory();
