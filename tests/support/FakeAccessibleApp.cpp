@@ -14,8 +14,10 @@
 #include <QDBusPendingCallWatcher>
 #include <QDBusVariant>
 #include <QDBusVirtualObject>
+#include <QTimer>
 
 #include <cstdio>
+#include <functional>
 #include <map>
 
 namespace {
@@ -166,29 +168,42 @@ int main(int argc, char** argv)
     const QDBusMessage address = QDBusConnection::sessionBus().call(QDBusMessage::createMethodCall(
         QStringLiteral("org.a11y.Bus"), QStringLiteral("/org/a11y/bus"), QStringLiteral("org.a11y.Bus"),
         QStringLiteral("GetAddress")));
-    if (address.type() != QDBusMessage::ReplyMessage)
+    if (address.type() != QDBusMessage::ReplyMessage) {
+        std::fprintf(stderr, "fake-accessible-app: no accessibility bus: %s\n", qPrintable(address.errorMessage()));
         return 1;
+    }
     QDBusConnection bus = QDBusConnection::connectToBus(address.arguments().constFirst().toString(),
         QStringLiteral("fake-accessible-app"));
     FakeTree tree(bus, silent, crowdPlace);
     if (!bus.registerVirtualObject(QStringLiteral("/org/a11y/atspi/accessible"), &tree,
-            QDBusConnection::SubPath))
+            QDBusConnection::SubPath)) {
+        std::fprintf(stderr, "fake-accessible-app: cannot serve its tree: %s\n", qPrintable(bus.lastError().message()));
         return 1;
+    }
 
     QDBusMessage embed = QDBusMessage::createMethodCall(QStringLiteral("org.a11y.atspi.Registry"),
         QStringLiteral("/org/a11y/atspi/accessible/root"), QStringLiteral("org.a11y.atspi.Socket"),
         QStringLiteral("Embed"));
     embed.setArguments({QVariant::fromValue(ObjectReference{bus.baseService(), QDBusObjectPath(prefix + QStringLiteral("root"))})});
     // The registry asks this application for its properties while it embeds it, so the
-    // call must not block the loop that answers.
-    auto* registered = new QDBusPendingCallWatcher(bus.asyncCall(embed), &app);
-    QObject::connect(registered, &QDBusPendingCallWatcher::finished, [registered] {
-        if (registered->isError()) {
-            QCoreApplication::exit(1);
-            return;
-        }
-        std::printf("ready\n");
-        std::fflush(stdout);
-    });
+    // call must not block the loop that answers. A registry started for this call owns
+    // its name a moment before it serves its objects, so an early refusal is tried again.
+    std::function<void(int)> register_ = [&](int attemptsLeft) {
+        auto* registered = new QDBusPendingCallWatcher(bus.asyncCall(embed), &app);
+        QObject::connect(registered, &QDBusPendingCallWatcher::finished, [&, registered, attemptsLeft] {
+            registered->deleteLater();
+            if (!registered->isError()) {
+                std::printf("ready\n");
+                std::fflush(stdout);
+            } else if (attemptsLeft > 0) {
+                QTimer::singleShot(100, &app, [&, attemptsLeft] { register_(attemptsLeft - 1); });
+            } else {
+                std::fprintf(stderr, "fake-accessible-app: the registry refused it: %s\n",
+                    qPrintable(registered->error().message()));
+                QCoreApplication::exit(1);
+            }
+        });
+    };
+    register_(50);
     return app.exec();
 }
