@@ -5,6 +5,7 @@
 #include "Logo.h"
 #include "PanelPlacement.h"
 #include "PlayerView.h"
+#include "WaylandDesktop.h"
 
 #include <QApplication>
 #include <QGuiApplication>
@@ -65,7 +66,7 @@ void AppDelegate::setUpPanel()
         item->setMenu(menu.menu());
     }
     m_playerView->setFixedSize(panelSide, panelSide);
-    m_panel = std::make_unique<KeyablePanel>(m_playerView, PlayerView::cornerRadius);
+    m_panel = std::make_unique<KeyablePanel>(m_playerView, PlayerView::cornerRadius, m_services.panelFocus);
     connect(m_panel.get(), &KeyablePanel::closeRequested, this, &AppDelegate::closePanel);
     // Only the panel shows the time; while it is hidden, nothing needs the tick.
     m_store->setTicking(false);
@@ -105,7 +106,7 @@ void AppDelegate::openPanel()
         screen = QGuiApplication::primaryScreen();
     m_store->setTicking(true);  // before the view shows, so it starts from the time now
     if (anchor && screen) {
-        const QPointF origin = PanelPlacement::origin(QRectF(*anchor), QRectF(screen->availableGeometry()), panelSide);
+        const QPointF origin = PanelPlacement::origin(QRectF(*anchor), QRectF(WaylandDesktop::workArea(*screen)), panelSide);
         m_panel->presentAt(origin.toPoint());
     } else {
         m_panel->present();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "GlobalMouseMonitor.h"
+#include "KeyablePanel.h"
 #include "NowPlayingStore.h"
 #include "StatusItem.h"
 
@@ -12,7 +13,6 @@
 #include <functional>
 #include <memory>
 
-class KeyablePanel;
 class PlayerView;
 
 // The top of the application: owns the one store of the process, the status button and
@@ -27,6 +27,9 @@ public:
         std::function<std::unique_ptr<StatusItem>()> makeStatusItem;
         GlobalMouseMonitorFactory addGlobalMouseMonitor;
         std::function<QPoint()> mouseLocation;  // the pointer's global position
+        // Whether the panel takes the keyboard while open, so that losing it closes the
+        // panel: where clicks on other windows cannot be watched (Wayland).
+        KeyablePanel::Focus panelFocus = KeyablePanel::Focus::never;
     };
 
     static constexpr int panelSide = 372;

@@ -1,26 +1,46 @@
 #include "KeyablePanel.h"
 
 #include "Painting.h"
+#include "WaylandDesktop.h"
 #include "X11PanelWindow.h"
 
 #include <QCloseEvent>
+#include <QGuiApplication>
+#include <QKeyEvent>
 #include <QRegion>
 #include <QVBoxLayout>
 #include <QWindow>
 
-KeyablePanel::KeyablePanel(QWidget* content, qreal cornerRadius)
-    : QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::WindowDoesNotAcceptFocus)
+namespace {
+
+Qt::WindowFlags panelWindowFlags(KeyablePanel::Focus focus)
+{
+    const Qt::WindowFlags common = Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint;
+    if (focus == KeyablePanel::Focus::never)
+        return common | Qt::Tool | Qt::WindowDoesNotAcceptFocus;
+    // A window of the window manager's, so that the keyboard's coming and going is seen.
+    return common | Qt::Tool;
+}
+
+}  // namespace
+
+KeyablePanel::KeyablePanel(QWidget* content, qreal cornerRadius, Focus focus)
+    : QWidget(nullptr, panelWindowFlags(focus))
     , m_cornerRadius(cornerRadius)
+    , m_focus(focus)
 {
     setWindowTitle(QStringLiteral("Vellum"));
     setAttribute(Qt::WA_TranslucentBackground);
-    setAttribute(Qt::WA_ShowWithoutActivating);
+    setAttribute(Qt::WA_ShowWithoutActivating, focus == Focus::never);
     setAttribute(Qt::WA_DeleteOnClose, false);
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(content);
     setFixedSize(content->sizeHint());
+
+    if (focus == Focus::whileOpen)
+        connect(qGuiApp, &QGuiApplication::focusWindowChanged, this, &KeyablePanel::followFocus);
 }
 
 void KeyablePanel::present()
@@ -29,7 +49,7 @@ void KeyablePanel::present()
         return;
     if (!windowHandle()) {
         winId();  // the native window, so it can be prepared before it is first mapped
-        if (QWindow* window = windowHandle())
+        if (QWindow* window = windowHandle(); window && m_focus == Focus::never)
             X11PanelWindow::setDropdownType(*window);
     }
     if (QWindow* window = windowHandle()) {
@@ -39,8 +59,14 @@ void KeyablePanel::present()
         else
             applyOutlineMask();
     }
+    m_hasHadFocus = false;
     show();
     raise();
+    if (m_focus == Focus::whileOpen) {
+        activateWindow();
+        if (QWindow* window = windowHandle())
+            WaylandDesktop::placeWindow(*window, pos());
+    }
 }
 
 void KeyablePanel::presentAt(const QPoint& origin)
@@ -60,6 +86,29 @@ void KeyablePanel::closeEvent(QCloseEvent* event)
     // outside-click watch).
     event->ignore();
     emit closeRequested();
+}
+
+void KeyablePanel::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Escape) {
+        emit closeRequested();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+void KeyablePanel::followFocus(QWindow* focusWindow)
+{
+    if (!isVisible())
+        return;
+    if (focusWindow == windowHandle()) {
+        m_hasHadFocus = true;
+        return;
+    }
+    // The keyboard left Vellum (its own menu or dialog keeps the panel open). Until the
+    // compositor first gives the panel the keyboard, a change elsewhere says nothing.
+    if (focusWindow == nullptr && m_hasHadFocus)
+        emit closeRequested();
 }
 
 void KeyablePanel::applyOutlineMask()

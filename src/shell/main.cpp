@@ -13,6 +13,8 @@
 #include "SingleInstance.h"
 #include "Translations.h"
 #include "VellumIdentity.h"
+#include "WaylandSession.h"
+#include "WaylandDesktop.h"
 #include "XInputMouseMonitor.h"
 
 #include <QApplication>
@@ -51,6 +53,9 @@ private:
                 },
             .addGlobalMouseMonitor = &XInputMouseMonitor::install,
             .mouseLocation = [] { return QCursor::pos(); },
+            .panelFocus = WaylandSession::isWaylandSession(WaylandSession::Environment::ofProcess())
+                ? KeyablePanel::Focus::whileOpen
+                : KeyablePanel::Focus::never,
         };
     }
 };
@@ -69,11 +74,13 @@ int main(int argc, char** argv)
         return *request.exitStatus;
     const std::optional<QString>& screenshots = request.screenshotDirectory;
 
+    WaylandSession::chooseQtPlatform();
     QApplication application(argc, argv);
     QApplication::setApplicationName(VellumIdentity::applicationName);
     QApplication::setDesktopFileName(VellumIdentity::applicationId);
     QApplication::setQuitOnLastWindowClosed(false);  // the panel hides; Vellum stays in the status area
     const Translations translations;
+    WaylandSession::reportPanelPlacement();
 
     // Before anything starts (the store would start the adapter): a second copy asks the
     // first to show its panel, and leaves.
@@ -92,6 +99,7 @@ int main(int argc, char** argv)
     // process ends through exit().
     const auto consent = std::make_shared<ConsentDialog>();
     LinuxDesktop::installServices(QDBusConnection::sessionBus(), consent);
+    const WaylandDesktop::Following workArea;
     int result = 0;
     {
         VellumApp app(QDir(resourceDirectory()).filePath(QStringLiteral("icons")));

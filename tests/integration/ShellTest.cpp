@@ -7,13 +7,10 @@
 #include "DesktopSession.h"
 #include "FakeStatusNotifierWatcher.h"
 #include "LoopbackHttpServer.h"
+#include "PanelPoints.h"
 #include "PointerInput.h"
 #include "VellumProgram.h"
-#include "TidalIdentity.h"
-#include "NowPlayingStore.h"
 #include "PlayerView.h"
-#include "ControlsRow.h"
-#include "ControlButton.h"
 #include "ProgressBar.h"
 #include "TopBarButton.h"
 #include "QtPrinters.h"
@@ -39,44 +36,11 @@ namespace {
 
 using namespace std::chrono_literals;
 
-constexpr QSize panelSize(372, 372);
-
-// A point of the panel, in its coordinates, as the same view lays it out here with a
-// track shown (seekable, 200 s long) or idle.
-QPoint panelPoint(bool showsTrack, const std::function<QPoint(const PlayerView&)>& where)
-{
-    NowPlayingStore store(NowPlayingStore::Options{.adapterDirectory = QStringLiteral("/nonexistent"),
-                                                   .catalogueUrl = LoopbackHttpServer::unreachableUrl});
-    NowPlaying record = NowPlaying::idle;
-    if (showsTrack) {
-        record.bundleIdentifier = TidalIdentity::bundleIdentifier;
-        record.title = QStringLiteral("Title");
-        record.artist = QStringLiteral("Artist");
-        record.duration = 200;
-        record.elapsed = 10;
-        record.canSeek = true;
-    }
-    store.previewInject(record, std::nullopt);
-    PlayerView view(store);
-    view.resize(panelSize);
-    view.show();
-    return where(view);
-}
-
-QPoint centreOf(const PlayerView& view, const QWidget* widget)
-{
-    return widget->mapTo(&view, widget->rect().center());
-}
-
-QPoint controlCentre(bool showsTrack, int index)
-{
-    return panelPoint(showsTrack, [index](const PlayerView& view) { return centreOf(view, view.controls()->buttons()[index]); });
-}
-
-QPoint nextButtonCentre(bool showsTrack)
-{
-    return controlCentre(showsTrack, 3);
-}
+using PanelPoints::centreOf;
+using PanelPoints::controlCentre;
+using PanelPoints::nextButtonCentre;
+using PanelPoints::panelPoint;
+using PanelPoints::panelSize;
 
 // A rectangle of the panel around the title, in the panel's coordinates.
 QRect titleArea()

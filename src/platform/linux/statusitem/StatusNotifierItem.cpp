@@ -4,6 +4,7 @@
 #include "MprisNames.h"
 #include "StatusAnchor.h"
 #include "StatusNotifierItemAdaptor.h"
+#include "WaylandDesktop.h"
 
 #include <QCoreApplication>
 #include <QCursor>
@@ -72,7 +73,7 @@ QRect anchorAt(QPoint point)
     const QScreen* screen = QGuiApplication::screenAt(point);
     if (screen == nullptr)
         return anchorAround(point, QRect(), QRect());  // the click's own pixel
-    return anchorAround(point, screen->geometry(), screen->availableGeometry());
+    return anchorAround(point, screen->geometry(), WaylandDesktop::workArea(*screen));
 }
 
 QRect anchorInBarNear(QPoint point)
@@ -80,7 +81,7 @@ QRect anchorInBarNear(QPoint point)
     const QScreen* screen = QGuiApplication::screenAt(point);
     if (screen == nullptr)
         return QRect(point, point);
-    return anchorInNearestBar(point, screen->geometry(), screen->availableGeometry());
+    return anchorInNearestBar(point, screen->geometry(), WaylandDesktop::workArea(*screen));
 }
 
 // Hosts send a wheel's turn as Qt's angle (120 a notch) or as single steps.

@@ -1,0 +1,344 @@
+#include "SwaySession.h"
+
+#include "Wait.h"
+
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonObject>
+
+#include <csignal>
+#include <functional>
+#include <pwd.h>
+#include <sys/prctl.h>
+#include <unistd.h>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+// A bus open to every user of the machine: sway's bar runs as nobody, the test and vellum
+// as whoever runs the tests.
+constexpr char busConfiguration[] = R"(<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
+ "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
+<busconfig>
+  <type>session</type>
+  <listen>unix:path=%1</listen>
+  <auth>EXTERNAL</auth>
+  <policy context="default">
+    <allow user="*"/>
+    <allow send_destination="*" eavesdrop="true"/>
+    <allow eavesdrop="true"/>
+    <allow own="*"/>
+  </policy>
+</busconfig>
+)";
+
+// One output of a known size, XWayland, and a bar with a tray for every output. The
+// exec line lets this process's user into XWayland and tells its display once it runs.
+constexpr char swayConfiguration[] = R"(output HEADLESS-1 resolution %1x%2
+xwayland enable
+bar {
+  position %3
+  tray_output *
+}
+exec sh -c 'xhost +si:localuser:%4 >/dev/null && printf %s "$DISPLAY" > %5'
+)";
+
+// sway refuses to run as root: root runs it as nobody, dying with the test.
+bool asRoot()
+{
+    return ::getuid() == 0;
+}
+
+QStringList asNobody()
+{
+    return {QStringLiteral("--reuid=nobody"), QStringLiteral("--regid=nogroup"), QStringLiteral("--clear-groups"),
+        QStringLiteral("--pdeathsig=TERM")};
+}
+
+QString userName()
+{
+    const passwd* entry = ::getpwuid(::getuid());
+    return entry ? QString::fromLocal8Bit(entry->pw_name) : QStringLiteral("root");
+}
+
+// The first container in the tree for which `matches` holds.
+std::optional<QJsonObject> findNode(const QJsonObject& node, const std::function<bool(const QJsonObject&)>& matches)
+{
+    if (matches(node))
+        return node;
+    for (const char* children : {"nodes", "floating_nodes"}) {
+        for (const QJsonValue& child : node.value(QLatin1String(children)).toArray()) {
+            if (std::optional<QJsonObject> found = findNode(child.toObject(), matches))
+                return found;
+        }
+    }
+    return std::nullopt;
+}
+
+QString applicationOf(const QJsonObject& node)
+{
+    const QString appId = node.value(QLatin1String("app_id")).toString();
+    if (!appId.isEmpty())
+        return appId;
+    return node.value(QLatin1String("window_properties")).toObject().value(QLatin1String("class")).toString();
+}
+
+}  // namespace
+
+SwaySession::SwaySession(Bar bar)
+    : m_bar(bar)
+{
+}
+
+SwaySession::~SwaySession()
+{
+    m_pointer.closeWriteChannel();
+    for (QProcess* process : {&m_sway, &m_pointer, &m_bus}) {
+        if (process->state() == QProcess::NotRunning)
+            continue;
+        process->terminate();
+        if (!process->waitForFinished(5000)) {
+            process->kill();
+            process->waitForFinished(5000);
+        }
+    }
+    for (const auto& [name, value] : m_previousEnvironment) {
+        if (value.isNull())
+            qunsetenv(name.constData());
+        else
+            qputenv(name.constData(), value);
+    }
+}
+
+void SwaySession::setEnvironment(const char* name, const QByteArray& value)
+{
+    m_previousEnvironment.push_back({name, qEnvironmentVariableIsSet(name) ? qgetenv(name) : QByteArray()});
+    qputenv(name, value);
+}
+
+bool SwaySession::start()
+{
+    if (!m_directory.isValid()) {
+        m_failure = QStringLiteral("no temporary folder");
+        return false;
+    }
+    m_runtime = m_directory.filePath(QStringLiteral("runtime"));
+    if (!QDir().mkdir(m_runtime)) {
+        m_failure = QStringLiteral("cannot make a runtime folder");
+        return false;
+    }
+    if (asRoot()) {
+        // nobody reaches its runtime directory through the test's folder.
+        QFile::setPermissions(m_directory.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner
+                | QFile::ReadGroup | QFile::ExeGroup | QFile::ReadOther | QFile::ExeOther);
+        const passwd* nobody = ::getpwnam("nobody");
+        if (nobody == nullptr || ::chown(QFile::encodeName(m_runtime).constData(), nobody->pw_uid, nobody->pw_gid) != 0) {
+            m_failure = QStringLiteral("cannot give nobody a runtime folder");
+            return false;
+        }
+    }
+    return startBus() && startCompositor() && waitForXWayland();
+}
+
+bool SwaySession::startBus()
+{
+    const QString socket = m_directory.filePath(QStringLiteral("bus"));
+    const QString configuration = m_directory.filePath(QStringLiteral("bus.conf"));
+    QFile file(configuration);
+    if (!file.open(QIODevice::WriteOnly) || file.write(QString::fromLatin1(busConfiguration).arg(socket).toUtf8()) < 0) {
+        m_failure = QStringLiteral("cannot write the bus configuration");
+        return false;
+    }
+    file.close();
+    m_bus.setProgram(QStringLiteral("dbus-daemon"));
+    m_bus.setArguments({QStringLiteral("--config-file=") + configuration, QStringLiteral("--nofork"),
+        QStringLiteral("--nopidfile"), QStringLiteral("--print-address=1")});
+    m_bus.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    m_bus.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGTERM); });
+    m_bus.start();
+    // The daemon prints its address once it listens.
+    const QDeadlineTimer deadline(10s);
+    while (m_bus.waitForStarted(10000) && !m_bus.canReadLine() && !deadline.hasExpired()) {
+        if (!m_bus.waitForReadyRead(int(deadline.remainingTime())))
+            break;
+    }
+    if (!m_bus.canReadLine()) {
+        m_failure = QStringLiteral("dbus-daemon did not start");
+        return false;
+    }
+    setEnvironment("DBUS_SESSION_BUS_ADDRESS", m_bus.readLine().trimmed());
+    return true;
+}
+
+bool SwaySession::startCompositor()
+{
+    const QString configuration = m_directory.filePath(QStringLiteral("sway.conf"));
+    const QString displayFile = m_runtime + QStringLiteral("/display");
+    QFile file(configuration);
+    const QString text = QString::fromLatin1(swayConfiguration)
+                             .arg(outputSize.width())
+                             .arg(outputSize.height())
+                             .arg(m_bar == Bar::top ? QStringLiteral("top") : QStringLiteral("bottom"), userName(), displayFile);
+    if (!file.open(QIODevice::WriteOnly) || file.write(text.toUtf8()) < 0) {
+        m_failure = QStringLiteral("cannot write sway's configuration");
+        return false;
+    }
+    file.close();
+    QFile::setPermissions(configuration, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadOther);
+
+    QProcessEnvironment environment;
+    environment.insert(QStringLiteral("PATH"), qEnvironmentVariable("PATH"));
+    environment.insert(QStringLiteral("HOME"), m_runtime);
+    environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), m_runtime);
+    environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), qEnvironmentVariable("DBUS_SESSION_BUS_ADDRESS"));
+    environment.insert(QStringLiteral("WLR_BACKENDS"), QStringLiteral("headless"));
+    environment.insert(QStringLiteral("WLR_LIBINPUT_NO_DEVICES"), QStringLiteral("1"));
+    environment.insert(QStringLiteral("WLR_RENDERER"), QStringLiteral("pixman"));
+    m_sway.setProcessEnvironment(environment);
+    m_sway.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    m_sway.setStandardOutputFile(QProcess::nullDevice());
+    const QStringList sway{QStringLiteral("sway"), QStringLiteral("--config"), configuration};
+    if (asRoot()) {
+        m_sway.start(QStringLiteral("setpriv"), asNobody() + sway);
+    } else {
+        m_sway.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGTERM); });
+        m_sway.start(sway.first(), sway.mid(1));
+    }
+    if (!m_sway.waitForStarted(10000)) {
+        m_failure = QStringLiteral("sway did not start");
+        return false;
+    }
+
+    // sway names its sockets after itself; the bar's tray is up once it owns the watcher name.
+    QDir runtime(m_runtime);
+    const auto socketNamed = [&](const QString& pattern) {
+        const QStringList found = runtime.entryList({pattern}, QDir::System);
+        return found.isEmpty() ? QString() : runtime.filePath(found.first());
+    };
+    if (!waitUntil([&] { return !socketNamed(QStringLiteral("sway-ipc.*.sock")).isEmpty() && !socketNamed(QStringLiteral("wayland-?")).isEmpty(); }, 20s)) {
+        m_failure = QStringLiteral("sway made no sockets");
+        return false;
+    }
+    setEnvironment("WAYLAND_DISPLAY", socketNamed(QStringLiteral("wayland-?")).toUtf8());
+    setEnvironment("SWAYSOCK", socketNamed(QStringLiteral("sway-ipc.*.sock")).toUtf8());
+    setEnvironment("XDG_SESSION_TYPE", "wayland");
+    const QDBusConnection bus = QDBusConnection::connectToBus(qEnvironmentVariable("DBUS_SESSION_BUS_ADDRESS"), QStringLiteral("sway-session"));
+    const bool trayUp = waitUntil([&] { return bus.interface()->isServiceRegistered(QStringLiteral("org.kde.StatusNotifierWatcher")); }, 20s);
+    QDBusConnection::disconnectFromBus(QStringLiteral("sway-session"));
+    if (!trayUp) {
+        m_failure = QStringLiteral("swaybar did not become the StatusNotifierWatcher");
+        return false;
+    }
+
+    m_pointer.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    m_pointer.start(QStringLiteral(VELLUM_WAYLAND_POINTER), {});
+    if (!m_pointer.waitForStarted(10000)) {
+        m_failure = QStringLiteral("the pointer helper did not start");
+        return false;
+    }
+    return true;
+}
+
+bool SwaySession::waitForXWayland()
+{
+    QFile display(m_runtime + QStringLiteral("/display"));
+    if (!waitUntil([&] { return display.exists() && display.size() > 0; }, 20s) || !display.open(QIODevice::ReadOnly)) {
+        m_failure = QStringLiteral("XWayland did not start, or xhost could not let this user in");
+        return false;
+    }
+    setEnvironment("DISPLAY", display.readAll().trimmed());
+    return true;
+}
+
+QJsonDocument SwaySession::message(const QStringList& arguments)
+{
+    QProcess swaymsg;
+    swaymsg.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    swaymsg.start(QStringLiteral("swaymsg"), QStringList{QStringLiteral("--raw")} + arguments);
+    if (!swaymsg.waitForFinished(10000))
+        return {};
+    return QJsonDocument::fromJson(swaymsg.readAllStandardOutput());
+}
+
+std::optional<QRect> SwaySession::workArea()
+{
+    for (const QJsonValue& value : message({QStringLiteral("-t"), QStringLiteral("get_workspaces")}).array()) {
+        const QJsonObject rect = value.toObject().value(QLatin1String("rect")).toObject();
+        if (value.toObject().value(QLatin1String("visible")).toBool())
+            return QRect(rect.value(QLatin1String("x")).toInt(), rect.value(QLatin1String("y")).toInt(),
+                rect.value(QLatin1String("width")).toInt(), rect.value(QLatin1String("height")).toInt());
+    }
+    return std::nullopt;
+}
+
+QString SwaySession::focusedApplication()
+{
+    const QJsonObject tree = message({QStringLiteral("-t"), QStringLiteral("get_tree")}).object();
+    const std::optional<QJsonObject> focused
+        = findNode(tree, [](const QJsonObject& node) { return node.value(QLatin1String("focused")).toBool(); });
+    return focused ? applicationOf(*focused) : QString();
+}
+
+bool SwaySession::startFoot()
+{
+    // sway starts it as its own user, in its own environment; cat keeps the terminal open.
+    message({QStringLiteral("exec foot cat")});
+    return waitUntil([&] { return focusedApplication() == QLatin1String("foot"); }, 20s);
+}
+
+QImage SwaySession::screenshot()
+{
+    QProcess grim;
+    grim.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    grim.start(QStringLiteral("grim"), {QStringLiteral("-")});
+    if (!grim.waitForFinished(10000))
+        return {};
+    return QImage::fromData(grim.readAllStandardOutput(), "PNG");
+}
+
+std::optional<QRect> SwaySession::trayIcon()
+{
+    const std::optional<QRect> free = workArea();
+    if (!free)
+        return std::nullopt;
+    // The bar is the strip the work area leaves; its tray is at its right end.
+    const QRect bar = m_bar == Bar::top ? QRect(0, 0, outputSize.width(), free->top())
+                                        : QRect(0, free->bottom() + 1, outputSize.width(), outputSize.height() - free->bottom() - 1);
+    std::optional<QRect> icon;
+    waitUntil(
+        [&] {
+            const QImage shot = screenshot();
+            if (shot.isNull())
+                return false;
+            const QRgb background = shot.pixel(bar.right(), bar.top());
+            QRect drawn;
+            for (int x = bar.right(); x > bar.right() - 48; --x) {
+                for (int y = bar.top(); y <= bar.bottom(); ++y) {
+                    if (shot.pixel(x, y) != background)
+                        drawn |= QRect(x, y, 1, 1);
+                }
+            }
+            if (!drawn.isEmpty())
+                icon = drawn;
+            return icon.has_value();
+        },
+        20s);
+    return icon;
+}
+
+bool SwaySession::click(QPoint point)
+{
+    // Onto the point first, so the surface there knows the pointer before its button.
+    for (const char* action : {"move", "click"}) {
+        m_pointer.write(QStringLiteral("%1 %2 %3\n").arg(QLatin1String(action)).arg(point.x()).arg(point.y()).toUtf8());
+        if (!waitUntil([&] { return m_pointer.canReadLine() || m_pointer.state() != QProcess::Running; })
+            || m_pointer.readLine().trimmed() != "ok")
+            return false;
+    }
+    return true;
+}
