@@ -1,7 +1,7 @@
 // vellum in a Wayland session: sway (headless) with XWayland, its bar's tray (swaybar) as
 // the status item's host, foot as the native Wayland window the user works in, and the demo
-// player. Clicks come from a pointer device of sway's; the panel is seen through XWayland,
-// where vellum draws, and focus through sway's own tree.
+// player. Clicks come from a pointer device of sway's; where the panel shows and which
+// window has the keyboard are read from sway's own tree.
 
 #include "DesktopSession.h"
 #include "LoopbackHttpServer.h"
@@ -10,9 +10,10 @@
 #include "QtPrinters.h"
 #include "SwaySession.h"
 #include "Wait.h"
-#include "X11Probe.h"
 
 #include <QProcess>
+
+#include <functional>
 
 #include <gtest/gtest.h>
 
@@ -58,29 +59,28 @@ protected:
         m_vellum.setProcessChannelMode(QProcess::ForwardedChannels);
         m_vellum.start(QStringLiteral(VELLUM_PROGRAM), {});
         ASSERT_TRUE(m_vellum.waitForStarted(10000));
-        m_x11 = std::make_unique<X11Probe>();
-        ASSERT_TRUE(m_x11->isConnected()) << "XWayland lets the test in";
         m_icon = m_session->trayIcon();
         ASSERT_TRUE(m_icon) << "swaybar shows vellum's item";
         ASSERT_EQ(m_session->focusedApplication(), QStringLiteral("foot"));
     }
 
-    std::optional<QRect> panel() const
-    {
-        const std::optional<X11Probe::Window> window = m_x11->visibleWindow(m_vellum.processId(), panelSize);
-        return window ? std::optional(window->geometry) : std::nullopt;
-    }
+    // Where sway shows the panel, if it does.
+    std::optional<QRect> panel() const { return m_session->windowOf(vellumClass); }
 
-    // Shown and, once sway has moved it, at rest; or gone.
     bool waitForPanel(bool shown)
     {
+        return waitUntil([&] { return panel().has_value() == shown; }, 15s);
+    }
+
+    // Waits until the panel shows where `placed` says; its last place otherwise.
+    std::optional<QRect> waitForPanelPlaced(const std::function<bool(const QRect&)>& placed)
+    {
         std::optional<QRect> last;
-        return waitUntil([&] {
-            const std::optional<QRect> now = panel();
-            const bool settled = now.has_value() == shown && now == last;
-            last = now;
-            return settled;
+        waitUntil([&] {
+            last = panel();
+            return last && placed(*last);
         }, 15s);
+        return last;
     }
 
     bool clickIcon() { return m_session->click(m_icon->center()); }
@@ -88,7 +88,6 @@ protected:
     std::unique_ptr<SwaySession> m_session;
     std::unique_ptr<DemoPlayerProcess> m_player;
     QProcess m_vellum;
-    std::unique_ptr<X11Probe> m_x11;
     std::optional<QRect> m_icon;
 };
 
@@ -101,11 +100,14 @@ TEST_F(WaylandShellTest, UnderATopBarThePanelOpensBelowTheItemAndAClickOnAWaylan
 
     ASSERT_TRUE(clickIcon());
     ASSERT_TRUE(waitForPanel(true)) << "the tray's click opens the panel";
-    const QRect opened = *panel();
-    EXPECT_GE(opened.top(), free->top()) << "below the bar, not over it: " << text(opened);
-    EXPECT_LE(opened.top(), free->top() + 12) << "right under it: " << text(opened);
-    EXPECT_LE(opened.right(), SwaySession::outputSize.width() - 1) << "on the screen: " << text(opened);
-    EXPECT_GE(m_icon->center().x(), opened.left()) << "under the item: " << text(opened) << " item " << text(*m_icon);
+    // Below the bar, not over it; right under it; under the item; on the screen.
+    const auto underTheItem = [&](const QRect& panel) {
+        return panel.top() >= free->top() && panel.top() <= free->top() + 12 && panel.left() <= m_icon->center().x()
+            && panel.right() <= SwaySession::outputSize.width() - 1 && panel.size() == panelSize;
+    };
+    const std::optional<QRect> opened = waitForPanelPlaced(underTheItem);
+    ASSERT_TRUE(opened);
+    EXPECT_TRUE(underTheItem(*opened)) << text(*opened) << " under a bar to " << free->top() << ", item " << text(*m_icon);
     EXPECT_TRUE(waitUntil([&] { return m_session->focusedApplication() == vellumClass; }))
         << "the panel has the keyboard while it is open: " << m_session->focusedApplication().toStdString();
 
@@ -123,10 +125,13 @@ TEST_F(WaylandShellTest, AboveABottomBarThePanelOpensOverTheItemAndTheItemCloses
 
     ASSERT_TRUE(clickIcon());
     ASSERT_TRUE(waitForPanel(true));
-    const QRect opened = *panel();
-    EXPECT_LE(opened.bottom(), free->bottom()) << "above the bar: " << text(opened);
-    EXPECT_GE(opened.bottom(), free->bottom() - 12) << "right over it: " << text(opened);
-    EXPECT_LE(opened.right(), SwaySession::outputSize.width() - 1) << text(opened);
+    const auto overTheItem = [&](const QRect& panel) {
+        return panel.bottom() <= free->bottom() && panel.bottom() >= free->bottom() - 12
+            && panel.left() <= m_icon->center().x() && panel.right() <= SwaySession::outputSize.width() - 1;
+    };
+    const std::optional<QRect> opened = waitForPanelPlaced(overTheItem);
+    ASSERT_TRUE(opened);
+    EXPECT_TRUE(overTheItem(*opened)) << text(*opened) << " over a bar from " << free->bottom() << ", item " << text(*m_icon);
 
     ASSERT_TRUE(clickIcon());
     EXPECT_TRUE(waitForPanel(false)) << "a second click on the item closes it";
@@ -143,7 +148,9 @@ TEST_F(WaylandShellTest, ThePanelsButtonsReachThePlayerAndEscapeClosesIt)
     ASSERT_TRUE(waitForPanel(true));
     const QString first = m_player->read(QStringLiteral("title"));
 
-    ASSERT_TRUE(m_session->click(panel()->topLeft() + PanelPoints::nextButtonCentre(true)));
+    const std::optional<QRect> opened = waitForPanelPlaced([&](const QRect& panel) { return panel.top() > 0 && panel.left() > SwaySession::outputSize.width() / 2; });
+    ASSERT_TRUE(opened);
+    ASSERT_TRUE(m_session->click(opened->topLeft() + PanelPoints::nextButtonCentre(true)));
     EXPECT_TRUE(waitUntil([&] { return m_player->read(QStringLiteral("title")) != first; }, 15s))
         << "the panel's Next reaches the player";
     EXPECT_TRUE(panel()) << "a click inside the panel leaves it open";

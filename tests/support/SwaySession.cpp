@@ -284,6 +284,19 @@ QString SwaySession::focusedApplication()
     return focused ? applicationOf(*focused) : QString();
 }
 
+std::optional<QRect> SwaySession::windowOf(const QString& application)
+{
+    const QJsonObject tree = message({QStringLiteral("-t"), QStringLiteral("get_tree")}).object();
+    const std::optional<QJsonObject> window = findNode(tree, [&](const QJsonObject& node) {
+        return node.value(QLatin1String("visible")).toBool() && applicationOf(node) == application;
+    });
+    if (!window)
+        return std::nullopt;
+    const QJsonObject rect = window->value(QLatin1String("rect")).toObject();
+    return QRect(rect.value(QLatin1String("x")).toInt(), rect.value(QLatin1String("y")).toInt(),
+        rect.value(QLatin1String("width")).toInt(), rect.value(QLatin1String("height")).toInt());
+}
+
 bool SwaySession::startFoot()
 {
     // sway starts it as its own user, in its own environment; cat keeps the terminal open.

@@ -39,6 +39,8 @@ public:
     std::optional<QRect> workArea();
     // The focused window's app id (Wayland) or class (X11); empty when none is focused.
     QString focusedApplication();
+    // Where sway shows the window of that app id or class, if it shows one.
+    std::optional<QRect> windowOf(const QString& application);
     // Starts foot, a native Wayland terminal, through sway, and waits until it has the focus.
     bool startFoot();
 
