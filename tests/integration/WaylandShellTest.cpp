@@ -30,8 +30,9 @@ std::string text(const QRect& rect)
     return QStringLiteral("%1×%2 at %3,%4").arg(rect.width()).arg(rect.height()).arg(rect.x()).arg(rect.y()).toStdString();
 }
 
-// vellum's windows on X11 carry its class.
+// vellum's windows carry its class on X11 and its desktop entry's name on Wayland.
 const QString vellumClass = QStringLiteral("Vellum");
+const QString vellumAppId = QStringLiteral("app.vellum.Vellum");
 
 class WaylandShellTest : public ::testing::Test {
 protected:
@@ -45,7 +46,7 @@ protected:
 
     // The session with its bar where `bar` says, foot focused in it, the demo player playing
     // and vellum, left to choose how it draws as it would in a user's session.
-    void startSession(SwaySession::Bar bar)
+    void startSession(SwaySession::Bar bar, bool withXWayland = true)
     {
         m_session = std::make_unique<SwaySession>(bar);
         ASSERT_TRUE(m_session->start()) << m_session->failure().toStdString();
@@ -54,9 +55,12 @@ protected:
         ASSERT_TRUE(m_session->startFoot()) << "foot, focused";
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.remove(QStringLiteral("QT_QPA_PLATFORM"));
+        if (!withXWayland)
+            environment.remove(QStringLiteral("DISPLAY"));
         environment.insert(QStringLiteral("VELLUM_CATALOGUE_URL"), LoopbackHttpServer::unreachableUrl);
         m_vellum.setProcessEnvironment(environment);
-        m_vellum.setProcessChannelMode(QProcess::ForwardedChannels);
+        m_vellum.setProcessChannelMode(QProcess::ForwardedOutputChannel);
+        QObject::connect(&m_vellum, &QProcess::readyReadStandardError, [this] { m_errors += m_vellum.readAllStandardError(); });
         m_vellum.start(QStringLiteral(VELLUM_PROGRAM), {});
         ASSERT_TRUE(m_vellum.waitForStarted(10000));
         m_icon = m_session->trayIcon();
@@ -64,8 +68,12 @@ protected:
         ASSERT_EQ(m_session->focusedApplication(), QStringLiteral("foot"));
     }
 
-    // Where sway shows the panel, if it does.
-    std::optional<QRect> panel() const { return m_session->windowOf(vellumClass); }
+    // Where sway shows the panel, if it does: on XWayland by its class, on Wayland by its id.
+    std::optional<QRect> panel() const
+    {
+        const std::optional<QRect> x11 = m_session->windowOf(vellumClass);
+        return x11 ? x11 : m_session->windowOf(vellumAppId);
+    }
 
     bool waitForPanel(bool shown)
     {
@@ -89,6 +97,7 @@ protected:
     std::unique_ptr<DemoPlayerProcess> m_player;
     QProcess m_vellum;
     std::optional<QRect> m_icon;
+    QByteArray m_errors;  // vellum's standard error
 };
 
 TEST_F(WaylandShellTest, UnderATopBarThePanelOpensBelowTheItemAndAClickOnAWaylandWindowClosesIt)
@@ -160,6 +169,29 @@ TEST_F(WaylandShellTest, ThePanelsButtonsReachThePlayerAndEscapeClosesIt)
     EXPECT_TRUE(waitForPanel(false)) << "Escape closes the panel";
     EXPECT_TRUE(waitUntil([&] { return m_session->focusedApplication() == QStringLiteral("foot"); }))
         << "and the keyboard goes back to foot";
+}
+
+// Without XWayland, vellum draws on Wayland itself: the compositor chooses where the panel
+// goes (on the screen, whole), vellum says so once, and the panel still closes when the
+// keyboard leaves it.
+TEST_F(WaylandShellTest, WithoutXWaylandTheCompositorPlacesThePanelAndVellumSaysSoOnce)
+{
+    startSession(SwaySession::Bar::top, false);
+    const QRect screen(QPoint(0, 0), SwaySession::outputSize);
+
+    for (int opening = 0; opening < 2; ++opening) {
+        ASSERT_TRUE(clickIcon());
+        ASSERT_TRUE(waitForPanel(true)) << "opening " << opening;
+        const std::optional<QRect> opened = waitForPanelPlaced([&](const QRect& panel) { return screen.contains(panel); });
+        ASSERT_TRUE(opened);
+        EXPECT_TRUE(screen.contains(*opened)) << text(*opened);
+        EXPECT_EQ(opened->size(), panelSize);
+        EXPECT_TRUE(waitUntil([&] { return m_session->focusedApplication() == vellumAppId; }));
+
+        ASSERT_TRUE(m_session->click({200, 500}));
+        EXPECT_TRUE(waitForPanel(false)) << "a click on foot closes it";
+    }
+    EXPECT_EQ(m_errors.count("the compositor chooses where the panel opens"), 1) << m_errors.toStdString();
 }
 
 }  // namespace
