@@ -13,6 +13,19 @@
 #include <QPointer>
 #include <QScreen>
 
+#include <algorithm>
+
+namespace {
+
+QRect nearestOnScreen(QRect rect, const QRect& screen)
+{
+    rect.moveTo(std::clamp(rect.x(), screen.left(), std::max(screen.left(), screen.right() - rect.width() + 1)),
+        std::clamp(rect.y(), screen.top(), std::max(screen.top(), screen.bottom() - rect.height() + 1)));
+    return rect;
+}
+
+}  // namespace
+
 AppDelegate::AppDelegate(Services services, const NowPlayingStore::Options& storeOptions, QObject* parent)
     : QObject(parent)
     , m_services(std::move(services))
@@ -100,10 +113,15 @@ void AppDelegate::openPanel()
 {
     // Where the item was last clicked, even if its host's welcome has not been read yet:
     // a click is the surest sign of where it shows.
-    const std::optional<QRect> anchor = m_statusItem ? m_statusItem->buttonRect() : std::nullopt;
+    std::optional<QRect> anchor = m_statusItem ? m_statusItem->buttonRect() : std::nullopt;
     QScreen* screen = anchor ? QGuiApplication::screenAt(anchor->center()) : nullptr;
-    if (screen == nullptr)
+    if (screen == nullptr) {
         screen = QGuiApplication::primaryScreen();
+        // A host that reports a point on no screen (some send points relative to their bar)
+        // still gets the panel on the screen, at the nearest edge.
+        if (anchor && screen)
+            anchor = nearestOnScreen(*anchor, screen->geometry());
+    }
     m_store->setTicking(true);  // before the view shows, so it starts from the time now
     if (anchor && screen) {
         const QPointF origin = PanelPlacement::origin(QRectF(*anchor), QRectF(WaylandDesktop::workArea(*screen)), panelSide);

@@ -221,6 +221,22 @@ TEST_F(ShellTest, StatusItemAndOutsideClicksOpenAndClosePanel)
     EXPECT_TRUE(waitForPanel(true)) << "and the next click opens it again";
 }
 
+// Some hosts send points that are on no screen (relative to their bar, or nonsense); the
+// panel still opens whole on the screen.
+TEST_F(ShellTest, AHostsPointOnNoScreenStillOpensThePanelOnTheScreen)
+{
+    startVellumWithItem();
+    const QRect screen(0, 0, 1280, 800);
+    for (const QPoint point : {QPoint(5000, -300), QPoint(-100, 9000), QPoint(640, 2'000'000'000)}) {
+        SCOPED_TRACE(testing::Message() << point.x() << "," << point.y());
+        watcher.activate(point);
+        ASSERT_TRUE(waitForPanel(true));
+        EXPECT_TRUE(screen.contains(*panel()));
+        watcher.activate(point);
+        ASSERT_TRUE(waitForPanel(false));
+    }
+}
+
 TEST_F(ShellTest, WindowManagersCloseHidesThePanelAndTheButtonOpensItAgain)
 {
     startVellumWithItem();

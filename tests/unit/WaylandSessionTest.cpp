@@ -58,11 +58,12 @@ TEST(WaylandSessionTest, SwaysRepliesAreReadForTheVisibleWorkspacesAndNewWindows
     for (const QByteArray& nonsense : {QByteArray(), QByteArray("{"), QByteArray(R"({"rect": {}})"), QByteArray("\xff\xfe")})
         EXPECT_TRUE(SwayIpc::visibleAreas(nonsense).isEmpty()) << nonsense.toStdString();
 
-    EXPECT_EQ(SwayIpc::newWindowIn(R"({"change": "new", "container": {"window": 4194310}})"), 4194310u);
-    EXPECT_EQ(SwayIpc::newWindowIn(R"({"change": "focus", "container": {"window": 4194310}})"), 0u);
-    EXPECT_EQ(SwayIpc::newWindowIn(R"({"change": "new", "container": {"window": null, "app_id": "foot"}})"), 0u)
+    EXPECT_EQ(SwayIpc::arrivingWindowIn(R"({"change": "new", "container": {"window": 4194310}})"), 4194310u);
+    EXPECT_EQ(SwayIpc::arrivingWindowIn(R"({"change": "floating", "container": {"window": 4194310}})"), 4194310u);
+    EXPECT_EQ(SwayIpc::arrivingWindowIn(R"({"change": "focus", "container": {"window": 4194310}})"), 0u);
+    EXPECT_EQ(SwayIpc::arrivingWindowIn(R"({"change": "new", "container": {"window": null, "app_id": "foot"}})"), 0u)
         << "a Wayland window has no X11 id";
-    EXPECT_EQ(SwayIpc::newWindowIn("[]"), 0u);
+    EXPECT_EQ(SwayIpc::arrivingWindowIn("[]"), 0u);
 
     EXPECT_EQ(SwayIpc::moveCommand(4194310, {900, 29}), "[id=4194310] move absolute position 900 29");
 }
@@ -145,6 +146,9 @@ TEST(WaylandSessionTest, SwayIpcFollowsTheWorkAreaAndMovesAWindowOnceSwayHasIt)
     sway.send(windowEvent, R"({"change": "new", "container": {"window": 4194310}})");
     ASSERT_TRUE(waitUntil([&] { return sway.count(runCommand) == 2; })) << "moved again once sway has the window";
     EXPECT_EQ(sway.messages().last().second, "[id=4194310] move absolute position 900 29");
+    sway.send(windowEvent, R"({"change": "title", "container": {"window": 4194310}})");
+    sway.send(windowEvent, R"({"change": "floating", "container": {"window": 4194310}})");
+    EXPECT_TRUE(waitUntil([&] { return sway.count(runCommand) == 3; })) << "and once it floats";
     EXPECT_EQ(sway.count(getWorkspaces), 2) << "a window event is not a change of the bars";
 }
 

@@ -53,10 +53,11 @@ QByteArray SwayIpc::moveCommand(quint32 windowId, QPoint origin)
     return QStringLiteral("[id=%1] move absolute position %2 %3").arg(windowId).arg(origin.x()).arg(origin.y()).toUtf8();
 }
 
-quint32 SwayIpc::newWindowIn(const QByteArray& windowEvent)
+quint32 SwayIpc::arrivingWindowIn(const QByteArray& windowEvent)
 {
     const QJsonObject event = QJsonDocument::fromJson(windowEvent).object();
-    if (event.value(QLatin1String("change")).toString() != QLatin1String("new"))
+    const QString change = event.value(QLatin1String("change")).toString();
+    if (change != QLatin1String("new") && change != QLatin1String("floating"))
         return 0;
     return quint32(event.value(QLatin1String("container")).toObject().value(QLatin1String("window")).toInteger());
 }
@@ -109,8 +110,9 @@ void SwayIpc::readMessages()
 void SwayIpc::handleMessage(quint32 type, const QByteArray& payload)
 {
     if (type == windowEvent) {
-        // A window moved before sway had it is moved again once it has.
-        if (m_pendingMove && newWindowIn(payload) == m_pendingMove->windowId)
+        // A window moved before sway had it is moved again once it has: when it is new and
+        // when it floats (a first window floats only after sway has told of it).
+        if (m_pendingMove && arrivingWindowIn(payload) == m_pendingMove->windowId)
             m_socket.write(message(runCommand, moveCommand(m_pendingMove->windowId, m_pendingMove->origin)));
         return;
     }

@@ -25,7 +25,7 @@ public:
     std::optional<QRect> workAreaWithin(const QRect& screenGeometry) const;
 
     // Moves the X11 window `windowId` so that its top-left corner is at `origin` (global):
-    // at once if sway has it, else as soon as sway says the window is new.
+    // at once if sway has it, else as soon as sway has made it a floating window.
     void moveWindow(quint32 windowId, QPoint origin);
 
     // sway's IPC framing: the magic, the payload's length and the message type, in the
@@ -35,8 +35,9 @@ public:
     static QList<QRect> visibleAreas(const QByteArray& workspacesReply);
     // The command that moves the X11 window `windowId` to `origin`.
     static QByteArray moveCommand(quint32 windowId, QPoint origin);
-    // The X11 window of a window event's new container; 0 for any other event.
-    static quint32 newWindowIn(const QByteArray& windowEvent);
+    // The X11 window that a window event shows arriving (sway made it, or made it float,
+    // after which a move can take); 0 for any other event.
+    static quint32 arrivingWindowIn(const QByteArray& windowEvent);
 
 signals:
     void changed();
