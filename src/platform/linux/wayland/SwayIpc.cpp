@@ -27,7 +27,8 @@ SwayIpc::SwayIpc(const QString& socketPath, QObject* parent)
 {
     connect(&m_socket, &QLocalSocket::readyRead, this, &SwayIpc::readMessages);
     connect(&m_socket, &QLocalSocket::connected, this, [this] {
-        m_socket.write(message(subscribe, QByteArrayLiteral(R"(["workspace","output","barconfig_update","window"])")));
+        // Only events sway 1.7 knows: one unknown name (such as "output") refuses them all.
+        m_socket.write(message(subscribe, QByteArrayLiteral(R"(["workspace","barconfig_update","window"])")));
         m_socket.write(message(getWorkspaces));
     });
     m_socket.connectToServer(socketPath);

@@ -12,8 +12,8 @@
 // What Vellum on XWayland needs of sway, over sway's IPC socket: the part of each output
 // that its bars leave to windows (X11 clients learn nothing of the bars from the X server,
 // since no X window manager there publishes a work area), and moving the panel where it
-// belongs (sway centres every new floating window). Follows workspace, output and bar
-// changes; falls silent when sway goes away. Main thread.
+// belongs (sway centres every new floating window). Follows workspace and bar changes (an
+// output coming or going moves workspaces too); falls silent when sway goes away. Main thread.
 class SwayIpc final : public QObject {
     Q_OBJECT
 
