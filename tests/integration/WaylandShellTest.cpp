@@ -1,7 +1,7 @@
 // vellum in a Wayland session: sway (headless) with XWayland, its bar's tray (swaybar) as
 // the status item's host, foot as the native Wayland window the user works in, and the demo
 // player. Clicks come from a pointer device of sway's; where the panel shows and which
-// window has the keyboard are read from sway's own tree.
+// window has the keyboard are read from sway's own tree, vellum's menu from XWayland.
 
 #include "DesktopSession.h"
 #include "LoopbackHttpServer.h"
@@ -10,6 +10,7 @@
 #include "QtPrinters.h"
 #include "SwaySession.h"
 #include "Wait.h"
+#include "X11Probe.h"
 
 #include <QProcess>
 
@@ -150,15 +151,16 @@ TEST_F(WaylandShellTest, AboveABottomBarThePanelOpensOverTheItemAndTheItemCloses
     EXPECT_TRUE(waitForPanel(true)) << "and a third opens it again";
 }
 
-TEST_F(WaylandShellTest, ThePanelsButtonsReachThePlayerAndEscapeClosesIt)
+TEST_F(WaylandShellTest, ThePanelsButtonsAndMenuWorkAndEscapeClosesIt)
 {
     startSession(SwaySession::Bar::top);
     ASSERT_TRUE(clickIcon());
     ASSERT_TRUE(waitForPanel(true));
+    const auto placed = [&](const QRect& panel) { return panel.top() > 0 && panel.left() > SwaySession::outputSize.width() / 2; };
+    std::optional<QRect> opened = waitForPanelPlaced(placed);
+    ASSERT_TRUE(opened);
     const QString first = m_player->read(QStringLiteral("title"));
 
-    const std::optional<QRect> opened = waitForPanelPlaced([&](const QRect& panel) { return panel.top() > 0 && panel.left() > SwaySession::outputSize.width() / 2; });
-    ASSERT_TRUE(opened);
     ASSERT_TRUE(m_session->click(opened->topLeft() + PanelPoints::nextButtonCentre(true)));
     EXPECT_TRUE(waitUntil([&] { return m_player->read(QStringLiteral("title")) != first; }, 15s))
         << "the panel's Next reaches the player";
@@ -169,6 +171,25 @@ TEST_F(WaylandShellTest, ThePanelsButtonsReachThePlayerAndEscapeClosesIt)
     EXPECT_TRUE(waitForPanel(false)) << "Escape closes the panel";
     EXPECT_TRUE(waitUntil([&] { return m_session->focusedApplication() == QStringLiteral("foot"); }))
         << "and the keyboard goes back to foot";
+
+    // The context menu is a window of vellum's own: opening it keeps the panel open, and its
+    // "Show Player" closes the panel.
+    ASSERT_TRUE(clickIcon());
+    opened = waitForPanelPlaced(placed);
+    ASSERT_TRUE(opened);
+    ASSERT_TRUE(m_session->click(opened->center(), Qt::RightButton));
+    X11Probe x11;
+    std::optional<QRect> menu;
+    ASSERT_TRUE(waitUntil([&] {
+        for (const X11Probe::Window& window : x11.visibleWindows(m_vellum.processId())) {
+            if (window.geometry.size() != panelSize)
+                menu = window.geometry;
+        }
+        return menu.has_value();
+    })) << "the menu shows";
+    EXPECT_TRUE(panel()) << "beside the panel";
+    ASSERT_TRUE(m_session->click(menu->topLeft() + QPoint(menu->width() / 2, 10)));  // its first entry
+    EXPECT_TRUE(waitForPanel(false)) << "\"Show Player\" closes the panel";
 }
 
 // Without XWayland, vellum draws on Wayland itself: the compositor chooses where the panel

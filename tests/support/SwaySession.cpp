@@ -344,10 +344,10 @@ std::optional<QRect> SwaySession::trayIcon()
     return icon;
 }
 
-bool SwaySession::click(QPoint point)
+bool SwaySession::click(QPoint point, Qt::MouseButton button)
 {
     // Onto the point first, so the surface there knows the pointer before its button.
-    for (const char* action : {"move", "click"}) {
+    for (const char* action : {"move", button == Qt::RightButton ? "right-click" : "click"}) {
         m_pointer.write(QStringLiteral("%1 %2 %3\n").arg(QLatin1String(action)).arg(point.x()).arg(point.y()).toUtf8());
         if (!waitUntil([&] { return m_pointer.canReadLine() || m_pointer.state() != QProcess::Running; })
             || m_pointer.readLine().trimmed() != "ok")

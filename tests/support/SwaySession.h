@@ -49,8 +49,9 @@ public:
     // The status item's icon in the bar's tray (the one item there), once swaybar draws it.
     std::optional<QRect> trayIcon();
 
-    // Moves the session's own pointer to `point` and clicks there, as a hand does.
-    bool click(QPoint point);
+    // Moves the session's own pointer to `point` and clicks there with the left (or right)
+    // button, as a hand does.
+    bool click(QPoint point, Qt::MouseButton button = Qt::LeftButton);
 
 private:
     bool startBus();

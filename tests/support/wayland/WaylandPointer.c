@@ -1,7 +1,7 @@
 // wayland-pointer: a pointer device of the test's own in a wlroots compositor (wlroots'
-// virtual pointer protocol). Each line on standard input, "move X Y" or "click X Y", moves it
-// to X, Y in the first output's pixels and, for a click, presses and releases the left
-// button there, as a user's click would: the compositor sends it to whatever surface lies
+// virtual pointer protocol). Each line on standard input, "move X Y", "click X Y" or
+// "right-click X Y", moves it to X, Y in the first output's pixels and, for a click, presses
+// and releases the left (or right) button there, as a user's click would: the compositor sends it to whatever surface lies
 // under the point, native or XWayland. "ok" on standard output once the compositor has read
 // it. The device lives until standard input ends, because sway 1.7 crashes soon after a
 // virtual pointer goes away.
@@ -71,9 +71,9 @@ static uint32_t milliseconds(void)
     return (uint32_t)(now.tv_sec * 1000 + now.tv_nsec / 1000000);
 }
 
-static void press(struct zwlr_virtual_pointer_v1* pointer, uint32_t state)
+static void press(struct zwlr_virtual_pointer_v1* pointer, uint32_t button, uint32_t state)
 {
-    zwlr_virtual_pointer_v1_button(pointer, milliseconds(), BTN_LEFT, state);
+    zwlr_virtual_pointer_v1_button(pointer, milliseconds(), button, state);
     zwlr_virtual_pointer_v1_frame(pointer);
 }
 
@@ -107,9 +107,10 @@ int main(void)
         zwlr_virtual_pointer_v1_motion_absolute(
             pointer, milliseconds(), x, y, (uint32_t)state.width, (uint32_t)state.height);
         zwlr_virtual_pointer_v1_frame(pointer);
-        if (strcmp(action, "click") == 0) {
-            press(pointer, WL_POINTER_BUTTON_STATE_PRESSED);
-            press(pointer, WL_POINTER_BUTTON_STATE_RELEASED);
+        const uint32_t button = strcmp(action, "click") == 0 ? BTN_LEFT : strcmp(action, "right-click") == 0 ? BTN_RIGHT : 0;
+        if (button != 0) {
+            press(pointer, button, WL_POINTER_BUTTON_STATE_PRESSED);
+            press(pointer, button, WL_POINTER_BUTTON_STATE_RELEASED);
         }
         if (wl_display_roundtrip(display) < 0) {
             fputs("wayland-pointer: the compositor went away\n", stderr);
