@@ -14,6 +14,7 @@
 
 #include <QProcess>
 
+#include <cmath>
 #include <functional>
 
 #include <gtest/gtest.h>
@@ -190,6 +191,45 @@ TEST_F(WaylandShellTest, ThePanelsButtonsAndMenuWorkAndEscapeClosesIt)
     EXPECT_TRUE(panel()) << "beside the panel";
     ASSERT_TRUE(m_session->click(menu->topLeft() + QPoint(menu->width() / 2, 10)));  // its first entry
     EXPECT_TRUE(waitForPanel(false)) << "\"Show Player\" closes the panel";
+}
+
+// swaybar hands the item's other gestures on as X11 hosts do: a middle click plays and
+// pauses, the wheel moves TIDAL's volume, a right click shows vellum's menu by the bar.
+TEST_F(WaylandShellTest, SwaybarPassesTheMiddleClickTheWheelAndTheRightClickOn)
+{
+    startSession(SwaySession::Bar::top);
+    const auto waitForStatus = [&](const QString& status) {
+        return waitUntil([&] { return m_player->read(QStringLiteral("status")) == status; });
+    };
+    ASSERT_TRUE(waitForStatus(QStringLiteral("Playing")));
+    ASSERT_TRUE(m_session->click(m_icon->center(), Qt::MiddleButton));
+    EXPECT_TRUE(waitForStatus(QStringLiteral("Paused"))) << "a middle click pauses";
+    ASSERT_TRUE(m_session->click(m_icon->center(), Qt::MiddleButton));
+    EXPECT_TRUE(waitForStatus(QStringLiteral("Playing"))) << "and plays again";
+
+    // Down first: the player starts at full volume, where a notch up changes nothing.
+    const double volume = m_player->read(QStringLiteral("volume")).toDouble();
+    const auto waitForVolume = [&](double expected) {
+        return waitUntil([&] { return std::abs(m_player->read(QStringLiteral("volume")).toDouble() - expected) < 0.001; });
+    };
+    ASSERT_TRUE(m_session->turnWheel(m_icon->center(), true));
+    EXPECT_TRUE(waitForVolume(volume - 0.05)) << "a notch down lowers the volume by 5 %";
+    ASSERT_TRUE(m_session->turnWheel(m_icon->center(), false));
+    EXPECT_TRUE(waitForVolume(volume)) << "a notch up raises it again";
+
+    ASSERT_TRUE(m_session->click(m_icon->center(), Qt::RightButton));
+    X11Probe x11;
+    std::optional<QRect> menu;
+    EXPECT_TRUE(waitUntil([&] {
+        const QList<X11Probe::Window> windows = x11.visibleWindows(m_vellum.processId());
+        if (!windows.isEmpty())
+            menu = windows.first().geometry;
+        return menu.has_value();
+    })) << "a right click shows the menu";
+    if (menu) {
+        EXPECT_TRUE(QRect(QPoint(0, 0), SwaySession::outputSize).contains(*menu)) << text(*menu);
+    }
+    EXPECT_FALSE(panel()) << "and leaves the panel closed";
 }
 
 // Without XWayland, vellum draws on Wayland itself: the compositor chooses where the panel

@@ -346,12 +346,19 @@ std::optional<QRect> SwaySession::trayIcon()
 
 bool SwaySession::click(QPoint point, Qt::MouseButton button)
 {
+    const char* action = button == Qt::RightButton ? "right-click" : button == Qt::MiddleButton ? "middle-click" : "click";
     // Onto the point first, so the surface there knows the pointer before its button.
-    for (const char* action : {"move", button == Qt::RightButton ? "right-click" : "click"}) {
-        m_pointer.write(QStringLiteral("%1 %2 %3\n").arg(QLatin1String(action)).arg(point.x()).arg(point.y()).toUtf8());
-        if (!waitUntil([&] { return m_pointer.canReadLine() || m_pointer.state() != QProcess::Running; })
-            || m_pointer.readLine().trimmed() != "ok")
-            return false;
-    }
-    return true;
+    return pointerDoes("move", point) && pointerDoes(action, point);
+}
+
+bool SwaySession::turnWheel(QPoint point, bool down)
+{
+    return pointerDoes("move", point) && pointerDoes(down ? "wheel-down" : "wheel-up", point);
+}
+
+bool SwaySession::pointerDoes(const char* action, QPoint point)
+{
+    m_pointer.write(QStringLiteral("%1 %2 %3\n").arg(QLatin1String(action)).arg(point.x()).arg(point.y()).toUtf8());
+    return waitUntil([&] { return m_pointer.canReadLine() || m_pointer.state() != QProcess::Running; })
+        && m_pointer.readLine().trimmed() == "ok";
 }

@@ -49,14 +49,17 @@ public:
     // The status item's icon in the bar's tray (the one item there), once swaybar draws it.
     std::optional<QRect> trayIcon();
 
-    // Moves the session's own pointer to `point` and clicks there with the left (or right)
-    // button, as a hand does.
+    // Moves the session's own pointer to `point` and clicks there with the button, as a
+    // hand does.
     bool click(QPoint point, Qt::MouseButton button = Qt::LeftButton);
+    // Turns its wheel a notch at `point`, towards the user (down) or away.
+    bool turnWheel(QPoint point, bool down);
 
 private:
     bool startBus();
     bool startCompositor();
     bool waitForXWayland();
+    bool pointerDoes(const char* action, QPoint point);
     void setEnvironment(const char* name, const QByteArray& value);
 
     Bar m_bar;

@@ -1,7 +1,8 @@
 // wayland-pointer: a pointer device of the test's own in a wlroots compositor (wlroots'
-// virtual pointer protocol). Each line on standard input, "move X Y", "click X Y" or
-// "right-click X Y", moves it to X, Y in the first output's pixels and, for a click, presses
-// and releases the left (or right) button there, as a user's click would: the compositor sends it to whatever surface lies
+// virtual pointer protocol). Each line on standard input, "ACTION X Y", moves it to X, Y in
+// the first output's pixels and there does ACTION: "move" nothing more, "click",
+// "right-click" and "middle-click" press and release that button, "wheel-down" and
+// "wheel-up" turn the wheel a notch, as a user's hand would: the compositor sends it to whatever surface lies
 // under the point, native or XWayland. "ok" on standard output once the compositor has read
 // it. The device lives until standard input ends, because sway 1.7 crashes soon after a
 // virtual pointer goes away.
@@ -107,10 +108,21 @@ int main(void)
         zwlr_virtual_pointer_v1_motion_absolute(
             pointer, milliseconds(), x, y, (uint32_t)state.width, (uint32_t)state.height);
         zwlr_virtual_pointer_v1_frame(pointer);
-        const uint32_t button = strcmp(action, "click") == 0 ? BTN_LEFT : strcmp(action, "right-click") == 0 ? BTN_RIGHT : 0;
+        const uint32_t button = strcmp(action, "click") == 0 ? BTN_LEFT
+            : strcmp(action, "right-click") == 0            ? BTN_RIGHT
+            : strcmp(action, "middle-click") == 0           ? BTN_MIDDLE
+                                                            : 0;
         if (button != 0) {
             press(pointer, button, WL_POINTER_BUTTON_STATE_PRESSED);
             press(pointer, button, WL_POINTER_BUTTON_STATE_RELEASED);
+        }
+        const int notch = strcmp(action, "wheel-down") == 0 ? 1 : strcmp(action, "wheel-up") == 0 ? -1 : 0;
+        if (notch != 0) {
+            // One notch of a wheel, as libinput reports it: 15 units, one discrete step.
+            zwlr_virtual_pointer_v1_axis_source(pointer, WL_POINTER_AXIS_SOURCE_WHEEL);
+            zwlr_virtual_pointer_v1_axis_discrete(
+                pointer, milliseconds(), WL_POINTER_AXIS_VERTICAL_SCROLL, wl_fixed_from_int(15 * notch), notch);
+            zwlr_virtual_pointer_v1_frame(pointer);
         }
         if (wl_display_roundtrip(display) < 0) {
             fputs("wayland-pointer: the compositor went away\n", stderr);

@@ -12,6 +12,7 @@
 #include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
 #include <QDBusServiceWatcher>
+#include <QFile>
 #include <QGuiApplication>
 #include <QScreen>
 
@@ -26,9 +27,18 @@ using MprisNames::busPath;
 using MprisNames::busService;
 constexpr int callTimeoutMs = 5000;
 // The Ayatana indicator service (and the Ubuntu one it came from) calls Scroll with +1 for
-// a notch towards the user, where every other host sends that as negative.
+// a notch towards the user, where every other host sends that as negative; so does sway's
+// bar, which owns no name of its own to know it by, only its program's.
 const QStringList reversedWheelHosts{
     QStringLiteral("org.ayatana.indicator.application"), QStringLiteral("com.canonical.indicator.application")};
+const QStringList reversedWheelPrograms{QStringLiteral("swaybar")};
+
+// The name of the program behind a process id, as the kernel keeps it.
+QString programName(uint processId)
+{
+    QFile comm(QStringLiteral("/proc/%1/comm").arg(processId));
+    return comm.open(QIODevice::ReadOnly) ? QString::fromUtf8(comm.readLine()).trimmed() : QString();
+}
 constexpr uint doNotQueue = 0x4;  // RequestName: fail rather than wait for the name
 constexpr uint primaryOwner = 1;
 constexpr uint alreadyOwner = 4;
@@ -288,11 +298,34 @@ void StatusNotifierItem::onContextMenu(QPoint devicePoint)
 
 void StatusNotifierItem::onVerticalScroll(int delta)
 {
-    int notches = wheelNotches(delta);
-    if (calledFromDBus() && m_reversedWheelCallers.contains(message().service()))
-        notches = -notches;
-    if (notches != 0)
+    const int notches = wheelNotches(delta);
+    if (notches == 0)
+        return;
+    const QString caller = calledFromDBus() ? message().service() : QString();
+    if (m_reversedWheelCallers.contains(caller)) {
+        emit wheelTurned(-notches);
+        return;
+    }
+    if (caller.isEmpty() || m_forwardWheelCallers.contains(caller)) {
         emit wheelTurned(notches);
+        return;
+    }
+    // A caller met for the first time: its program tells which way its wheel turns.
+    auto* pending = new QDBusPendingCallWatcher(
+        m_bus.asyncCall(busCall(QStringLiteral("GetConnectionUnixProcessID"), {caller}), callTimeoutMs), this);
+    connect(pending, &QDBusPendingCallWatcher::finished, this, [this, pending, caller, notches] {
+        pending->deleteLater();
+        const QDBusPendingReply<uint> reply = *pending;
+        // The hosts known by name may have been found meanwhile.
+        if (m_reversedWheelCallers.contains(caller)
+            || (reply.isValid() && reversedWheelPrograms.contains(programName(reply.value())))) {
+            m_reversedWheelCallers.insert(caller);
+            emit wheelTurned(-notches);
+        } else {
+            m_forwardWheelCallers.insert(caller);
+            emit wheelTurned(notches);
+        }
+    });
 }
 
 void StatusNotifierItem::followReversedWheelHosts()

@@ -79,6 +79,7 @@ private:
     QDBusServiceWatcher* m_watcherWatch = nullptr;
     QDBusServiceWatcher* m_reversedWheelWatch = nullptr;
     QSet<QString> m_reversedWheelCallers;  // the unique names of those hosts now
+    QSet<QString> m_forwardWheelCallers;   // the unique names of the other hosts met
     QString m_serviceName;
     WatcherPresence m_watcherPresence = WatcherPresence::unknown;
     // Counts the watcher's comings and goings, so an answer from a watcher that has gone
