@@ -15,11 +15,8 @@ namespace {
 
 Qt::WindowFlags panelWindowFlags(KeyablePanel::Focus focus)
 {
-    const Qt::WindowFlags common = Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint;
-    if (focus == KeyablePanel::Focus::never)
-        return common | Qt::Tool | Qt::WindowDoesNotAcceptFocus;
-    // A window of the window manager's, so that the keyboard's coming and going is seen.
-    return common | Qt::Tool;
+    const Qt::WindowFlags flags = Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint;
+    return focus == KeyablePanel::Focus::never ? flags | Qt::WindowDoesNotAcceptFocus : flags;
 }
 
 }  // namespace

@@ -28,8 +28,8 @@ SwayIpc::SwayIpc(const QString& socketPath, QObject* parent)
     connect(&m_socket, &QLocalSocket::readyRead, this, &SwayIpc::readMessages);
     connect(&m_socket, &QLocalSocket::connected, this, [this] {
         // Only events sway 1.7 knows: one unknown name (such as "output") refuses them all.
-        m_socket.write(message(subscribe, QByteArrayLiteral(R"(["workspace","barconfig_update","window"])")));
-        m_socket.write(message(getWorkspaces));
+        send(subscribe, QByteArrayLiteral(R"(["workspace","barconfig_update","window"])"));
+        send(getWorkspaces);
     });
     m_socket.connectToServer(socketPath);
 }
@@ -46,7 +46,13 @@ std::optional<QRect> SwayIpc::workAreaWithin(const QRect& screenGeometry) const
 void SwayIpc::moveWindow(quint32 windowId, QPoint origin)
 {
     m_pendingMove = Move{windowId, origin};
-    m_socket.write(message(runCommand, moveCommand(windowId, origin)));
+    send(runCommand, moveCommand(windowId, origin));
+}
+
+void SwayIpc::send(quint32 type, const QByteArray& payload)
+{
+    if (m_socket.state() == QLocalSocket::ConnectedState)  // sway gone (or not there yet): nothing to ask
+        m_socket.write(message(type, payload));
 }
 
 QByteArray SwayIpc::moveCommand(quint32 windowId, QPoint origin)
@@ -114,19 +120,14 @@ void SwayIpc::handleMessage(quint32 type, const QByteArray& payload)
         // A window moved before sway had it is moved again once it has: when it is new and
         // when it floats (a first window floats only after sway has told of it).
         if (m_pendingMove && arrivingWindowIn(payload) == m_pendingMove->windowId)
-            m_socket.write(message(runCommand, moveCommand(m_pendingMove->windowId, m_pendingMove->origin)));
+            send(runCommand, moveCommand(m_pendingMove->windowId, m_pendingMove->origin));
         return;
     }
     if (type & eventBit) {
         // Something that can move the bars changed: ask again.
-        m_socket.write(message(getWorkspaces));
+        send(getWorkspaces);
         return;
     }
-    if (type != getWorkspaces)
-        return;
-    const QList<QRect> areas = visibleAreas(payload);
-    if (areas == m_areas)
-        return;
-    m_areas = areas;
-    emit changed();
+    if (type == getWorkspaces)
+        m_areas = visibleAreas(payload);
 }

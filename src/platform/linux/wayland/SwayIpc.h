@@ -39,10 +39,8 @@ public:
     // after which a move can take); 0 for any other event.
     static quint32 arrivingWindowIn(const QByteArray& windowEvent);
 
-signals:
-    void changed();
-
 private:
+    void send(quint32 type, const QByteArray& payload = {});
     void readMessages();
     void handleMessage(quint32 type, const QByteArray& payload);
 
