@@ -29,16 +29,9 @@ bool isText(QFile& file)
     return !utf8.hasError();
 }
 
-}  // namespace
-
-namespace VellumConfig {
-
-QString path()
-{
-    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + QStringLiteral("/vellum/vellum.conf");
-}
-
-QStringList readList(const QString& file, const QString& key)
+// The value under `key` in a file that is an INI file of a settings file's size; invalid
+// when the file or the key is missing, or the file cannot be read.
+QVariant readValue(const QString& file, const QString& key)
 {
     const QFileInfo info(file);
     if (!info.exists())
@@ -62,13 +55,42 @@ QStringList readList(const QString& file, const QString& key)
         warn(file, "it is not in INI format");
         return {};
     }
+    return settings.value(key);
+}
+
+}  // namespace
+
+namespace VellumConfig {
+
+QString path()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + QStringLiteral("/vellum/vellum.conf");
+}
+
+QStringList readList(const QString& file, const QString& key)
+{
     QStringList entries;
-    for (const QString& entry : settings.value(key).toStringList()) {
+    for (const QString& entry : readValue(file, key).toStringList()) {
         const QString trimmed = entry.trimmed();
         if (!trimmed.isEmpty())
             entries.append(trimmed);
     }
     return entries;
+}
+
+QString readChoice(const QString& file, const QString& key, const QStringList& choices)
+{
+    const QVariant value = readValue(file, key);
+    if (!value.isValid() || choices.isEmpty())
+        return choices.value(0);
+    const QString text = value.toString().trimmed();
+    for (const QString& choice : choices) {
+        if (text.compare(choice, Qt::CaseInsensitive) == 0)
+            return choice;
+    }
+    std::fprintf(stderr, "Vellum: ignoring %s in %s: it is none of %s\n", qUtf8Printable(key), qUtf8Printable(file),
+        qUtf8Printable(choices.join(QStringLiteral(", "))));
+    return choices.first();
 }
 
 }  // namespace VellumConfig

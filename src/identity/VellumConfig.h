@@ -14,4 +14,9 @@ QString path();
 // ones left out. Empty when the file or the key is missing, or the file cannot be read.
 QStringList readList(const QString& file, const QString& key);
 
+// The value under `key` when it is one of `choices` (compared without case), else the
+// first choice, the default; a value that is none of them is ignored with one line on
+// standard error.
+QString readChoice(const QString& file, const QString& key, const QStringList& choices);
+
 }  // namespace VellumConfig

@@ -67,7 +67,7 @@ void AppDelegate::setUpPanel()
     connect(this, &AppDelegate::panelVisibilityChanged, &menu, &AppMenu::setPlayerShown);
     if (m_statusItem) {
         StatusItem* item = m_statusItem.get();
-        connect(item, &StatusItem::activated, this, &AppDelegate::togglePanel);
+        connect(item, &StatusItem::activated, this, &AppDelegate::onItemActivated);
         connect(item, &StatusItem::contextMenuRequested, this, &AppDelegate::showStatusMenu);
         connect(item, &StatusItem::secondaryActivated, m_store.get(), &NowPlayingStore::togglePlayPause);
         connect(item, &StatusItem::wheelTurned, this,
@@ -107,6 +107,14 @@ void AppDelegate::togglePanel()
         closePanel();
     else
         openPanel();
+}
+
+void AppDelegate::onItemActivated()
+{
+    // The click that closed the panel from outside it was on the item after all.
+    if (m_pressThatClosed.activationEndsIt(PressThatClosed::Clock::now()))
+        return;
+    togglePanel();
 }
 
 void AppDelegate::openPanel()
@@ -156,8 +164,10 @@ void AppDelegate::handleOutsideClick()
     const QPoint point = m_services.mouseLocation();
     const bool inPanel = m_panel && m_panel->frameGeometry().contains(point);
     const bool inButton = m_statusItem && m_statusItem->hasButton() && m_statusItem->contains(point);
-    if (!inPanel && !inButton && !isInOwnWindow(point))
+    if (!inPanel && !inButton && !isInOwnWindow(point)) {
         closePanel();
+        m_pressThatClosed.closedPanel(PressThatClosed::Clock::now());
+    }
 }
 
 // The panel's context menu and any other window of Vellum's own.

@@ -3,6 +3,7 @@
 #include "GlobalMouseMonitor.h"
 #include "KeyablePanel.h"
 #include "NowPlayingStore.h"
+#include "PressThatClosed.h"
 #include "StatusItem.h"
 
 #include <QIcon>
@@ -65,6 +66,7 @@ signals:
 private:
     void setUpPanel();
     void handleOutsideClick();
+    void onItemActivated();
     bool isInOwnWindow(const QPoint& point) const;
     void showStatusMenu(const QPoint& point);
 
@@ -75,4 +77,5 @@ private:
     PlayerView* m_playerView = nullptr;     // the panel's content
     std::unique_ptr<GlobalMouseMonitor> m_outsideClickMonitor;
     QMetaObject::Connection m_cancellable;
+    PressThatClosed m_pressThatClosed;
 };

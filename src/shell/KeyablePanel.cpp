@@ -2,6 +2,7 @@
 
 #include "Painting.h"
 #include "WaylandDesktop.h"
+#include "X11ActiveWindowWatch.h"
 #include "X11PanelWindow.h"
 
 #include <QCloseEvent>
@@ -11,11 +12,15 @@
 #include <QVBoxLayout>
 #include <QWindow>
 
+#include <algorithm>
+
 namespace {
 
 Qt::WindowFlags panelWindowFlags(KeyablePanel::Focus focus)
 {
-    const Qt::WindowFlags flags = Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint;
+    // A plain window, not Qt::Tool, so that Qt names no transient parent for it; its X11
+    // type says what kind of window it is.
+    const Qt::WindowFlags flags = Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint;
     return focus == KeyablePanel::Focus::never ? flags | Qt::WindowDoesNotAcceptFocus : flags;
 }
 
@@ -36,8 +41,11 @@ KeyablePanel::KeyablePanel(QWidget* content, qreal cornerRadius, Focus focus)
     layout->addWidget(content);
     setFixedSize(content->sizeHint());
 
-    if (focus == Focus::whileOpen)
+    if (focus == Focus::whileOpen) {
         connect(qGuiApp, &QGuiApplication::focusWindowChanged, this, &KeyablePanel::followFocus);
+        auto* activeWindow = new X11ActiveWindowWatch(this);
+        connect(activeWindow, &X11ActiveWindowWatch::activeWindowChanged, this, &KeyablePanel::followActiveWindow);
+    }
 }
 
 void KeyablePanel::present()
@@ -46,8 +54,10 @@ void KeyablePanel::present()
         return;
     if (!windowHandle()) {
         winId();  // the native window, so it can be prepared before it is first mapped
-        if (QWindow* window = windowHandle(); window && m_focus == Focus::never)
-            X11PanelWindow::setDropdownType(*window);
+        if (QWindow* window = windowHandle()) {
+            X11PanelWindow::setType(*window, m_focus == Focus::never ? X11PanelWindow::PanelType::dropdown
+                                                                     : X11PanelWindow::PanelType::utility);
+        }
     }
     if (QWindow* window = windowHandle()) {
         X11PanelWindow::prepareToShow(*window);
@@ -106,6 +116,26 @@ void KeyablePanel::followFocus(QWindow* focusWindow)
     // compositor first gives the panel the keyboard, a change elsewhere says nothing.
     if (focusWindow == nullptr && m_hasHadFocus)
         emit closeRequested();
+}
+
+void KeyablePanel::followActiveWindow(std::uint32_t window)
+{
+    if (!isVisible())
+        return;
+    if (isOwnWindow(window)) {
+        m_hasHadFocus = m_hasHadFocus || window == winId();
+        return;
+    }
+    // Another window (or none) became the active one after the panel was.
+    if (m_hasHadFocus)
+        emit closeRequested();
+}
+
+bool KeyablePanel::isOwnWindow(std::uint32_t window) const
+{
+    const QWindowList windows = QGuiApplication::allWindows();
+    return window != 0
+        && std::any_of(windows.cbegin(), windows.cend(), [&](const QWindow* own) { return own->handle() != nullptr && own->winId() == window; });
 }
 
 void KeyablePanel::applyOutlineMask()

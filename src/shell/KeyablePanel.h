@@ -2,6 +2,8 @@
 
 #include <QWidget>
 
+#include <cstdint>
+
 // The floating panel around the player: a frameless, translucent square that stays above
 // other windows (full-screen ones included), shows on every desktop and has no taskbar
 // entry. Where no compositor blends translucent windows, the window is cut to the content's
@@ -28,7 +30,8 @@ public:
 signals:
     // The user asked to close the panel: the window manager's close (Alt+F4, a taskbar's
     // close), Escape, or, for a panel that takes the keyboard, the keyboard going to another
-    // application. Closing it from the application (as quitting does) closes it for good.
+    // application (or the window manager making another window the active one: mutter tells
+// an X11 window of a click on a native Wayland window no other way). Closing it from the application (as quitting does) closes it for good.
     void closeRequested();
 
 protected:
@@ -38,6 +41,8 @@ protected:
 private:
     void applyOutlineMask();
     void followFocus(QWindow* focusWindow);
+    void followActiveWindow(std::uint32_t window);
+    bool isOwnWindow(std::uint32_t window) const;
 
     qreal m_cornerRadius;
     Focus m_focus;

@@ -98,7 +98,8 @@ TEST_F(StatusNotifierItemTest, RegistersWithTheWatcherAndPublishesItsIcon)
     EXPECT_EQ(buttonChanged.count(), 1);
     const auto registration = m_watcher.waitForRegistration();
     ASSERT_TRUE(registration);
-    EXPECT_EQ(registration->service(), item.serviceName());
+    // Registered by its connection's name; the conventional name is its too.
+    EXPECT_EQ(registration->service(), itemConnection().baseService());
     EXPECT_TRUE(item.serviceName().startsWith(
         QStringLiteral("org.kde.StatusNotifierItem-%1-").arg(QCoreApplication::applicationPid())));
     EXPECT_EQ(registration->sender, itemConnection().baseService());
@@ -378,7 +379,7 @@ TEST_F(StatusNotifierItemTest, FollowsTheWatcherAsItComesGoesAndComesBack)
     ASSERT_TRUE(m_watcher.start());
     const auto again = m_watcher.waitForRegistration(2);
     ASSERT_TRUE(again);
-    EXPECT_EQ(again->service(), item.serviceName());
+    EXPECT_EQ(again->service(), itemConnection().baseService());
     ASSERT_TRUE(waitUntil([&] { return item.hasButton(); }));
     EXPECT_EQ(buttonChanged.count(), 3);
     EXPECT_EQ(m_watcher.itemString(QStringLiteral("Id")), QStringLiteral("Vellum"));

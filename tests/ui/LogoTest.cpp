@@ -126,7 +126,9 @@ TEST(Logo, SymbolicIconDrawsTheSameDiamonds)
     QFile file(QStringLiteral(VELLUM_SOURCE_DIR "/resources/icons/hicolor/scalable/apps/vellum-symbolic.svg"));
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     const QString svg = QString::fromUtf8(file.readAll());
-    EXPECT_TRUE(svg.contains(QStringLiteral("viewBox=\"0 0 23.619048 16\"")));
+    // A square canvas with the mark centred on it: hosts that load the file by its size
+    // mishandle one much wider than tall.
+    EXPECT_TRUE(svg.contains(QStringLiteral("width=\"23.619048\" height=\"23.619048\" viewBox=\"0 -3.809524 23.619048 23.619048\"")));
     // The pixmaps' colours and outline, so hosts draw the same mark from the file.
     EXPECT_TRUE(svg.contains(QStringLiteral("fill=\"%1\"").arg(Logo::iconFill.name())));
     EXPECT_TRUE(svg.contains(QStringLiteral("stroke=\"%1\"").arg(Logo::iconOutline.name())));

@@ -81,7 +81,7 @@ QByteArray tintedSymbolicIcon(const QColor& text)
 {
     return "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"no\"?>\n"
            "<svg version=\"1.1\" xmlns=\"http://www.w3.org/2000/svg\" xmlns:xi=\"http://www.w3.org/2001/XInclude\""
-           " width=\"23.619048\" height=\"16\">\n"
+           " width=\"23.619048\" height=\"23.619048\">\n"
            "  <style type=\"text/css\">rect,circle,path { fill: "
         + text.name().toLatin1() + " !important; }</style>\n"
         + "  <xi:include href=\"data:text/xml;base64," + symbolicIcon().toBase64() + "\"/>\n</svg>";

@@ -104,4 +104,47 @@ TEST(StatusAnchorTest, AbsurdPointsFromAHostGiveTheirOwnPixelWithoutOverflow)
     }
 }
 
+TEST(StatusAnchorTest, WithNothingToGoOnThePanelGoesToTheEndOfTheBarWhereTraysSit)
+{
+    const QRect fullHd(0, 0, 1920, 1080);
+    const QRect secondScreen(1920, 0, 1280, 1024);
+    const struct {
+        const char* what;
+        QRect screen;
+        QRect available;
+        QRect anchor;
+    } cases[] = {
+        {"top bar", fullHd, {0, 32, 1920, 1048}, {1919, 0, 1, 32}},
+        {"bottom bar", fullHd, {0, 0, 1920, 1040}, {1919, 1040, 1, 40}},
+        {"both: the top one", fullHd, {0, 28, 1920, 1012}, {1919, 0, 1, 28}},
+        {"no bar", fullHd, fullHd, {1919, 0, 1, 1}},
+        {"top bar on a second screen", secondScreen, {1920, 30, 1280, 994}, {3199, 0, 1, 30}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(anchorAtBarEnd(c.screen, c.available), c.anchor) << c.what;
+}
+
+TEST(StatusAnchorTest, TheBestEvidenceOfWhereTheItemIsByWhatTheHostSendsAndWhetherThePointerIsKnown)
+{
+    using Point = TrayHosts::ActivationPoint;
+    const struct {
+        Point point;
+        bool pointerKnown;
+        ClickEvidence evidence;
+    } cases[] = {
+        {Point::onScreen, true, ClickEvidence::hostPoint},  // KDE: the icon's own point
+        {Point::onScreen, false, ClickEvidence::hostPoint},
+        {Point::itemCorner, true, ClickEvidence::pointer},  // Cinnamon: the click, not the corner
+        {Point::itemCorner, false, ClickEvidence::hostPoint},
+        {Point::relativeToIcon, true, ClickEvidence::pointer},
+        {Point::relativeToIcon, false, ClickEvidence::barEnd},  // Waybar under XWayland
+        {Point::meaningless, true, ClickEvidence::pointer},     // MATE
+        {Point::meaningless, false, ClickEvidence::barEnd},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(bestClickEvidence(c.point, c.pointerKnown), c.evidence)
+            << int(c.point) << (c.pointerKnown ? " with" : " without") << " the pointer";
+    }
+}
+
 }  // namespace

@@ -37,12 +37,14 @@ int screenNumber(xcb_connection_t* connection, xcb_window_t window)
 
 namespace X11PanelWindow {
 
-void setDropdownType(QWindow& window)
+void setType(QWindow& window, PanelType type)
 {
     if (qtConnection() == nullptr)
         return;
-    constexpr int dropdownMenuType = 0x100;  // Qt's xcb window type for _NET_WM_WINDOW_TYPE_DROPDOWN_MENU
-    window.setProperty("_q_xcb_wm_window_type", dropdownMenuType);
+    // Qt's xcb values for _NET_WM_WINDOW_TYPE_DROPDOWN_MENU and _NET_WM_WINDOW_TYPE_UTILITY.
+    constexpr int dropdownMenuType = 0x100;
+    constexpr int utilityType = 0x20;
+    window.setProperty("_q_xcb_wm_window_type", type == PanelType::dropdown ? dropdownMenuType : utilityType);
     const Qt::WindowFlags flags = window.flags();
     // A flag X11 ignores, set and cleared, makes Qt apply the type to the existing window.
     window.setFlags(flags | Qt::WindowContextHelpButtonHint);

@@ -30,6 +30,30 @@ QRect anchorInNearestBar(QPoint point, QRect screenGeometry, QRect availableGeom
     return anchorAround(QPoint(point.x(), y), screenGeometry, availableGeometry);
 }
 
+QRect anchorAtBarEnd(QRect screenGeometry, QRect availableGeometry)
+{
+    const bool onlyBottomStrip = availableGeometry.isValid() && availableGeometry.top() <= screenGeometry.top()
+        && availableGeometry.bottom() < screenGeometry.bottom();
+    return anchorInNearestBar(onlyBottomStrip ? screenGeometry.bottomRight() : screenGeometry.topRight(),
+        screenGeometry, availableGeometry);
+}
+
+ClickEvidence bestClickEvidence(TrayHosts::ActivationPoint point, bool pointerKnown)
+{
+    using Point = TrayHosts::ActivationPoint;
+    switch (point) {
+    case Point::onScreen:
+        return ClickEvidence::hostPoint;
+    case Point::itemCorner:
+        // The corner is on the item, if not where the click was.
+        return pointerKnown ? ClickEvidence::pointer : ClickEvidence::hostPoint;
+    case Point::relativeToIcon:
+    case Point::meaningless:
+        break;
+    }
+    return pointerKnown ? ClickEvidence::pointer : ClickEvidence::barEnd;
+}
+
 QPoint logicalFromDevice(QPoint devicePoint, const QList<ScreenScale>& screens)
 {
     for (const ScreenScale& screen : screens) {

@@ -4,6 +4,8 @@
 #include <QPoint>
 #include <QRect>
 
+#include "TrayHosts.h"
+
 // Where a panel opened from a status item goes, worked out from a click's point alone
 // (StatusNotifierItem hosts tell the click's point, never the button's rectangle).
 
@@ -21,6 +23,21 @@ QRect anchorAround(QPoint point, QRect screenGeometry, QRect availableGeometry);
 // live in those bars. A point in a strip gives what `anchorAround` gives; a screen with no
 // strip above or below its available area gives the 1 × 1 rectangle at the point.
 QRect anchorInNearestBar(QPoint point, QRect screenGeometry, QRect availableGeometry);
+
+// The rectangle for a panel opened where nothing tells where the item is: the end of the
+// screen's bar where trays sit (the right end of the top strip, else of the bottom one), or
+// the screen's top-right corner when it has no bar.
+QRect anchorAtBarEnd(QRect screenGeometry, QRect availableGeometry);
+
+// The best evidence of where the item that a host activated is, for what the host's point
+// says and whether the pointer's position is known (X11 knows it; under XWayland it goes
+// stale while the pointer is over a native Wayland bar).
+enum class ClickEvidence {
+    hostPoint,  // the host's point: the click, the icon, or the item's corner
+    pointer,    // the pointer, which was on the item when it was clicked
+    barEnd,     // the end of the bar where trays sit
+};
+ClickEvidence bestClickEvidence(TrayHosts::ActivationPoint point, bool pointerKnown);
 
 // A screen as Qt places it: its logical geometry and how many device pixels make one
 // logical pixel.

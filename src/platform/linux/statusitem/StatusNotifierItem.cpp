@@ -4,7 +4,9 @@
 #include "MprisNames.h"
 #include "StatusAnchor.h"
 #include "StatusNotifierItemAdaptor.h"
+#include "VellumConfig.h"
 #include "WaylandDesktop.h"
+#include "WaylandSession.h"
 
 #include <QCoreApplication>
 #include <QCursor>
@@ -12,7 +14,6 @@
 #include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
 #include <QDBusServiceWatcher>
-#include <QFile>
 #include <QGuiApplication>
 #include <QScreen>
 
@@ -23,22 +24,16 @@ namespace {
 const QString watcherService = QStringLiteral("org.kde.StatusNotifierWatcher");
 const QString watcherPath = QStringLiteral("/StatusNotifierWatcher");
 const QString itemPath = QStringLiteral("/StatusNotifierItem");
+// vellum.conf's [statusitem] wheel: automatic (each host's own way) or reversed.
+const QString wheelSetting = QStringLiteral("statusitem/wheel");
+const QString automaticWheel = QStringLiteral("automatic");
+const QString reversedWheel = QStringLiteral("reversed");
 using MprisNames::busPath;
 using MprisNames::busService;
 constexpr int callTimeoutMs = 5000;
-// The Ayatana indicator service (and the Ubuntu one it came from) calls Scroll with +1 for
-// a notch towards the user, where every other host sends that as negative; so does sway's
-// bar, which owns no name of its own to know it by, only its program's.
-const QStringList reversedWheelHosts{
-    QStringLiteral("org.ayatana.indicator.application"), QStringLiteral("com.canonical.indicator.application")};
-const QStringList reversedWheelPrograms{QStringLiteral("swaybar")};
-
-// The name of the program behind a process id, as the kernel keeps it.
-QString programName(uint processId)
-{
-    QFile comm(QStringLiteral("/proc/%1/comm").arg(processId));
-    return comm.open(QIODevice::ReadOnly) ? QString::fromUtf8(comm.readLine()).trimmed() : QString();
-}
+// Callers met, with what their hosts are known to send; a session has a handful of hosts,
+// and a caller that floods the item with new names only refills this.
+constexpr qsizetype mostCallersKept = 64;
 constexpr uint doNotQueue = 0x4;  // RequestName: fail rather than wait for the name
 constexpr uint primaryOwner = 1;
 constexpr uint alreadyOwner = 4;
@@ -78,29 +73,35 @@ QPoint logicalClickPoint(QPoint devicePoint)
     return logicalFromDevice(devicePoint, screens);
 }
 
-QRect anchorAt(QPoint point)
+// The screen Qt has at `point`, or the primary one for a point on none.
+const QScreen* screenAtOrPrimary(QPoint point)
 {
     const QScreen* screen = QGuiApplication::screenAt(point);
-    if (screen == nullptr)
-        return anchorAround(point, QRect(), QRect());  // the click's own pixel
-    return anchorAround(point, screen->geometry(), WaylandDesktop::workArea(*screen));
+    return screen ? screen : QGuiApplication::primaryScreen();
 }
 
-QRect anchorInBarNear(QPoint point)
+QRect anchorFor(ClickEvidence evidence, QPoint point)
 {
-    const QScreen* screen = QGuiApplication::screenAt(point);
+    const QScreen* screen = screenAtOrPrimary(point);
     if (screen == nullptr)
         return QRect(point, point);
-    return anchorInNearestBar(point, screen->geometry(), WaylandDesktop::workArea(*screen));
+    const QRect workArea = WaylandDesktop::workArea(*screen);
+    switch (evidence) {
+    case ClickEvidence::hostPoint:
+    case ClickEvidence::pointer:
+        return anchorAround(point, screen->geometry(), workArea);
+    case ClickEvidence::barEnd:
+        break;
+    }
+    return anchorAtBarEnd(screen->geometry(), workArea);
 }
 
-// Hosts send a wheel's turn as Qt's angle (120 a notch) or as single steps.
-int wheelNotches(int delta)
+// X11 knows where the pointer is; under XWayland it is known only over X11 windows, never
+// over the compositor's own bars.
+bool pointerIsKnown()
 {
-    constexpr int notchAngle = 120;
-    if (delta >= notchAngle || delta <= -notchAngle)
-        return delta / notchAngle;
-    return (delta > 0) - (delta < 0);
+    static const bool known = !WaylandSession::isWaylandSession(WaylandSession::Environment::ofProcess());
+    return known;
 }
 
 }  // namespace
@@ -114,6 +115,8 @@ StatusNotifierItem::StatusNotifierItem(QDBusConnection bus, QObject* parent)
               .secondaryActivate = [this] { emit secondaryActivated(); },
               .verticalScroll = [this](int delta) { onVerticalScroll(delta); }}))
     , m_menu(new DBusMenuExporter(m_bus, menuPath, this))
+    , m_wheelReversed(VellumConfig::readChoice(VellumConfig::path(), wheelSetting, {automaticWheel, reversedWheel})
+          == reversedWheel)
 {
     registerStatusNotifierTypes();
     connect(m_menu, &DBusMenuExporter::menuOpened, this, [this] { m_pointerAtMenuOpening = QCursor::pos(); });
@@ -132,7 +135,6 @@ StatusNotifierItem::StatusNotifierItem(QDBusConnection bus, QObject* parent)
         [this](const QString&, const QString&, const QString& newOwner) { onWatcherOwnerChanged(newOwner); });
     requestServiceName();
     lookForWatcher();
-    followReversedWheelHosts();
 }
 
 StatusNotifierItem::~StatusNotifierItem()
@@ -201,7 +203,11 @@ void StatusNotifierItem::registerWithWatcher()
         return;
     QDBusMessage request = QDBusMessage::createMethodCall(watcherService, watcherPath, watcherService,
         QStringLiteral("RegisterStatusNotifierItem"));
-    request.setArguments({m_serviceName});
+    // Registered by the connection's own name, which every watcher accepts for an item at
+    // /StatusNotifierItem. GNOME's AppIndicator extension watches a well-known name it is
+    // given, and the first news of that name's owner, racing its first read of the item's
+    // properties, makes it drop the item at start in most sessions.
+    request.setArguments({m_bus.baseService()});
     auto* pending = new QDBusPendingCallWatcher(m_bus.asyncCall(request, callTimeoutMs), this);
     connect(pending, &QDBusPendingCallWatcher::finished, this, [this, pending, generation = m_watcherGeneration] {
         pending->deleteLater();
@@ -249,11 +255,9 @@ void StatusNotifierItem::setToolTipOffered(bool offered)
     m_adaptor->setToolTipOffered(offered);
 }
 
-void StatusNotifierItem::setImage(const QIcon& image, const QString&)
+void StatusNotifierItem::setImage(const QIcon& image, const QString& accessibilityDescription)
 {
-    // Neither the item nor its tooltip has a place for a description; hosts name the item
-    // by its title.
-    m_adaptor->setIcon(image.name(), statusIconPixmaps(image));
+    m_adaptor->setIcon(image.name(), statusIconPixmaps(image), accessibilityDescription);
 }
 
 void StatusNotifierItem::setTitle(const QString& title)
@@ -285,10 +289,15 @@ bool StatusNotifierItem::contains(const QPoint& point) const
 
 void StatusNotifierItem::onActivate(QPoint devicePoint)
 {
-    const QPoint point = logicalClickPoint(devicePoint);
-    m_lastActivation = point;
-    m_lastAnchor = anchorAt(point);
-    emit activated(*m_lastAnchor);
+    withCallerTraits([this, devicePoint](const TrayHosts::Traits& traits) {
+        const ClickEvidence evidence = bestClickEvidence(traits.activationPoint, pointerIsKnown());
+        const QPoint point = evidence == ClickEvidence::pointer ? QCursor::pos() : logicalClickPoint(devicePoint);
+        // A host's own point is where later presses on the item land near; the others
+        // say nothing of that.
+        m_lastActivation = evidence == ClickEvidence::barEnd ? std::nullopt : std::optional(point);
+        m_lastAnchor = anchorFor(evidence, point);
+        emit activated(*m_lastAnchor);
+    });
 }
 
 void StatusNotifierItem::onContextMenu(QPoint devicePoint)
@@ -298,64 +307,50 @@ void StatusNotifierItem::onContextMenu(QPoint devicePoint)
 
 void StatusNotifierItem::onVerticalScroll(int delta)
 {
-    const int notches = wheelNotches(delta);
-    if (notches == 0)
-        return;
-    const QString caller = calledFromDBus() ? message().service() : QString();
-    if (m_reversedWheelCallers.contains(caller)) {
-        emit wheelTurned(-notches);
-        return;
-    }
-    if (caller.isEmpty() || m_forwardWheelCallers.contains(caller)) {
-        emit wheelTurned(notches);
-        return;
-    }
-    // A caller met for the first time: its program tells which way its wheel turns.
-    auto* pending = new QDBusPendingCallWatcher(
-        m_bus.asyncCall(busCall(QStringLiteral("GetConnectionUnixProcessID"), {caller}), callTimeoutMs), this);
-    connect(pending, &QDBusPendingCallWatcher::finished, this, [this, pending, caller, notches] {
-        pending->deleteLater();
-        const QDBusPendingReply<uint> reply = *pending;
-        // The hosts known by name may have been found meanwhile.
-        if (m_reversedWheelCallers.contains(caller)
-            || (reply.isValid() && reversedWheelPrograms.contains(programName(reply.value())))) {
-            m_reversedWheelCallers.insert(caller);
-            emit wheelTurned(-notches);
-        } else {
-            m_forwardWheelCallers.insert(caller);
+    withCallerTraits([this, delta](const TrayHosts::Traits& traits) {
+        if (const int notches = TrayHosts::notchesAwayFromUser(delta, traits, m_wheelReversed); notches != 0)
             emit wheelTurned(notches);
-        }
     });
 }
 
-void StatusNotifierItem::followReversedWheelHosts()
+void StatusNotifierItem::withCallerTraits(const std::function<void(const TrayHosts::Traits&)>& use)
 {
-    m_reversedWheelWatch = new QDBusServiceWatcher(this);
-    m_reversedWheelWatch->setConnection(m_bus);
-    m_reversedWheelWatch->setWatchMode(QDBusServiceWatcher::WatchForOwnerChange);
-    m_reversedWheelWatch->setWatchedServices(reversedWheelHosts);
-    connect(m_reversedWheelWatch, &QDBusServiceWatcher::serviceOwnerChanged, this,
-        [this](const QString&, const QString& oldOwner, const QString& newOwner) {
-            m_reversedWheelCallers.remove(oldOwner);
-            if (!newOwner.isEmpty())
-                m_reversedWheelCallers.insert(newOwner);
-        });
-    for (const QString& name : reversedWheelHosts) {
-        auto* pending = new QDBusPendingCallWatcher(
-            m_bus.asyncCall(busCall(QStringLiteral("GetNameOwner"), {name}), callTimeoutMs), this);
-        connect(pending, &QDBusPendingCallWatcher::finished, this, [this, pending] {
-            pending->deleteLater();
-            const QDBusPendingReply<QString> reply = *pending;
-            if (reply.isValid())  // an error: nobody owns the name
-                m_reversedWheelCallers.insert(reply.value());
-        });
+    const QString caller = calledFromDBus() ? message().service() : QString();
+    if (caller.isEmpty()) {
+        use({});
+        return;
     }
+    if (const auto known = m_callerTraits.constFind(caller); known != m_callerTraits.cend()) {
+        use(*known);
+        return;
+    }
+    // A caller met for the first time: its program says which host it is.
+    auto* pending = new QDBusPendingCallWatcher(
+        m_bus.asyncCall(busCall(QStringLiteral("GetConnectionUnixProcessID"), {caller}), callTimeoutMs), this);
+    connect(pending, &QDBusPendingCallWatcher::finished, this, [this, pending, caller, use] {
+        pending->deleteLater();
+        const QDBusPendingReply<uint> reply = *pending;
+        const TrayHosts::Traits traits
+            = reply.isValid() ? TrayHosts::traitsOf(TrayHosts::programOfProcess(reply.value())) : TrayHosts::Traits{};
+        if (m_callerTraits.size() >= mostCallersKept)
+            m_callerTraits.clear();
+        m_callerTraits.insert(caller, traits);
+        use(traits);
+    });
 }
 
 void StatusNotifierItem::onMenuItemAboutToTrigger()
 {
     // A host that draws the menu itself may never have told where a click was: the item is
     // then in the bar nearest to where the pointer was when the menu opened.
-    if (!m_lastActivation)
-        m_lastAnchor = anchorInBarNear(m_pointerAtMenuOpening.value_or(QCursor::pos()));
+    if (m_lastActivation)
+        return;
+    if (pointerIsKnown()) {
+        const QPoint pointer = m_pointerAtMenuOpening.value_or(QCursor::pos());
+        const QScreen* screen = screenAtOrPrimary(pointer);
+        if (screen != nullptr)
+            m_lastAnchor = anchorInNearestBar(pointer, screen->geometry(), WaylandDesktop::workArea(*screen));
+    } else {
+        m_lastAnchor = anchorFor(ClickEvidence::barEnd, QPoint());
+    }
 }

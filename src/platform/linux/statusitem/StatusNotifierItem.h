@@ -1,13 +1,15 @@
 #pragma once
 
 #include "StatusItem.h"
+#include "TrayHosts.h"
 
 #include <QDBusConnection>
 #include <QDBusContext>
-#include <QSet>
+#include <QHash>
 #include <QTimer>
 
 #include <chrono>
+#include <functional>
 #include <optional>
 
 class DBusMenuExporter;
@@ -71,15 +73,16 @@ private:
     void onContextMenu(QPoint devicePoint);
     void onMenuItemAboutToTrigger();
     void onVerticalScroll(int delta);
-    void followReversedWheelHosts();
+    // Runs `use` with what the calling host is known to send: at once for a caller met
+    // before, after one bus round trip for a new one.
+    void withCallerTraits(const std::function<void(const TrayHosts::Traits&)>& use);
 
     QDBusConnection m_bus;
     StatusNotifierItemAdaptor* m_adaptor;
     DBusMenuExporter* m_menu;
     QDBusServiceWatcher* m_watcherWatch = nullptr;
-    QDBusServiceWatcher* m_reversedWheelWatch = nullptr;
-    QSet<QString> m_reversedWheelCallers;  // the unique names of those hosts now
-    QSet<QString> m_forwardWheelCallers;   // the unique names of the other hosts met
+    QHash<QString, TrayHosts::Traits> m_callerTraits;  // by unique name
+    bool m_wheelReversed;                              // the user's setting
     QString m_serviceName;
     WatcherPresence m_watcherPresence = WatcherPresence::unknown;
     // Counts the watcher's comings and goings, so an answer from a watcher that has gone

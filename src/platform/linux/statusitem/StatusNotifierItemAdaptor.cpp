@@ -8,12 +8,14 @@ StatusNotifierItemAdaptor::StatusNotifierItemAdaptor(QObject* exported, const QS
 {
 }
 
-void StatusNotifierItemAdaptor::setIcon(const QString& name, const StatusIconPixmaps& pixmaps)
+void StatusNotifierItemAdaptor::setIcon(
+    const QString& name, const StatusIconPixmaps& pixmaps, const QString& accessibleDescription)
 {
-    if (name == m_iconName && pixmaps == m_iconPixmaps)
+    if (name == m_iconName && pixmaps == m_iconPixmaps && accessibleDescription == m_iconAccessibleDescription)
         return;
     m_iconName = name;
     m_iconPixmaps = pixmaps;
+    m_iconAccessibleDescription = accessibleDescription;
     emit NewIcon();
 }
 

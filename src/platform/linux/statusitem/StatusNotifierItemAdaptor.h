@@ -33,6 +33,9 @@ class StatusNotifierItemAdaptor : public QDBusAbstractAdaptor {
     Q_PROPERTY(StatusToolTip ToolTip READ toolTip)
     Q_PROPERTY(bool ItemIsMenu READ itemIsMenu)
     Q_PROPERTY(QDBusObjectPath Menu READ menu)
+    // The icon's description for screen readers (an extension GNOME's and KDE's hosts read).
+    Q_PROPERTY(QString IconAccessibleDesc READ iconAccessibleDescription)
+    Q_PROPERTY(QString AttentionAccessibleDesc READ noIconName)
     Q_PROPERTY(QString XAyatanaLabel READ label)
     Q_PROPERTY(QString XAyatanaLabelGuide READ labelGuide)
 
@@ -47,7 +50,7 @@ public:
     StatusNotifierItemAdaptor(QObject* exported, const QString& menuPath, Handlers handlers);
 
     // Each announces a change, and only a change, to the host.
-    void setIcon(const QString& name, const StatusIconPixmaps& pixmaps);
+    void setIcon(const QString& name, const StatusIconPixmaps& pixmaps, const QString& accessibleDescription);
     void setIconThemePath(const QString& path);
     void setLabel(const QString& label);
     void setToolTipDescription(const QString& description);
@@ -61,6 +64,7 @@ public:
     int windowId() const { return 0; }
     QString iconName() const { return m_iconName; }
     StatusIconPixmaps iconPixmap() const { return m_iconPixmaps; }
+    QString iconAccessibleDescription() const { return m_iconAccessibleDescription; }
     QString iconThemePath() const { return m_iconThemePath; }
     QString noIconName() const { return {}; }
     StatusIconPixmaps noIconPixmap() const { return {}; }
@@ -94,6 +98,7 @@ private:
     QDBusObjectPath m_menuPath;
     QString m_iconName;
     StatusIconPixmaps m_iconPixmaps;
+    QString m_iconAccessibleDescription;
     QString m_iconThemePath;
     QString m_label;
     StatusToolTip m_toolTip;
