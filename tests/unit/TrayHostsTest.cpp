@@ -44,6 +44,7 @@ TEST(TrayHostsTest, AWheelNotchDownLowersTheVolumeInEveryKnownHost)
         {"ayatana-indicator-application-service", 1},
         {"gnome-shell", 1},
         {"xapp-sn-watcher", 1},
+        {"notification-area-applet", -1},  // MATE
         {"swaybar", 1},
         {"waybar", 2},
         {"plasmashell", -120},

@@ -201,6 +201,23 @@ void StatusNotifierItem::registerWithWatcher()
 {
     if (m_serviceName.isEmpty() || m_watcherPresence != WatcherPresence::present || m_registered)
         return;
+    // The watcher is the host that reads the icon: its program says how to offer it.
+    auto* pending = new QDBusPendingCallWatcher(
+        m_bus.asyncCall(busCall(QStringLiteral("GetConnectionUnixProcessID"), {watcherService}), callTimeoutMs), this);
+    connect(pending, &QDBusPendingCallWatcher::finished, this, [this, pending, generation = m_watcherGeneration] {
+        pending->deleteLater();
+        if (generation != m_watcherGeneration || m_registered)
+            return;
+        const QDBusPendingReply<uint> reply = *pending;
+        const TrayHosts::Traits host
+            = reply.isValid() ? TrayHosts::traitsOf(TrayHosts::programOfProcess(reply.value())) : TrayHosts::Traits{};
+        m_adaptor->setIconNameOffered(host.drawsIconByName);
+        sendRegistration();
+    });
+}
+
+void StatusNotifierItem::sendRegistration()
+{
     QDBusMessage request = QDBusMessage::createMethodCall(watcherService, watcherPath, watcherService,
         QStringLiteral("RegisterStatusNotifierItem"));
     // Registered by the connection's own name, which every watcher accepts for an item at

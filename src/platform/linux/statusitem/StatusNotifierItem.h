@@ -66,6 +66,7 @@ private:
     void onWatcherOwnerChanged(const QString& newOwner);
     void setWatcherPresence(WatcherPresence presence);
     void registerWithWatcher();
+    void sendRegistration();
     void retryRegistrationLater();
     void setRegistered(bool registered);
     void publishTitle();

@@ -52,6 +52,14 @@ void StatusNotifierItemAdaptor::setToolTipOffered(bool offered)
     emit NewToolTip();
 }
 
+void StatusNotifierItemAdaptor::setIconNameOffered(bool offered)
+{
+    if (offered == m_iconNameOffered)
+        return;
+    m_iconNameOffered = offered;
+    emit NewIcon();
+}
+
 void StatusNotifierItemAdaptor::Activate(int x, int y)
 {
     if (m_handlers.activate)

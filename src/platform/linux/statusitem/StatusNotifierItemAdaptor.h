@@ -56,13 +56,15 @@ public:
     void setToolTipDescription(const QString& description);
     // An item without a tooltip offers hosts neither title nor text to show.
     void setToolTipOffered(bool offered);
+    // Whether hosts are offered the icon's theme name, or only its pixels.
+    void setIconNameOffered(bool offered);
 
     QString category() const { return QStringLiteral("ApplicationStatus"); }
     QString id() const { return QStringLiteral("Vellum"); }
     QString title() const { return QStringLiteral("Vellum"); }
     QString status() const { return QStringLiteral("Active"); }
     int windowId() const { return 0; }
-    QString iconName() const { return m_iconName; }
+    QString iconName() const { return m_iconNameOffered ? m_iconName : QString(); }
     StatusIconPixmaps iconPixmap() const { return m_iconPixmaps; }
     QString iconAccessibleDescription() const { return m_iconAccessibleDescription; }
     QString iconThemePath() const { return m_iconThemePath; }
@@ -103,4 +105,5 @@ private:
     QString m_label;
     StatusToolTip m_toolTip;
     bool m_toolTipOffered = true;
+    bool m_iconNameOffered = true;
 };
