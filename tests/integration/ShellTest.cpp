@@ -221,6 +221,55 @@ TEST_F(ShellTest, StatusItemAndOutsideClicksOpenAndClosePanel)
     EXPECT_TRUE(waitForPanel(true)) << "and the next click opens it again";
 }
 
+// Hosts that report a point away from the click (Cinnamon the item's corner, MATE a fixed
+// point): the press on the item closes the panel from outside, and the activation that ends
+// that press must not open it again; the next click does.
+TEST_F(ShellTest, AClickOnTheItemClosesThePanelWhereverTheHostSaysItWas)
+{
+    startVellumWithItem();
+    const QPoint reported(0, 25);  // what MATE's panel sends for every click
+    const QPoint onTheItem(900, 10);
+    watcher.activate(reported);
+    ASSERT_TRUE(waitForPanel(true));
+
+    click(onTheItem);  // the press, seen by the outside-click watch, and its release
+    watcher.activate(reported);
+    EXPECT_TRUE(waitForPanel(false));
+    // An absence has no event to wait for: the panel would be back within moments.
+    EXPECT_FALSE(waitUntil([&] { return panel().has_value(); }, 1s)) << "the activation opened it again";
+
+    click(onTheItem);
+    watcher.activate(reported);
+    EXPECT_TRUE(waitForPanel(true)) << "the next click on the item opens it again";
+}
+
+// At twice the density: the host's device pixels become Qt's logical ones, and the panel,
+// twice as many device pixels, opens under the click and whole on the screen.
+TEST_F(ShellTest, AtScaleTwoThePanelOpensUnderTheClickWholeOnTheScreen)
+{
+    QProcessEnvironment environment = vellumEnvironment();
+    environment.insert(QStringLiteral("QT_SCALE_FACTOR"), QStringLiteral("2"));
+    startVellum(vellum, environment);
+    ASSERT_TRUE(watcher.waitForRegistration(1, 15s));
+    const QRect screen(0, 0, 1280, 800);
+    const QSize doubled = panelSize * 2;
+    for (const QPoint click : {QPoint(640, 10), QPoint(1270, 10)}) {
+        SCOPED_TRACE(testing::Message() << click.x() << "," << click.y());
+        watcher.activate(click);
+        ASSERT_TRUE(waitUntil([&] {
+            const auto window = x11.visibleWindow(vellum.processId(), doubled);
+            return window.has_value();
+        }, 10s));
+        const QRect opened = x11.visibleWindow(vellum.processId(), doubled)->geometry;
+        EXPECT_EQ(opened.size(), doubled);
+        EXPECT_TRUE(screen.contains(opened));
+        EXPECT_GE(opened.top(), click.y());
+        EXPECT_TRUE(opened.left() <= click.x() && click.x() <= opened.right() + 1);
+        watcher.activate(click);
+        ASSERT_TRUE(waitUntil([&] { return !x11.visibleWindow(vellum.processId(), doubled).has_value(); }, 10s));
+    }
+}
+
 // Some hosts send points that are on no screen (relative to their bar, or nonsense); the
 // panel still opens whole on the screen.
 TEST_F(ShellTest, AHostsPointOnNoScreenStillOpensThePanelOnTheScreen)

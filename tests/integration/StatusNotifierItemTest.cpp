@@ -10,11 +10,14 @@
 #include "Wait.h"
 
 #include <QCursor>
+#include <QDir>
+#include <QFile>
 #include <QGuiApplication>
 #include <QIconEngine>
 #include <QPainter>
 #include <QScreen>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -126,17 +129,20 @@ TEST_F(StatusNotifierItemTest, RegistersWithTheWatcherAndPublishesItsIcon)
     EXPECT_EQ(m_watcher.itemProperty(QStringLiteral("WindowId")), QVariant(0));
     EXPECT_EQ(pixmapCount(QStringLiteral("AttentionIconPixmap")), 0);
 
-    // Drawn at the usual panel heights, as wide as the logo's shape; ARGB, network order.
+    // Drawn on square canvases of the usual panel sizes, the logo's shape centred on each,
+    // the rows above and below it clear; ARGB, network order.
     const auto pixmaps = m_watcher.itemPixmaps(QStringLiteral("IconPixmap"));
     ASSERT_TRUE(pixmaps);
     QList<QSize> sizes;
     for (const FakeStatusNotifierWatcher::IconPixmap& pixmap : *pixmaps) {
         sizes.push_back({pixmap.width, pixmap.height});
         ASSERT_EQ(pixmap.argb.size(), qsizetype(pixmap.width) * pixmap.height * 4);
-        EXPECT_EQ(pixmap.argb.first(4), QByteArray("\xff\x11\x22\x33", 4));
-        EXPECT_EQ(pixmap.argb.last(4), QByteArray("\xff\x11\x22\x33", 4));
+        const auto pixel = [&](int x, int y) { return pixmap.argb.mid((qsizetype(y) * pixmap.width + x) * 4, 4); };
+        EXPECT_EQ(pixel(pixmap.width / 2, pixmap.height / 2), QByteArray("\xff\x11\x22\x33", 4));
+        EXPECT_EQ(pixel(0, pixmap.height / 2), QByteArray("\xff\x11\x22\x33", 4));
+        EXPECT_EQ(pixel(pixmap.width / 2, 0), QByteArray(4, '\0'));
     }
-    EXPECT_EQ(sizes, (QList<QSize>{{24, 16}, {32, 22}, {35, 24}, {47, 32}, {71, 48}}));
+    EXPECT_EQ(sizes, (QList<QSize>{{16, 16}, {22, 22}, {24, 24}, {32, 32}, {48, 48}}));
 
     // A new image is announced.
     const qsizetype announced = m_watcher.itemSignals(QStringLiteral("NewIcon")).size();
@@ -264,25 +270,42 @@ TEST_F(StatusNotifierItemTest, AMiddleClickIsTheSecondActionAndTheWheelTurnsInNo
             m_watcher.callItem(QStringLiteral("Scroll"), {turn.delta, QString::fromLatin1(turn.orientation)});
         ASSERT_TRUE(waitUntil([&] { return scroll.isFinished(); }));
         EXPECT_FALSE(scroll.isError()) << turn.delta << turn.orientation;
-        QList<int> seen;
-        for (const QList<QVariant>& signal : wheel)
-            seen.push_back(signal.at(0).toInt());
-        EXPECT_EQ(seen, turn.notches) << turn.delta << " " << turn.orientation;
+        // A caller met for the first time is looked up first: the turn may come later.
+        const auto seen = [&] {
+            QList<int> notches;
+            for (const QList<QVariant>& signal : wheel)
+                notches.push_back(signal.at(0).toInt());
+            return notches;
+        };
+        waitUntil([&] { return seen() == turn.notches; });
+        EXPECT_EQ(seen(), turn.notches) << turn.delta << " " << turn.orientation;
     }
     EXPECT_EQ(activated.count(), 0);
 
-    // The Ayatana indicator service sends +1 for a notch towards the user.
-    QDBusConnection ayatana = m_bus.connect(QStringLiteral("ayatana-indicator-service"));
-    ASSERT_TRUE(ayatana.registerService(QStringLiteral("org.ayatana.indicator.application")));
-    QDBusMessage towards = QDBusMessage::createMethodCall(item.serviceName(), QStringLiteral("/StatusNotifierItem"),
-        QStringLiteral("org.kde.StatusNotifierItem"), QStringLiteral("Scroll"));
-    towards << 1 << QStringLiteral("vertical");
-    QDBusPendingCall scroll = ayatana.asyncCall(towards);
-    ASSERT_TRUE(waitUntil([&] { return scroll.isFinished(); }));
-    EXPECT_FALSE(scroll.isError());
-    ASSERT_EQ(wheel.count(), 7);
-    EXPECT_EQ(wheel.last().at(0).toInt(), -1);
-    QDBusConnection::disconnectFromBus(QStringLiteral("ayatana-indicator-service"));
+    // Which way each host turns is known by its program (unit tests); a host nobody knows
+    // yet is turned round by the user's setting.
+    QTemporaryDir configHome;
+    ASSERT_TRUE(configHome.isValid());
+    QDir(configHome.path()).mkpath(QStringLiteral("vellum"));
+    QFile settings(configHome.filePath(QStringLiteral("vellum/vellum.conf")));
+    ASSERT_TRUE(settings.open(QIODevice::WriteOnly));
+    settings.write("[statusitem]\nwheel=reversed\n");
+    settings.close();
+    const QByteArray previousConfigHome = qgetenv("XDG_CONFIG_HOME");
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(configHome.path()));
+    QDBusConnection reversedConnection = m_bus.connect(QStringLiteral("reversed-item"));
+    {
+        StatusNotifierItem reversed(reversedConnection);
+        QSignalSpy reversedWheel(&reversed, &StatusItem::wheelTurned);
+        QDBusMessage away = QDBusMessage::createMethodCall(reversedConnection.baseService(),
+            QStringLiteral("/StatusNotifierItem"), QStringLiteral("org.kde.StatusNotifierItem"), QStringLiteral("Scroll"));
+        away << 120 << QStringLiteral("vertical");
+        const QDBusPendingCall scroll = itemConnection().asyncCall(away);
+        ASSERT_TRUE(waitUntil([&] { return reversedWheel.count() == 1; }));
+        EXPECT_EQ(reversedWheel.at(0).at(0).toInt(), -1);
+    }
+    QDBusConnection::disconnectFromBus(QStringLiteral("reversed-item"));
+    qputenv("XDG_CONFIG_HOME", previousConfigHome);
 }
 
 TEST_F(StatusNotifierItemTest, ARefusedRegistrationIsTriedAgainAndSaysWhy)

@@ -164,7 +164,9 @@ TEST(StatusIconContrast, PanelsThatTintSymbolicIconsStillTintTheMark)
             SCOPED_TRACE(testing::Message() << "text " << panel.text.name().toStdString() << " at " << height << " px");
             const QImage image = renderedSvg(tintedSymbolicIcon(panel.text), height);
             ASSERT_FALSE(image.isNull());
-            const QPoint centre = (middleDiamond * (height / Logo::height)).toPoint();
+            // The mark sits centred on the file's square canvas, as wide as the canvas.
+            const QPointF onCanvas = middleDiamond + QPointF(0, (Logo::width - Logo::height) / 2);
+            const QPoint centre = (onCanvas * (height / Logo::width)).toPoint();
             EXPECT_EQ(image.pixelColor(centre), panel.text) << "the fill takes the panel's text colour";
             EXPECT_GE(markContrast(image, panel.bar), legibleContrast);
         }

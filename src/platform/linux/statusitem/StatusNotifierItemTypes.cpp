@@ -3,17 +3,15 @@
 #include <QDBusMetaType>
 #include <QIcon>
 #include <QImage>
+#include <QPainter>
 #include <QPixmap>
 #include <QtEndian>
 
-#include <algorithm>
 #include <array>
 
 namespace {
 
-constexpr std::array pixmapHeights{16, 22, 24, 32, 48};
-// The widest shape drawn: no status icon is four times wider than tall.
-constexpr int widestAspect = 4;
+constexpr std::array pixmapSides{16, 22, 24, 32, 48};
 
 StatusIconPixmap networkOrderPixels(const QImage& image)
 {
@@ -75,17 +73,12 @@ StatusIconPixmaps statusIconPixmaps(const QIcon& icon)
     StatusIconPixmaps pixmaps;
     if (icon.isNull())
         return pixmaps;
-    for (const int height : pixmapHeights) {
-        const QSize size = icon.actualSize(QSize(height * widestAspect, height));
-        const bool drawn = std::any_of(pixmaps.cbegin(), pixmaps.cend(),
-            [&](const StatusIconPixmap& pixmap) { return QSize(pixmap.width, pixmap.height) == size; });
-        if (size.isEmpty() || drawn)  // an icon never drawn larger than its pixmap repeats its size
-            continue;
-        QImage image = icon.pixmap(size, 1.0).toImage();
-        if (image.isNull())
-            continue;
-        if (image.size() != size)  // an engine may hand back another size; hosts trust the numbers
-            image = image.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    for (const int side : pixmapSides) {
+        QImage image(side, side, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        QPainter painter(&image);
+        icon.paint(&painter, image.rect());  // centred, keeping the icon's shape
+        painter.end();
         pixmaps.push_back(networkOrderPixels(image));
     }
     return pixmaps;

@@ -40,7 +40,7 @@ Q_DECLARE_METATYPE(StatusToolTip)
 // Makes the structures known to QtDBus; safe to call more than once.
 void registerStatusNotifierTypes();
 
-// `icon` drawn at the heights panels commonly use, each as wide as the icon's shape makes
-// it (QIcon::actualSize within a wide box: a logo wider than tall stays so). A null icon
-// gives none.
+// `icon` drawn on square canvases of the sizes panels commonly use, centred and keeping its
+// shape: hosts scale a pixmap to their icon size along one side, and some (MATE's panel)
+// mis-scale one that is not square. A null icon gives none.
 StatusIconPixmaps statusIconPixmaps(const QIcon& icon);

@@ -22,7 +22,7 @@ constexpr std::array knownHosts{
     KnownHost{u"indicator-application-service", {true, Point::onScreen}},
     KnownHost{u"gnome-shell", {true, Point::onScreen}},  // the AppIndicator extension
     KnownHost{u"xapp-sn-watcher", {true, Point::itemCorner, false}},  // Cinnamon's
-    KnownHost{u"notification-area-applet", {false, Point::meaningless, false}},  // MATE's panel
+    KnownHost{u"notification-area-applet", {false, Point::meaningless}},  // MATE's panel
     KnownHost{u"swaybar", {true, Point::onScreen}},
     KnownHost{u"waybar", {true, Point::relativeToIcon}},
     KnownHost{u"plasmashell", {false, Point::onScreen}},

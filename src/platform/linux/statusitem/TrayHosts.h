@@ -23,9 +23,9 @@ struct Traits {
     // direction, positive towards the user.
     bool positiveScrollIsDown = false;
     ActivationPoint activationPoint = ActivationPoint::onScreen;
-    // Whether the host draws the item's icon by its theme name. Cinnamon's and MATE's turn
-    // the name into a file path that their applets then fail to draw (Cinnamon's takes any
-    // path with "symbolic" in it for an icon name); from the pixels alone they draw it.
+    // Whether the host draws the item's icon by its theme name. Cinnamon's turns the name
+    // into a file path that its applet then takes for an icon name (any path with
+    // "symbolic" in it) and draws nothing; from the pixels alone it draws the icon.
     bool drawsIconByName = true;
 };
 
