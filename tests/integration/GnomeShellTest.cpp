@@ -222,17 +222,22 @@ TEST_F(GnomeShellTest, AClickShowsTheMenuWhoseShowPlayerOpensThePanel)
     ASSERT_TRUE(s_session->click(iconCentre()));
     ASSERT_TRUE(waitUntil([&] { return s_session->item(vellumId).value_or(GnomeSession::Item{}).menuOpen; }))
         << "a single click shows the item's menu";
+    // Its place once the menu is laid out: the same twice running.
     std::optional<QRect> entry;
-    ASSERT_TRUE(waitUntil([&] { return (entry = s_session->menuEntry(vellumId, QStringLiteral("Show Player"))).has_value(); }))
-        << "the menu has Show Player";
+    ASSERT_TRUE(waitUntil([&] {
+        const std::optional<QRect> before = entry;
+        entry = s_session->menuEntry(vellumId, QStringLiteral("Show Player"));
+        return entry && !entry->isEmpty() && entry == before;
+    })) << "the menu has Show Player";
     EXPECT_FALSE(panel()) << "the click alone leaves the panel closed";
 
     ASSERT_TRUE(s_session->click(entry->center()));
+    ASSERT_TRUE(waitUntil([&] { return !s_session->item(vellumId).value_or(GnomeSession::Item{}).menuOpen; }))
+        << "the entry is chosen, and the menu closes";
     ASSERT_TRUE(waitForPanel(true)) << "Show Player opens the panel";
     const std::optional<QRect> opened = panel();
     ASSERT_TRUE(opened);
     EXPECT_TRUE(QRect(QPoint(0, 0), GnomeSession::screenSize).contains(*opened)) << text(*opened);
-    EXPECT_FALSE(s_session->item(vellumId).value_or(GnomeSession::Item{}).menuOpen) << "and the menu closes";
     EXPECT_TRUE(waitUntil([&] { return s_session->focusedWindow() == vellumClass; }))
         << "the panel has the keyboard: " << s_session->focusedWindow().toStdString();
 
