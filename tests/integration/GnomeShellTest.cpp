@@ -1,0 +1,338 @@
+// vellum in GNOME: GNOME Shell 43 (headless, Wayland, XWayland) whose AppIndicator extension
+// hosts the status item in the top bar, foot as a native Wayland window, the demo player's
+// window as an X11 one. Input comes from the shell's own virtual devices; what the bar shows
+// and where windows are is read from the shell through Eval, the icon from its screenshots.
+// One session serves every test of a run (it takes seconds to start); vellum starts afresh
+// for each test.
+
+#include "DesktopSession.h"
+#include "GnomeSession.h"
+#include "LoopbackHttpServer.h"
+#include "PanelPoints.h"
+#include "QtPrinters.h"
+#include "TrayPixels.h"
+#include "Wait.h"
+
+#include <QProcess>
+
+#include <cmath>
+#include <iostream>
+#include <memory>
+#include <optional>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace std::chrono_literals;
+using PanelPoints::panelSize;
+
+const QString vellumId = QStringLiteral("Vellum");     // the item's Id
+const QString vellumClass = QStringLiteral("Vellum");  // its windows' class on X11
+
+std::string text(const QRect& rect)
+{
+    return QStringLiteral("%1×%2 at %3,%4").arg(rect.width()).arg(rect.height()).arg(rect.x()).arg(rect.y()).toStdString();
+}
+
+// Whether `icon` (a screenshot's crop around the item's icon) shows vellum's mark: three
+// diamonds in a row and one below the middle one, drawn light. The extension's placeholder,
+// three dots in a row, has ink below the outer ones too; an empty icon has no ink at all.
+::testing::AssertionResult showsTheMark(const QImage& icon)
+{
+    const QRgb background = TrayPixels::commonestColour(icon);
+    const std::optional<QRect> ink = TrayPixels::inkArea(icon, background);
+    if (!ink)
+        return ::testing::AssertionFailure() << "the icon is blank";
+    if (ink->height() < ink->width() / 2)
+        return ::testing::AssertionFailure() << "its ink is a single row, " << text(*ink);
+    const auto inkIn = [&](int left, int right, int top, int bottom) {
+        int count = 0;
+        for (int y = top; y <= bottom; ++y) {
+            for (int x = left; x <= right; ++x) {
+                const QRgb pixel = icon.pixel(x, y);
+                count += std::abs(qGray(pixel) - qGray(background)) > 48 ? 1 : 0;
+            }
+        }
+        return count;
+    };
+    const int third = ink->width() / 3;
+    const int quarter = std::max(1, ink->height() / 4);
+    const int outerBelow = inkIn(ink->left(), ink->left() + third - 1, ink->bottom() - quarter + 1, ink->bottom())
+        + inkIn(ink->right() - third + 1, ink->right(), ink->bottom() - quarter + 1, ink->bottom());
+    const int middleBelow = inkIn(ink->left() + third, ink->right() - third, ink->bottom() - quarter + 1, ink->bottom());
+    const int outerAbove = inkIn(ink->left(), ink->left() + third - 1, ink->top(), ink->top() + quarter - 1)
+        * inkIn(ink->right() - third + 1, ink->right(), ink->top(), ink->top() + quarter - 1);
+    if (outerAbove == 0 || middleBelow == 0 || outerBelow > 0)
+        return ::testing::AssertionFailure() << "its ink is not four diamonds (above at both ends: " << outerAbove
+                                             << ", below in the middle: " << middleBelow
+                                             << ", below at the ends: " << outerBelow << ")";
+    return ::testing::AssertionSuccess();
+}
+
+class GnomeShellTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        s_unavailable = GnomeSession::unavailableReason();
+        if (!s_unavailable.isEmpty())
+            return;
+        s_session = std::make_unique<GnomeSession>();
+        if (!s_session->start()) {
+            s_failure = s_session->failure();
+            return;
+        }
+        // Its window shown: an X11 window to click on, under foot, which has the focus.
+        s_player = std::make_unique<DemoPlayerProcess>(DemoPlayerProcess::Options{.play = true});
+        if (!s_player->start())
+            s_failure = QStringLiteral("the demo player did not start");
+        else if (!s_session->startFoot())
+            s_failure = QStringLiteral("foot did not start, or did not get the focus");
+    }
+
+    static void TearDownTestSuite()
+    {
+        s_player.reset();
+        s_session.reset();
+    }
+
+    void SetUp() override
+    {
+        if (!s_unavailable.isEmpty())
+            GTEST_SKIP() << s_unavailable.toStdString();
+        ASSERT_TRUE(s_failure.isEmpty()) << s_failure.toStdString();
+        m_logStart = s_session->log().size();
+    }
+
+    void TearDown() override
+    {
+        if (!s_session)
+            return;
+        endVellum();
+        s_session->closeMenus();
+        // What the shell said meanwhile tells why the item or a window misbehaved.
+        if (HasFailure())
+            std::cerr << "gnome-shell during the test:\n" << s_session->log().mid(m_logStart).toStdString() << std::endl;
+    }
+
+    void startVellum()
+    {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.remove(QStringLiteral("QT_QPA_PLATFORM"));  // vellum chooses, as in a user's session
+        environment.insert(QStringLiteral("VELLUM_CATALOGUE_URL"), LoopbackHttpServer::unreachableUrl);
+        m_vellum.setProcessEnvironment(environment);
+        m_vellum.setProcessChannelMode(QProcess::ForwardedChannels);
+        m_vellum.start(QStringLiteral(VELLUM_PROGRAM), {});
+        ASSERT_TRUE(m_vellum.waitForStarted(10000));
+    }
+
+    void endVellum()
+    {
+        if (m_vellum.state() == QProcess::NotRunning)
+            return;
+        m_vellum.terminate();
+        if (!m_vellum.waitForFinished(10000)) {
+            m_vellum.kill();
+            m_vellum.waitForFinished(5000);
+        }
+    }
+
+    // The item once the bar shows it with an icon of some size.
+    std::optional<GnomeSession::Item> waitForItem(std::chrono::milliseconds timeout = 10s)
+    {
+        std::optional<GnomeSession::Item> shown;
+        waitUntil([&] {
+            shown = s_session->item(vellumId);
+            return shown && !shown->icon.isEmpty();
+        }, timeout);
+        return shown && !shown->icon.isEmpty() ? shown : std::nullopt;
+    }
+
+    // vellum started, its item shown; the test ends where it cannot go on.
+    void startVellumWithItem()
+    {
+        ASSERT_NO_FATAL_FAILURE(startVellum());
+        m_item = waitForItem();
+        ASSERT_TRUE(m_item) << "the top bar shows vellum's item";
+    }
+
+    // The panel: vellum's window of the panel's size (its menus are windows of its class too).
+    std::optional<QRect> panel() const
+    {
+        for (const QRect& window : s_session->windows(vellumClass)) {
+            if (window.size() == panelSize)
+                return window;
+        }
+        return std::nullopt;
+    }
+
+    bool waitForPanel(bool shown, std::chrono::milliseconds timeout = 10s)
+    {
+        return waitUntil([&] { return panel().has_value() == shown; }, timeout);
+    }
+
+    QPoint iconCentre() const { return m_item->icon.center(); }
+
+    static inline QString s_unavailable;
+    static inline QString s_failure;
+    static inline std::unique_ptr<GnomeSession> s_session;
+    static inline std::unique_ptr<DemoPlayerProcess> s_player;
+    QProcess m_vellum;
+    std::optional<GnomeSession::Item> m_item;
+    qsizetype m_logStart = 0;
+};
+
+// The item is in the top bar at every start, not only at some: its icon drawn (the mark, not
+// the extension's placeholder) and the track beside it.
+TEST_F(GnomeShellTest, TheItemShowsItsMarkAndTheTrackAtEveryStart)
+{
+    ASSERT_EQ(s_player->read(QStringLiteral("title")), QStringLiteral("Salt on the Window"));
+    ASSERT_EQ(s_player->read(QStringLiteral("artist")), QStringLiteral("The Quiet Meridian"));
+    // "Title — Artist", clipped after 29 characters as every bar's title is.
+    const QString track = QStringLiteral("Salt on the Window \u2014 The Quie\u2026");
+    for (int start = 1; start <= 3; ++start) {
+        SCOPED_TRACE(start);
+        ASSERT_NO_FATAL_FAILURE(startVellum());
+        const std::optional<GnomeSession::Item> shown = waitForItem();
+        EXPECT_TRUE(shown) << "the item is in the top bar within 10 s of start " << start;
+        if (shown) {
+            std::optional<GnomeSession::Item> labelled = shown;
+            EXPECT_TRUE(waitUntil([&] {
+                labelled = s_session->item(vellumId);
+                return labelled && labelled->label == track;
+            })) << "label: " << (labelled ? labelled->label.toStdString() : "none");
+            // The mark, once the extension has loaded it.
+            const QRect around = shown->icon.adjusted(-2, -2, 2, 2);
+            QImage icon;
+            EXPECT_TRUE(waitUntil([&] {
+                icon = s_session->screenshot().copy(around);
+                return showsTheMark(icon);
+            })) << showsTheMark(icon).message() << " in " << text(shown->icon);
+        }
+        endVellum();
+        ASSERT_TRUE(waitUntil([&] { return !s_session->item(vellumId); })) << "the item goes with vellum";
+    }
+}
+
+// A single click shows the item's menu, as the extension does for every item with a menu;
+// its Show Player opens the panel, which has the keyboard, and Escape closes it.
+TEST_F(GnomeShellTest, AClickShowsTheMenuWhoseShowPlayerOpensThePanel)
+{
+    ASSERT_NO_FATAL_FAILURE(startVellumWithItem());
+    ASSERT_TRUE(s_session->click(iconCentre()));
+    ASSERT_TRUE(waitUntil([&] { return s_session->item(vellumId).value_or(GnomeSession::Item{}).menuOpen; }))
+        << "a single click shows the item's menu";
+    // Its place once the menu is laid out: the same twice running.
+    std::optional<QRect> entry;
+    ASSERT_TRUE(waitUntil([&] {
+        const std::optional<QRect> before = entry;
+        entry = s_session->menuEntry(vellumId, QStringLiteral("Show Player"));
+        return entry && !entry->isEmpty() && entry == before;
+    })) << "the menu has Show Player";
+    EXPECT_FALSE(panel()) << "the click alone leaves the panel closed";
+
+    ASSERT_TRUE(s_session->click(entry->center()));
+    ASSERT_TRUE(waitUntil([&] { return !s_session->item(vellumId).value_or(GnomeSession::Item{}).menuOpen; }))
+        << "the entry is chosen, and the menu closes";
+    ASSERT_TRUE(waitForPanel(true)) << "Show Player opens the panel";
+    const std::optional<QRect> opened = panel();
+    ASSERT_TRUE(opened);
+    EXPECT_TRUE(QRect(QPoint(0, 0), GnomeSession::screenSize).contains(*opened)) << text(*opened);
+    EXPECT_TRUE(waitUntil([&] { return s_session->focusedWindow() == vellumClass; }))
+        << "the panel has the keyboard: " << s_session->focusedWindow().toStdString();
+
+    ASSERT_TRUE(s_session->pressEscape());
+    EXPECT_TRUE(waitForPanel(false)) << "Escape closes the panel";
+}
+
+// The extension sends a double click as Activate at the icon: the panel opens right under
+// the top bar, over the icon, and a second double click closes it.
+TEST_F(GnomeShellTest, ADoubleClickOpensThePanelUnderTheIconAndASecondClosesIt)
+{
+    ASSERT_NO_FATAL_FAILURE(startVellumWithItem());
+    const std::optional<QRect> free = s_session->workArea();
+    ASSERT_TRUE(free);
+    ASSERT_GT(free->top(), 0) << "the top bar holds the top";
+
+    ASSERT_TRUE(s_session->doubleClick(iconCentre()));
+    ASSERT_TRUE(waitForPanel(true)) << "a double click opens the panel";
+    const QRect screen(QPoint(0, 0), GnomeSession::screenSize);
+    const auto underTheIcon = [&](const QRect& placed) {
+        return placed.top() >= free->top() && placed.top() <= free->top() + 12 && placed.left() <= iconCentre().x()
+            && placed.right() >= iconCentre().x() && screen.contains(placed);
+    };
+    std::optional<QRect> opened;
+    EXPECT_TRUE(waitUntil([&] {
+        opened = panel();
+        return opened && underTheIcon(*opened);
+    })) << (opened ? text(*opened) : "gone") << " under a bar to " << free->top() << ", icon " << text(m_item->icon);
+    EXPECT_TRUE(waitUntil([&] { return s_session->focusedWindow() == vellumClass; }))
+        << "the panel has the keyboard: " << s_session->focusedWindow().toStdString();
+    EXPECT_FALSE(s_session->item(vellumId).value_or(GnomeSession::Item{}).menuOpen) << "and no menu shows with it";
+
+    ASSERT_TRUE(s_session->doubleClick(iconCentre()));
+    EXPECT_TRUE(waitForPanel(false)) << "a second double click closes it";
+    EXPECT_FALSE(s_session->item(vellumId).value_or(GnomeSession::Item{}).menuOpen);
+}
+
+// A click anywhere else closes the open panel: on a native Wayland window, which vellum
+// (on XWayland) never sees, and on an X11 window.
+TEST_F(GnomeShellTest, AClickOnAnotherWindowClosesThePanel)
+{
+    ASSERT_NO_FATAL_FAILURE(startVellumWithItem());
+    struct Case {
+        const char* what;
+        QString windowClass;
+    };
+    const QList<Case> cases{{"foot, a Wayland window", QStringLiteral("foot")},
+        {"the demo player, an X11 window", QStringLiteral("demo-player")}};
+    for (const Case& other : cases) {
+        SCOPED_TRACE(other.what);
+        const QList<QRect> windows = s_session->windows(other.windowClass);
+        ASSERT_FALSE(windows.isEmpty()) << "windows of " << other.windowClass.toStdString();
+        ASSERT_TRUE(s_session->doubleClick(iconCentre()));
+        ASSERT_TRUE(waitForPanel(true));
+        std::optional<QRect> opened;
+        ASSERT_TRUE(waitUntil([&] { return (opened = panel()) && s_session->focusedWindow() == vellumClass; }))
+            << "the panel opens and takes the keyboard";
+        // A point of that window that the panel does not cover: its left edge's middle.
+        const QPoint target(windows.first().left() + 20, windows.first().center().y());
+        ASSERT_FALSE(opened->contains(target)) << text(*opened) << " covers " << text(windows.first());
+        ASSERT_TRUE(s_session->click(target));
+        EXPECT_TRUE(waitForPanel(false)) << "a click on it closes the panel";
+        waitForPanel(false);  // the next case starts from a closed panel even when this one failed
+        if (panel()) {
+            ASSERT_TRUE(s_session->pressEscape());
+        }
+    }
+}
+
+// The wheel over the icon moves TIDAL's volume by 5 % a notch; a middle click plays and
+// pauses.
+TEST_F(GnomeShellTest, TheWheelMovesTheVolumeAndAMiddleClickPlaysAndPauses)
+{
+    ASSERT_NO_FATAL_FAILURE(startVellumWithItem());
+    const auto volume = [&] { return s_player->read(QStringLiteral("volume")).toDouble(); };
+    const auto waitForVolume = [&](double expected) {
+        return waitUntil([&] { return std::abs(volume() - expected) < 0.001; });
+    };
+    // Down first: the player starts at full volume, where a notch up changes nothing.
+    const double before = volume();
+    ASSERT_TRUE(s_session->turnWheel(iconCentre(), true));
+    EXPECT_TRUE(waitForVolume(before - 0.05)) << "a notch down lowers the volume by 5 %: " << volume();
+    ASSERT_TRUE(s_session->turnWheel(iconCentre(), false));
+    EXPECT_TRUE(waitForVolume(before)) << "a notch up raises it again: " << volume();
+
+    const auto waitForStatus = [&](const char* status) {
+        return waitUntil([&] { return s_player->read(QStringLiteral("status")) == QLatin1String(status); });
+    };
+    ASSERT_TRUE(waitForStatus("Playing"));
+    ASSERT_TRUE(s_session->click(iconCentre(), Qt::MiddleButton));
+    EXPECT_TRUE(waitForStatus("Paused")) << "a middle click pauses";
+    ASSERT_TRUE(s_session->click(iconCentre(), Qt::MiddleButton));
+    EXPECT_TRUE(waitForStatus("Playing")) << "and plays again";
+    EXPECT_FALSE(panel()) << "the panel stays closed";
+    EXPECT_FALSE(s_session->item(vellumId).value_or(GnomeSession::Item{}).menuOpen) << "and so does the menu";
+}
+
+}  // namespace
