@@ -197,17 +197,27 @@ TEST_F(GnomeShellTest, TheItemShowsItsMarkAndTheTrackAtEveryStart)
         EXPECT_TRUE(shown) << "the item is in the top bar within 10 s of start " << start;
         if (shown) {
             std::optional<GnomeSession::Item> labelled = shown;
+            // Vellum's title leads with a space, spacing it from the icon.
             EXPECT_TRUE(waitUntil([&] {
                 labelled = s_session->item(vellumId);
-                return labelled && labelled->label == track;
+                return labelled && labelled->label.trimmed() == track;
             })) << "label: " << (labelled ? labelled->label.toStdString() : "none");
-            // The mark, once the extension has loaded it.
-            const QRect around = shown->icon.adjusted(-2, -2, 2, 2);
+            // The mark, once the extension has loaded it: the item's first ink, before the
+            // label's gap, in the item's columns over the bar's whole height, read again each
+            // time (the label's text is set before the bar lays it out and moves the icon).
+            const std::optional<QRect> free = s_session->workArea();
+            QRect area;
             QImage icon;
             EXPECT_TRUE(waitUntil([&] {
-                icon = s_session->screenshot().copy(around);
-                return showsTheMark(icon);
-            })) << showsTheMark(icon).message() << " in " << text(shown->icon);
+                const QRect itemBox = s_session->item(vellumId).value_or(*shown).area;
+                area = QRect(itemBox.left(), 0, itemBox.width(), free ? free->top() : itemBox.bottom() + 1);
+                const QImage item = s_session->screenshot().copy(area);
+                const std::optional<QRect> first
+                    = TrayPixels::leadingInk(item, TrayPixels::commonestColour(item), 3);
+                icon = first ? item.copy(first->adjusted(-2, -2, 2, 2)) : QImage();
+                return !icon.isNull() && showsTheMark(icon);
+            })) << (icon.isNull() ? std::string("no ink") : std::string(showsTheMark(icon).message())) << " in "
+                << text(area);
         }
         endVellum();
         ASSERT_TRUE(waitUntil([&] { return !s_session->item(vellumId); })) << "the item goes with vellum";

@@ -408,14 +408,16 @@ std::optional<GnomeSession::Item> GnomeSession::item(const QString& id)
 {
     const std::optional<QJsonValue> found = evalValue(QStringLiteral("(() => {") + QString::fromLatin1(findItem).arg(jsString(id))
         + QStringLiteral("if (!button) return null; "
-                         "return {icon: rect(button.icon), label: button._label?.text ?? '', menuOpen: button.menu.isOpen}; })()"));
+                         "return {icon: rect(button.icon), label: button._label?.text ?? '', menuOpen: button.menu.isOpen, "
+                         "area: rect(button)}; })()"));
     if (!found || !found->isObject())
         return std::nullopt;
     const QJsonObject object = found->toObject();
     const std::optional<QRect> icon = rectOf(object.value(QLatin1String("icon")));
     if (!icon)
         return std::nullopt;
-    return Item{*icon, object.value(QLatin1String("label")).toString(), object.value(QLatin1String("menuOpen")).toBool()};
+    return Item{*icon, object.value(QLatin1String("label")).toString(), object.value(QLatin1String("menuOpen")).toBool(),
+        rectOf(object.value(QLatin1String("area"))).value_or(*icon)};
 }
 
 std::optional<QRect> GnomeSession::menuEntry(const QString& id, const QString& text)

@@ -66,6 +66,7 @@ public:
         QRect icon;     // its icon's place on the screen
         QString label;  // the text beside it, empty when none
         bool menuOpen = false;
+        QRect area;     // the whole item: icon and label
     };
     std::optional<Item> item(const QString& id);
     // Where the entry labelled `text` of that item's open menu is.
