@@ -112,7 +112,8 @@ void AppDelegate::togglePanel()
 void AppDelegate::onItemActivated()
 {
     // The click that closed the panel from outside it was on the item after all.
-    if (m_pressThatClosed.activationEndsIt(PressThatClosed::Clock::now()))
+    if (m_services.mouseLocation
+        && m_pressThatClosed.activationEndsIt(PressThatClosed::Clock::now(), m_services.mouseLocation()))
         return;
     togglePanel();
 }
@@ -166,7 +167,7 @@ void AppDelegate::handleOutsideClick()
     const bool inButton = m_statusItem && m_statusItem->hasButton() && m_statusItem->contains(point);
     if (!inPanel && !inButton && !isInOwnWindow(point)) {
         closePanel();
-        m_pressThatClosed.closedPanel(PressThatClosed::Clock::now());
+        m_pressThatClosed.closedPanel(PressThatClosed::Clock::now(), point);
     }
 }
 

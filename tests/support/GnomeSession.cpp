@@ -52,6 +52,9 @@ mount -t tmpfs tmpfs /run/dbus
 system_bus=$(dbus-daemon --system --fork --print-pid)
 trap 'kill $system_bus' EXIT
 chown -R nobody:nogroup "$1/runtime" "$1/home"
+# XWayland's sockets: mutter, as nobody, cannot make the folder, and refuses one it cannot write.
+mkdir -p /tmp/.X11-unix
+chmod 1777 /tmp/.X11-unix
 set +e
 setpriv --reuid=nobody --regid=nogroup --clear-groups --pdeathsig=TERM \
   env -i PATH="$PATH" HOME="$1/home" XDG_RUNTIME_DIR="$1/runtime" XDG_DATA_HOME="$1/data" \

@@ -25,6 +25,11 @@ void click(QPoint point, int button)
         QString::number(button)});
 }
 
+void moveTo(QPoint point)
+{
+    xdotool({QStringLiteral("mousemove"), QString::number(point.x()), QString::number(point.y())});
+}
+
 void drag(QPoint from, const QList<QPoint>& through)
 {
     QStringList arguments{QStringLiteral("mousemove"), QString::number(from.x()), QString::number(from.y()),

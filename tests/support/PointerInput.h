@@ -11,6 +11,8 @@ namespace PointerInput {
 
 // X's button numbers: 1 left, 2 middle, 3 right, 4 wheel up, 5 wheel down.
 void click(QPoint point, int button = 1);
+// Moves the pointer to `point`, as a hand does before it clicks there.
+void moveTo(QPoint point);
 // A press at `from`, a drag through `through` and a release there, as a hand makes it.
 void drag(QPoint from, const QList<QPoint>& through);
 void pressKeys(const QStringList& keys);

@@ -4,6 +4,7 @@
 #include "QtPrinters.h"
 #include "StandardErrorCapture.h"
 #include "TidalIdentity.h"
+#include "VellumConfig.h"
 
 #include <QDir>
 #include <QFile>
@@ -49,9 +50,11 @@ TEST(TidalIdentityTest, PlayersAreTidalByDesktopEntryElseByBusName)
 
 class TidalIdentityConfigTest : public testing::Test {
 protected:
+    // A file of its own for each call: QSettings keeps what it read of a path, and reads it
+    // again only when the file's size or time changes, which two quick writes may not do.
     QString write(const QByteArray& contents)
     {
-        const QString path = m_dir.filePath(u"vellum.conf"_s);
+        const QString path = m_dir.filePath(u"vellum-%1.conf"_s.arg(++m_files));
         QFile file(path);
         EXPECT_TRUE(file.open(QIODevice::WriteOnly));
         file.write(contents);
@@ -59,6 +62,7 @@ protected:
     }
 
     QTemporaryDir m_dir;
+    int m_files = 0;
 };
 
 TEST_F(TidalIdentityConfigTest, TheUsersIdentitiesComeFirstAndBadOnesAreNamed)
@@ -127,3 +131,30 @@ TEST_F(TidalIdentityConfigTest, AFileThatCannotBeUsedIsIgnoredWithOneLine)
 }
 
 }  // namespace
+
+// A setting with a few allowed values (the status item's wheel): the value when it is one of
+// them, in any case, else the default with one line.
+TEST_F(TidalIdentityConfigTest, AChoiceIsOneOfItsValuesOrTheDefault)
+{
+    const QStringList choices{u"automatic"_s, u"reversed"_s};
+    const struct {
+        const char* name;
+        QByteArray contents;
+        QString chosen;
+        int warnings;
+    } cases[] = {
+        {"reversed", "[statusitem]\nwheel=reversed\n", u"reversed"_s, 0},
+        {"anyCase", "[statusitem]\nwheel= Reversed \n", u"reversed"_s, 0},
+        {"automatic", "[statusitem]\nwheel=automatic\n", u"automatic"_s, 0},
+        {"unset", "[tidal]\nidentities=my-tidal\n", u"automatic"_s, 0},
+        {"unknownValue", "[statusitem]\nwheel=sideways\n", u"automatic"_s, 1},
+        {"notText", QByteArray("[statusitem]\nwheel=") + QByteArray("\xff\xfe\n"), u"automatic"_s, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = write(c.contents);
+        StandardErrorCapture errors;
+        EXPECT_EQ(VellumConfig::readChoice(path, u"statusitem/wheel"_s, choices), c.chosen);
+        EXPECT_EQ(errors.text().count(u'\n'), c.warnings) << errors.text().toStdString();
+    }
+}
