@@ -67,6 +67,7 @@ void KeyablePanel::present()
             applyOutlineMask();
     }
     m_hasHadFocus = false;
+    m_wasActive = false;
     show();
     raise();
     if (m_focus == Focus::whileOpen) {
@@ -123,11 +124,13 @@ void KeyablePanel::followActiveWindow(std::uint32_t window)
     if (!isVisible())
         return;
     if (isOwnWindow(window)) {
-        m_hasHadFocus = m_hasHadFocus || window == winId();
+        m_wasActive = m_wasActive || window == winId();
         return;
     }
-    // Another window (or none) became the active one after the panel was.
-    if (m_hasHadFocus)
+    // Another window (or none) became the active one after the panel was, and had the
+    // keyboard. The window manager names the panel active before the keyboard reaches it,
+    // so being named alone says nothing of the keyboard.
+    if (m_wasActive && m_hasHadFocus)
         emit closeRequested();
 }
 

@@ -47,4 +47,5 @@ private:
     qreal m_cornerRadius;
     Focus m_focus;
     bool m_hasHadFocus = false;  // since it last showed
+    bool m_wasActive = false;    // the window manager's active window, since it last showed
 };
