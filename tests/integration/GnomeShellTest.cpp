@@ -241,6 +241,11 @@ TEST_F(GnomeShellTest, AClickShowsTheMenuWhoseShowPlayerOpensThePanel)
     })) << "the menu has Show Player";
     EXPECT_FALSE(panel()) << "the click alone leaves the panel closed";
 
+    // The pointer over the entry first: the menu takes a click for the entry under the
+    // pointer once it has seen the pointer there.
+    ASSERT_TRUE(s_session->movePointer(entry->center()));
+    ASSERT_TRUE(waitUntil([&] { return s_session->menuEntryActive(vellumId, QStringLiteral("Show Player")); }))
+        << "the entry lights up under the pointer";
     ASSERT_TRUE(s_session->click(entry->center()));
     ASSERT_TRUE(waitUntil([&] { return !s_session->item(vellumId).value_or(GnomeSession::Item{}).menuOpen; }))
         << "the entry is chosen, and the menu closes";

@@ -387,6 +387,11 @@ bool GnomeSession::click(QPoint point, Qt::MouseButton button)
     return pointer(QStringLiteral("move(%1, %2); click(%3)").arg(point.x()).arg(point.y()).arg(number));
 }
 
+bool GnomeSession::movePointer(QPoint point)
+{
+    return pointer(QStringLiteral("move(%1, %2)").arg(point.x()).arg(point.y()));
+}
+
 bool GnomeSession::doubleClick(QPoint point)
 {
     return pointer(QStringLiteral("move(%1, %2); click(1); click(1)").arg(point.x()).arg(point.y()));
@@ -431,6 +436,16 @@ std::optional<QRect> GnomeSession::menuEntry(const QString& id, const QString& t
                          "return entry ? rect(entry) : null; })()")
               .arg(jsString(text)));
     return found ? rectOf(*found) : std::nullopt;
+}
+
+bool GnomeSession::menuEntryActive(const QString& id, const QString& text)
+{
+    const std::optional<QJsonValue> found = evalValue(QStringLiteral("(() => {") + QString::fromLatin1(findItem).arg(jsString(id))
+        + QStringLiteral("const text = %1; if (!button?.menu.isOpen) return false; "
+                         "const entry = button.menu._getMenuItems().find(e => e.visible && e.label?.text.replace(/_/g, '') === text); "
+                         "return !!entry?.active; })()")
+              .arg(jsString(text)));
+    return found && found->toBool();
 }
 
 void GnomeSession::closeMenus()

@@ -55,6 +55,8 @@ public:
 
     // The session's own pointer: moved to `point`, then clicked there as a hand does.
     bool click(QPoint point, Qt::MouseButton button = Qt::LeftButton);
+    // Moves the pointer there without a click.
+    bool movePointer(QPoint point);
     bool doubleClick(QPoint point);
     // A wheel notch at `point`, towards the user (down) or away.
     bool turnWheel(QPoint point, bool down);
@@ -71,6 +73,8 @@ public:
     std::optional<Item> item(const QString& id);
     // Where the entry labelled `text` of that item's open menu is.
     std::optional<QRect> menuEntry(const QString& id, const QString& text);
+    // Whether that entry is the menu's active one, as it becomes under the pointer.
+    bool menuEntryActive(const QString& id, const QString& text);
     // Closes whichever menu of the top bar is open.
     void closeMenus();
 
