@@ -198,6 +198,8 @@ TEST_F(ShellTest, StatusItemAndOutsideClicksOpenAndClosePanel)
     for (const char* state : {"_NET_WM_STATE_STICKY", "_NET_WM_STATE_SKIP_TASKBAR", "_NET_WM_STATE_ABOVE"})
         EXPECT_TRUE(states.contains(QLatin1String(state))) << state << " in " << states.join(u' ').toStdString();
     EXPECT_EQ(x11.atomNames(window->id, "_NET_WM_WINDOW_TYPE").value(0), QStringLiteral("_NET_WM_WINDOW_TYPE_DROPDOWN_MENU"));
+    // No transient parent: Qt's stand-in for one is a window mutter takes for invalid.
+    EXPECT_FALSE(x11.hasProperty(window->id, "WM_TRANSIENT_FOR"));
 
     watcher.activate(button);
     EXPECT_TRUE(waitForPanel(false)) << "a second click on the button closes it";

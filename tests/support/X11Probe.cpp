@@ -57,6 +57,13 @@ std::optional<quint32> X11Probe::cardinal(quint32 window, const char* property)
     return *static_cast<const quint32*>(xcb_get_property_value(reply.get()));
 }
 
+bool X11Probe::hasProperty(quint32 window, const char* property)
+{
+    Reply<xcb_get_property_reply_t> reply(xcb_get_property_reply(m_connection,
+        xcb_get_property(m_connection, 0, window, atom(property), XCB_GET_PROPERTY_TYPE_ANY, 0, 0), nullptr));
+    return reply && reply->type != XCB_ATOM_NONE;
+}
+
 std::optional<quint32> X11Probe::activeProcess()
 {
     Reply<xcb_get_property_reply_t> reply(xcb_get_property_reply(m_connection,

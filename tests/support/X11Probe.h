@@ -47,6 +47,8 @@ public:
     // The names of a window's atom-list property (e.g. "_NET_WM_STATE").
     QStringList atomNames(quint32 window, const char* property);
     std::optional<quint32> cardinal(quint32 window, const char* property);
+    // Whether the window has the property at all, of any type.
+    bool hasProperty(quint32 window, const char* property);
 
     // The process owning the window the window manager says is active (_NET_ACTIVE_WINDOW).
     std::optional<quint32> activeProcess();
