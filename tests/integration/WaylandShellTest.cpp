@@ -313,7 +313,8 @@ TEST_F(WaylandShellTest, WaybarPassesTheWheelAndTheMiddleClickOn)
     ASSERT_TRUE(waitForStatus("Playing"));
     ASSERT_TRUE(m_session->click(m_icon->center(), Qt::MiddleButton));
     EXPECT_TRUE(waitForStatus("Paused")) << "a middle click pauses";
-    ASSERT_TRUE(m_session->click(m_icon->center(), Qt::MiddleButton));
+    // A little aside, as with the left button: not a double click to Waybar.
+    ASSERT_TRUE(m_session->click(m_icon->center() + QPoint(7, 0), Qt::MiddleButton));
     EXPECT_TRUE(waitForStatus("Playing")) << "and plays again";
     EXPECT_FALSE(panel()) << "and the panel stays closed";
 }
