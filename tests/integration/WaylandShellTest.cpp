@@ -1,5 +1,5 @@
-// vellum in a Wayland session: sway (headless) with XWayland, its bar's tray (swaybar) as
-// the status item's host, foot as the native Wayland window the user works in, and the demo
+// vellum in a Wayland session: sway (headless) with XWayland, a bar's tray (swaybar's, or
+// Waybar's) as the status item's host, foot as the native Wayland window the user works in, and the demo
 // player. Clicks come from a pointer device of sway's; where the panel shows and which
 // window has the keyboard are read from sway's own tree, vellum's menu from XWayland.
 
@@ -48,9 +48,10 @@ protected:
 
     // The session with its bar where `bar` says, foot focused in it, the demo player playing
     // and vellum, left to choose how it draws as it would in a user's session.
-    void startSession(SwaySession::Bar bar, bool withXWayland = true)
+    void startSession(SwaySession::Bar bar, SwaySession::BarProgram program = SwaySession::BarProgram::swaybar,
+        bool withXWayland = true)
     {
-        m_session = std::make_unique<SwaySession>(bar);
+        m_session = std::make_unique<SwaySession>(bar, program);
         ASSERT_TRUE(m_session->start()) << m_session->failure().toStdString();
         m_player = std::make_unique<DemoPlayerProcess>(DemoPlayerProcess::Options{.play = true, .hidden = true});
         ASSERT_TRUE(m_player->start());
@@ -66,7 +67,7 @@ protected:
         m_vellum.start(QStringLiteral(VELLUM_PROGRAM), {});
         ASSERT_TRUE(m_vellum.waitForStarted(10000));
         m_icon = m_session->trayIcon();
-        ASSERT_TRUE(m_icon) << "swaybar shows vellum's item";
+        ASSERT_TRUE(m_icon) << "the bar shows vellum's item";
         ASSERT_EQ(m_session->focusedApplication(), QStringLiteral("foot"));
     }
 
@@ -94,6 +95,17 @@ protected:
     }
 
     bool clickIcon() { return m_session->click(m_icon->center()); }
+
+    // The strip of the output that the bar holds, from sway's work area.
+    std::optional<QRect> bar()
+    {
+        const std::optional<QRect> free = m_session->workArea();
+        if (!free)
+            return std::nullopt;
+        const QRect screen(QPoint(0, 0), SwaySession::outputSize);
+        return free->top() > 0 ? QRect(screen.topLeft(), QPoint(screen.right(), free->top() - 1))
+                               : QRect(QPoint(0, free->bottom() + 1), screen.bottomRight());
+    }
 
     std::unique_ptr<SwaySession> m_session;
     std::unique_ptr<DemoPlayerProcess> m_player;
@@ -232,12 +244,87 @@ TEST_F(WaylandShellTest, SwaybarPassesTheMiddleClickTheWheelAndTheRightClickOn)
     EXPECT_FALSE(panel()) << "and leaves the panel closed";
 }
 
+// Waybar, its tray alone in the bar. Its clicks come with a point inside the icon, relative
+// to it, which says nothing of where the item is: the panel opens at the end of the bar
+// where trays sit, the right one, beside the bar.
+class WaybarTest : public WaylandShellTest, public ::testing::WithParamInterface<SwaySession::Bar> {};
+
+TEST_P(WaybarTest, TheIconShowsWithoutALabelAndItsClicksOpenThePanelAtTheBarsEndAndCloseIt)
+{
+    ASSERT_NO_FATAL_FAILURE(startSession(GetParam(), SwaySession::BarProgram::waybar));
+    const bool top = GetParam() == SwaySession::Bar::top;
+    const QRect screen(QPoint(0, 0), SwaySession::outputSize);
+    const std::optional<QRect> strip = bar();
+    ASSERT_TRUE(strip);
+    ASSERT_EQ(strip->height(), SwaySession::waybarHeight) << "Waybar holds the " << (top ? "top" : "bottom") << ": " << text(*strip);
+
+    // The ink is the icon's alone: a label beside it would make it wider than the bar is high.
+    EXPECT_TRUE(strip->contains(*m_icon)) << text(*m_icon);
+    EXPECT_LE(m_icon->width(), strip->height()) << "Waybar draws the icon and no label: " << text(*m_icon);
+    const bool iconAtTheEnd = m_icon->left() >= screen.width() - panelSize.width();
+
+    ASSERT_TRUE(clickIcon());
+    ASSERT_TRUE(waitForPanel(true)) << "the tray's click opens the panel";
+    const auto atTheBarsEnd = [&](const QRect& panel) {
+        const bool besideTheBar = top ? panel.top() > strip->bottom() && panel.top() <= strip->bottom() + 10
+                                      : panel.bottom() < strip->top() && panel.bottom() >= strip->top() - 10;
+        const bool overTheIcon = !iconAtTheEnd || (panel.left() <= m_icon->left() && panel.right() >= m_icon->right());
+        return screen.contains(panel) && besideTheBar && panel.right() >= screen.right() - 16 && overTheIcon
+            && panel.size() == panelSize;
+    };
+    const std::optional<QRect> opened = waitForPanelPlaced(atTheBarsEnd);
+    ASSERT_TRUE(opened);
+    EXPECT_TRUE(atTheBarsEnd(*opened)) << text(*opened) << " beside a bar " << text(*strip) << ", icon " << text(*m_icon);
+
+    // Waybar takes a second press near the first within GTK's double-click time for a
+    // double click, and activates the item once more for it; a hand's second click comes
+    // later: this one lands a little aside, a click of its own.
+    ASSERT_TRUE(m_session->click(m_icon->center() + QPoint(7, 0)));
+    EXPECT_TRUE(waitForPanel(false)) << "a second click on the item closes it";
+    // An absence has no event to wait for: the panel would be back within moments.
+    EXPECT_FALSE(waitUntil([&] { return panel().has_value(); }, 1s)) << "the click's activation opened it again";
+}
+
+INSTANTIATE_TEST_SUITE_P(Bars, WaybarTest, ::testing::Values(SwaySession::Bar::top, SwaySession::Bar::bottom),
+    [](const ::testing::TestParamInfo<SwaySession::Bar>& row) {
+        return row.param == SwaySession::Bar::top ? "Top" : "Bottom";
+    });
+
+// Waybar's wheel sends +2 for a notch down, GDK's way round: each notch moves TIDAL's volume
+// by 5 % the way the wheel turns, once; a middle click plays and pauses.
+TEST_F(WaylandShellTest, WaybarPassesTheWheelAndTheMiddleClickOn)
+{
+    ASSERT_NO_FATAL_FAILURE(startSession(SwaySession::Bar::top, SwaySession::BarProgram::waybar));
+    const auto volume = [&] { return m_player->read(QStringLiteral("volume")).toDouble(); };
+    const auto waitForVolume = [&](double expected) { return waitUntil([&] { return std::abs(volume() - expected) < 0.001; }); };
+    // Down first: the player starts at full volume, where a notch up changes nothing. Two
+    // down and one up: a notch that moved it twice would end elsewhere.
+    const double before = volume();
+    ASSERT_TRUE(m_session->turnWheel(m_icon->center(), true));
+    EXPECT_TRUE(waitForVolume(before - 0.05)) << "a notch down lowers the volume by 5 %: " << volume();
+    ASSERT_TRUE(m_session->turnWheel(m_icon->center(), true));
+    EXPECT_TRUE(waitForVolume(before - 0.10)) << "and another by 5 % more: " << volume();
+    ASSERT_TRUE(m_session->turnWheel(m_icon->center(), false));
+    EXPECT_TRUE(waitForVolume(before - 0.05)) << "a notch up raises it by 5 %: " << volume();
+
+    const auto waitForStatus = [&](const char* status) {
+        return waitUntil([&] { return m_player->read(QStringLiteral("status")) == QLatin1String(status); });
+    };
+    ASSERT_TRUE(waitForStatus("Playing"));
+    ASSERT_TRUE(m_session->click(m_icon->center(), Qt::MiddleButton));
+    EXPECT_TRUE(waitForStatus("Paused")) << "a middle click pauses";
+    // A little aside, as with the left button: not a double click to Waybar.
+    ASSERT_TRUE(m_session->click(m_icon->center() + QPoint(7, 0), Qt::MiddleButton));
+    EXPECT_TRUE(waitForStatus("Playing")) << "and plays again";
+    EXPECT_FALSE(panel()) << "and the panel stays closed";
+}
+
 // Without XWayland, vellum draws on Wayland itself: the compositor chooses where the panel
 // goes (on the screen, whole), vellum says so once, and the panel still closes when the
 // keyboard leaves it.
 TEST_F(WaylandShellTest, WithoutXWaylandTheCompositorPlacesThePanelAndVellumSaysSoOnce)
 {
-    startSession(SwaySession::Bar::top, false);
+    startSession(SwaySession::Bar::top, SwaySession::BarProgram::swaybar, false);
     const QRect screen(QPoint(0, 0), SwaySession::outputSize);
 
     for (int opening = 0; opening < 2; ++opening) {

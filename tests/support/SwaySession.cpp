@@ -37,15 +37,48 @@ constexpr char busConfiguration[] = R"(<!DOCTYPE busconfig PUBLIC "-//freedeskto
 </busconfig>
 )";
 
-// One output of a known size, XWayland, and a bar with a tray for every output. The
-// exec line lets this process's user into XWayland and tells its display once it runs.
+// One output of a known size, XWayland, and the bar (%3). The exec line lets this process's
+// user into XWayland and tells its display once it runs.
 constexpr char swayConfiguration[] = R"(output HEADLESS-1 resolution %1x%2
 xwayland enable
-bar {
-  position %3
-  tray_output *
-}
+%3
 exec sh -c 'xhost +si:localuser:%4 >/dev/null && printf %s "$DISPLAY" > %5'
+)";
+
+// sway's own bar with a tray for every output.
+constexpr char swaybarBlock[] = R"(bar {
+  position %1
+  tray_output *
+})";
+
+// Waybar, which sway starts as it starts any program: a bar of a fixed height with the tray
+// alone, and a style of the test's own (a plain opaque background, no borders; the tray
+// padded as Waybar's own style pads it), so that whatever differs from the background in
+// the bar is the item's icon.
+constexpr char waybarConfiguration[] = R"({
+  "layer": "top",
+  "position": "%1",
+  "height": %2,
+  "modules-right": ["tray"],
+  "tray": {"icon-size": 20}
+}
+)";
+constexpr char waybarStyle[] = R"(* {
+  border: none;
+  border-radius: 0;
+  margin: 0;
+  padding: 0;
+  min-height: 0;
+  font-family: sans-serif;
+  font-size: 13px;
+}
+window#waybar {
+  background-color: #23262b;
+  color: #ffffff;
+}
+#tray {
+  padding: 0 10px;
+}
 )";
 
 // sway refuses to run as root: root runs it as nobody, dying with the test.
@@ -88,10 +121,21 @@ QString applicationOf(const QJsonObject& node)
     return node.value(QLatin1String("window_properties")).toObject().value(QLatin1String("class")).toString();
 }
 
+// Writes `text` to `path`, readable by everyone: nobody's programs read it.
+bool writeReadable(const QString& path, const QString& text)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(text.toUtf8()) < 0)
+        return false;
+    file.close();
+    return QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadOther);
+}
+
 }  // namespace
 
-SwaySession::SwaySession(Bar bar)
+SwaySession::SwaySession(Bar bar, BarProgram program)
     : m_bar(bar)
+    , m_program(program)
 {
 }
 
@@ -175,21 +219,34 @@ bool SwaySession::startBus()
     return true;
 }
 
+// The configuration's bar lines: a `bar` block for swaybar, Waybar started with files of
+// the session's own otherwise.
+QString SwaySession::barConfiguration()
+{
+    const QString position = m_bar == Bar::top ? QStringLiteral("top") : QStringLiteral("bottom");
+    if (m_program == BarProgram::swaybar)
+        return QString::fromLatin1(swaybarBlock).arg(position);
+    const QString configuration = m_directory.filePath(QStringLiteral("waybar.json"));
+    const QString style = m_directory.filePath(QStringLiteral("waybar.css"));
+    if (!writeReadable(configuration, QString::fromLatin1(waybarConfiguration).arg(position).arg(waybarHeight))
+        || !writeReadable(style, QString::fromLatin1(waybarStyle)))
+        return {};
+    return QStringLiteral("exec waybar --log-level warning -c %1 -s %2").arg(configuration, style);
+}
+
 bool SwaySession::startCompositor()
 {
     const QString configuration = m_directory.filePath(QStringLiteral("sway.conf"));
     const QString displayFile = m_runtime + QStringLiteral("/display");
-    QFile file(configuration);
+    const QString bar = barConfiguration();
     const QString text = QString::fromLatin1(swayConfiguration)
                              .arg(outputSize.width())
                              .arg(outputSize.height())
-                             .arg(m_bar == Bar::top ? QStringLiteral("top") : QStringLiteral("bottom"), userName(), displayFile);
-    if (!file.open(QIODevice::WriteOnly) || file.write(text.toUtf8()) < 0) {
+                             .arg(bar, userName(), displayFile);
+    if (bar.isEmpty() || !writeReadable(configuration, text)) {
         m_failure = QStringLiteral("cannot write sway's configuration");
         return false;
     }
-    file.close();
-    QFile::setPermissions(configuration, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadOther);
 
     QProcessEnvironment environment;
     environment.insert(QStringLiteral("PATH"), qEnvironmentVariable("PATH"));
@@ -231,7 +288,7 @@ bool SwaySession::startCompositor()
     const bool trayUp = waitUntil([&] { return bus.interface()->isServiceRegistered(QStringLiteral("org.kde.StatusNotifierWatcher")); }, 20s);
     QDBusConnection::disconnectFromBus(QStringLiteral("sway-session"));
     if (!trayUp) {
-        m_failure = QStringLiteral("swaybar did not become the StatusNotifierWatcher");
+        m_failure = QStringLiteral("the bar's tray did not become the StatusNotifierWatcher");
         return false;
     }
 
@@ -316,22 +373,25 @@ QImage SwaySession::screenshot()
 
 std::optional<QRect> SwaySession::trayIcon()
 {
-    const std::optional<QRect> free = workArea();
-    if (!free)
-        return std::nullopt;
-    // The bar is the strip the work area leaves; its tray is at its right end.
-    const QRect bar = m_bar == Bar::top ? QRect(0, 0, outputSize.width(), free->top())
-                                        : QRect(0, free->bottom() + 1, outputSize.width(), outputSize.height() - free->bottom() - 1);
     std::optional<QRect> icon;
     waitUntil(
         [&] {
+            // The bar is the strip the work area leaves, once the bar holds it. swaybar's tray
+            // is at its right end, past its workspace buttons; Waybar's bar holds the tray alone.
+            const std::optional<QRect> free = workArea();
+            if (!free || free->height() == outputSize.height())
+                return false;
+            const QRect bar = m_bar == Bar::top ? QRect(0, 0, outputSize.width(), free->top())
+                                                : QRect(0, free->bottom() + 1, outputSize.width(), outputSize.height() - free->bottom() - 1);
+            const QRect searched = m_program == BarProgram::swaybar ? QRect(bar.right() - 47, bar.top(), 48, bar.height()) : bar;
             const QImage shot = screenshot();
             if (shot.isNull())
                 return false;
-            const QRgb background = shot.pixel(bar.right(), bar.top());
+            // A corner of the bar away from the tray shows its background.
+            const QRgb background = shot.pixel(m_program == BarProgram::swaybar ? bar.topRight() : bar.topLeft());
             QRect drawn;
-            for (int x = bar.right(); x > bar.right() - 48; --x) {
-                for (int y = bar.top(); y <= bar.bottom(); ++y) {
+            for (int x = searched.left(); x <= searched.right(); ++x) {
+                for (int y = searched.top(); y <= searched.bottom(); ++y) {
                     if (shot.pixel(x, y) != background)
                         drawn |= QRect(x, y, 1, 1);
                 }

@@ -13,17 +13,21 @@
 #include <optional>
 
 // A Wayland session of the test's own: sway on its headless backend (as nobody, since sway
-// refuses to run as root) with XWayland and a bar whose tray, swaybar, is the session's
-// StatusNotifierWatcher and host; and a session bus that sway's user and this one share.
+// refuses to run as root) with XWayland and a bar whose tray (swaybar's or Waybar's) is the
+// session's StatusNotifierWatcher and host; and a session bus that sway's user and this one
+// share.
 // While it lives, this process's DBUS_SESSION_BUS_ADDRESS, WAYLAND_DISPLAY, DISPLAY
 // (XWayland's), SWAYSOCK and XDG_SESSION_TYPE name it, so children started afterwards (and
 // QDBusConnection::sessionBus(), when first used afterwards) live in it.
 class SwaySession {
 public:
     enum class Bar { top, bottom };
+    // sway's own bar, or Waybar (the bar most wlroots users run) with a tray and nothing else.
+    enum class BarProgram { swaybar, waybar };
     static constexpr QSize outputSize{1280, 800};
+    static constexpr int waybarHeight = 30;
 
-    explicit SwaySession(Bar bar);
+    explicit SwaySession(Bar bar, BarProgram program = BarProgram::swaybar);
     ~SwaySession();
     SwaySession(const SwaySession&) = delete;
     SwaySession& operator=(const SwaySession&) = delete;
@@ -46,7 +50,8 @@ public:
 
     // What the output shows, through grim.
     QImage screenshot();
-    // The status item's icon in the bar's tray (the one item there), once swaybar draws it.
+    // The status item's icon in the bar's tray (the one item there), once the bar draws it:
+    // where the bar's pixels differ from its background.
     std::optional<QRect> trayIcon();
 
     // Moves the session's own pointer to `point` and clicks there with the button, as a
@@ -58,11 +63,13 @@ public:
 private:
     bool startBus();
     bool startCompositor();
+    QString barConfiguration();
     bool waitForXWayland();
     bool pointerDoes(const char* action, QPoint point);
     void setEnvironment(const char* name, const QByteArray& value);
 
     Bar m_bar;
+    BarProgram m_program;
     QTemporaryDir m_directory;  // configuration, bus socket and sway's runtime directory
     QString m_runtime;          // sway's XDG_RUNTIME_DIR, nobody's
     QProcess m_bus;
