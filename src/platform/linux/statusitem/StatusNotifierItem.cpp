@@ -112,7 +112,7 @@ StatusNotifierItem::StatusNotifierItem(QDBusConnection bus, QObject* parent)
     , m_adaptor(new StatusNotifierItemAdaptor(this, menuPath,
           {.activate = [this](QPoint point) { onActivate(point); },
               .contextMenu = [this](QPoint point) { onContextMenu(point); },
-              .secondaryActivate = [this] { emit secondaryActivated(); },
+              .secondaryActivate = [this](QPoint point) { onSecondaryActivate(point); },
               .verticalScroll = [this](int delta) { onVerticalScroll(delta); }}))
     , m_menu(new DBusMenuExporter(m_bus, menuPath, this))
     , m_wheelReversed(VellumConfig::readChoice(VellumConfig::path(), wheelSetting, {automaticWheel, reversedWheel})
@@ -304,8 +304,15 @@ bool StatusNotifierItem::contains(const QPoint& point) const
     return near(point.x(), m_lastActivation->x()) && near(point.y(), m_lastActivation->y());
 }
 
+QString StatusNotifierItem::caller() const
+{
+    return calledFromDBus() ? message().service() : QString();
+}
+
 void StatusNotifierItem::onActivate(QPoint devicePoint)
 {
+    if (m_activateCalls.repeats(caller(), devicePoint, RepeatedCall::Clock::now()))
+        return;
     withCallerTraits([this, devicePoint](const TrayHosts::Traits& traits) {
         const ClickEvidence evidence = bestClickEvidence(traits.activationPoint, pointerIsKnown());
         const QPoint point = evidence == ClickEvidence::pointer ? QCursor::pos() : logicalClickPoint(devicePoint);
@@ -315,6 +322,12 @@ void StatusNotifierItem::onActivate(QPoint devicePoint)
         m_lastAnchor = anchorFor(evidence, point);
         emit activated(*m_lastAnchor);
     });
+}
+
+void StatusNotifierItem::onSecondaryActivate(QPoint devicePoint)
+{
+    if (!m_secondaryActivateCalls.repeats(caller(), devicePoint, RepeatedCall::Clock::now()))
+        emit secondaryActivated();
 }
 
 void StatusNotifierItem::onContextMenu(QPoint devicePoint)
@@ -332,7 +345,7 @@ void StatusNotifierItem::onVerticalScroll(int delta)
 
 void StatusNotifierItem::withCallerTraits(const std::function<void(const TrayHosts::Traits&)>& use)
 {
-    const QString caller = calledFromDBus() ? message().service() : QString();
+    const QString caller = this->caller();
     if (caller.isEmpty()) {
         use({});
         return;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "RepeatedCall.h"
 #include "StatusItem.h"
 #include "TrayHosts.h"
 
@@ -72,6 +73,8 @@ private:
     void publishTitle();
     void onActivate(QPoint devicePoint);
     void onContextMenu(QPoint devicePoint);
+    void onSecondaryActivate(QPoint devicePoint);
+    QString caller() const;
     void onMenuItemAboutToTrigger();
     void onVerticalScroll(int delta);
     // Runs `use` with what the calling host is known to send: at once for a caller met
@@ -84,6 +87,8 @@ private:
     QDBusServiceWatcher* m_watcherWatch = nullptr;
     QHash<QString, TrayHosts::Traits> m_callerTraits;  // by unique name
     bool m_wheelReversed;                              // the user's setting
+    RepeatedCall m_activateCalls;
+    RepeatedCall m_secondaryActivateCalls;
     QString m_serviceName;
     WatcherPresence m_watcherPresence = WatcherPresence::unknown;
     // Counts the watcher's comings and goings, so an answer from a watcher that has gone

@@ -66,10 +66,10 @@ void StatusNotifierItemAdaptor::Activate(int x, int y)
         m_handlers.activate(QPoint(x, y));
 }
 
-void StatusNotifierItemAdaptor::SecondaryActivate(int, int)
+void StatusNotifierItemAdaptor::SecondaryActivate(int x, int y)
 {
     if (m_handlers.secondaryActivate)
-        m_handlers.secondaryActivate();
+        m_handlers.secondaryActivate(QPoint(x, y));
 }
 
 void StatusNotifierItemAdaptor::XAyatanaSecondaryActivate(uint)

@@ -43,7 +43,7 @@ public:
     struct Handlers {
         std::function<void(QPoint devicePoint)> activate;
         std::function<void(QPoint devicePoint)> contextMenu;
-        std::function<void()> secondaryActivate;
+        std::function<void(QPoint devicePoint)> secondaryActivate;
         std::function<void(int delta)> verticalScroll;  // horizontal turns do nothing
     };
 
