@@ -1,5 +1,7 @@
 #include "GnomeSession.h"
 
+#include "EndProcess.h"
+#include "SharedSessionBus.h"
 #include "Wait.h"
 
 #include <QDBusConnection>
@@ -25,23 +27,6 @@ namespace {
 const QString connectionName = QStringLiteral("gnome-session");
 const QString helperUuid = QStringLiteral("vellum-test@local");
 constexpr int callTimeoutMs = 10000;
-
-// A bus open to every user of the machine: the shell runs as nobody, the test and vellum
-// as whoever runs the tests.
-constexpr char busConfiguration[] = R"(<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
- "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
-<busconfig>
-  <type>session</type>
-  <listen>unix:path=%1</listen>
-  <auth>EXTERNAL</auth>
-  <policy context="default">
-    <allow user="*"/>
-    <allow send_destination="*" eavesdrop="true"/>
-    <allow eavesdrop="true"/>
-    <allow own="*"/>
-  </policy>
-</busconfig>
-)";
 
 // Run as root inside `unshare -m`: the mounts hide the machine's logind and system bus
 // from the shell and last as long as the namespace; the system bus of its own goes when
@@ -123,21 +108,8 @@ GnomeSession::GnomeSession() = default;
 GnomeSession::~GnomeSession()
 {
     QDBusConnection::disconnectFromBus(connectionName);
-    for (QProcess* process : {&m_foot, &m_shell, &m_bus}) {
-        if (process->state() == QProcess::NotRunning)
-            continue;
-        process->terminate();
-        if (!process->waitForFinished(10000)) {
-            process->kill();
-            process->waitForFinished(5000);
-        }
-    }
-    for (const auto& [name, value] : m_previousEnvironment) {
-        if (value.isNull())
-            qunsetenv(name.constData());
-        else
-            qputenv(name.constData(), value);
-    }
+    for (QProcess* process : {&m_foot, &m_shell, &m_bus})
+        endProcess(*process);
 }
 
 QString GnomeSession::unavailableReason()
@@ -152,13 +124,6 @@ QString GnomeSession::unavailableReason()
         return QStringLiteral("the AppIndicator extension (gnome-shell-extension-appindicator) is not installed");
     return {};
 }
-
-void GnomeSession::setEnvironment(const char* name, const QByteArray& value)
-{
-    m_previousEnvironment.push_back({name, qEnvironmentVariableIsSet(name) ? qgetenv(name) : QByteArray()});
-    qputenv(name, value);
-}
-
 QString GnomeSession::log() const
 {
     QFile file(m_directory.filePath(QStringLiteral("shell.log")));
@@ -215,30 +180,10 @@ bool GnomeSession::prepareFolders()
 
 bool GnomeSession::startBus()
 {
-    const QString socket = m_directory.filePath(QStringLiteral("bus"));
-    const QString configuration = m_directory.filePath(QStringLiteral("bus.conf"));
-    if (!writeFile(configuration, QString::fromLatin1(busConfiguration).arg(socket))) {
-        m_failure = QStringLiteral("cannot write the bus configuration");
+    m_busAddress = SharedSessionBus::start(m_bus, m_directory.path(), m_failure);
+    if (m_busAddress.isEmpty())
         return false;
-    }
-    m_bus.setProgram(QStringLiteral("dbus-daemon"));
-    m_bus.setArguments({QStringLiteral("--config-file=") + configuration, QStringLiteral("--nofork"),
-        QStringLiteral("--nopidfile"), QStringLiteral("--print-address=1")});
-    m_bus.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    m_bus.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGTERM); });
-    m_bus.start();
-    // The daemon prints its address once it listens.
-    const QDeadlineTimer deadline(10s);
-    while (m_bus.waitForStarted(10000) && !m_bus.canReadLine() && !deadline.hasExpired()) {
-        if (!m_bus.waitForReadyRead(int(deadline.remainingTime())))
-            break;
-    }
-    if (!m_bus.canReadLine()) {
-        m_failure = QStringLiteral("dbus-daemon did not start");
-        return false;
-    }
-    m_busAddress = QString::fromUtf8(m_bus.readLine().trimmed());
-    setEnvironment("DBUS_SESSION_BUS_ADDRESS", m_busAddress.toUtf8());
+    m_environment.set("DBUS_SESSION_BUS_ADDRESS", m_busAddress.toUtf8());
     return true;
 }
 
@@ -298,11 +243,11 @@ bool GnomeSession::takeXWayland()
         m_failure = QStringLiteral("the shell has no XWayland to share: DISPLAY %1, XAUTHORITY %2").arg(display, cookie);
         return false;
     }
-    setEnvironment("DISPLAY", display.toUtf8());
-    setEnvironment("XAUTHORITY", copy.toUtf8());
-    setEnvironment("WAYLAND_DISPLAY", QDir(m_runtime).filePath(QLatin1String(waylandDisplay)).toUtf8());
-    setEnvironment("XDG_SESSION_TYPE", "wayland");
-    setEnvironment("XDG_CURRENT_DESKTOP", "GNOME");
+    m_environment.set("DISPLAY", display.toUtf8());
+    m_environment.set("XAUTHORITY", copy.toUtf8());
+    m_environment.set("WAYLAND_DISPLAY", QDir(m_runtime).filePath(QLatin1String(waylandDisplay)).toUtf8());
+    m_environment.set("XDG_SESSION_TYPE", "wayland");
+    m_environment.set("XDG_CURRENT_DESKTOP", "GNOME");
     return true;
 }
 

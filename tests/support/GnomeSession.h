@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ScopedEnvironment.h"
+
 #include <QByteArray>
 #include <QImage>
 #include <QJsonValue>
@@ -92,7 +94,6 @@ private:
     bool waitForDesktop();
     bool takeXWayland();
     bool pointer(const QString& actions);
-    void setEnvironment(const char* name, const QByteArray& value);
 
     QTemporaryDir m_directory;  // the shell's home, runtime and data folders, the bus's socket
     QString m_runtime;          // the shell's XDG_RUNTIME_DIR, nobody's
@@ -101,5 +102,5 @@ private:
     QProcess m_shell;  // the script that enters the namespace and runs gnome-shell as nobody
     QProcess m_foot;
     QString m_failure;
-    QList<QPair<QByteArray, QByteArray>> m_previousEnvironment;
+    ScopedEnvironment m_environment;  // put back when the session goes
 };

@@ -1,5 +1,7 @@
 #include "SwaySession.h"
 
+#include "EndProcess.h"
+#include "SharedSessionBus.h"
 #include "Wait.h"
 
 #include <QDBusConnection>
@@ -19,23 +21,6 @@
 using namespace std::chrono_literals;
 
 namespace {
-
-// A bus open to every user of the machine: sway's bar runs as nobody, the test and vellum
-// as whoever runs the tests.
-constexpr char busConfiguration[] = R"(<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
- "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
-<busconfig>
-  <type>session</type>
-  <listen>unix:path=%1</listen>
-  <auth>EXTERNAL</auth>
-  <policy context="default">
-    <allow user="*"/>
-    <allow send_destination="*" eavesdrop="true"/>
-    <allow eavesdrop="true"/>
-    <allow own="*"/>
-  </policy>
-</busconfig>
-)";
 
 // One output of a known size, XWayland, and the bar (%3). The exec line lets this process's
 // user into XWayland and tells its display once it runs.
@@ -142,27 +127,8 @@ SwaySession::SwaySession(Bar bar, BarProgram program)
 SwaySession::~SwaySession()
 {
     m_pointer.closeWriteChannel();
-    for (QProcess* process : {&m_sway, &m_pointer, &m_bus}) {
-        if (process->state() == QProcess::NotRunning)
-            continue;
-        process->terminate();
-        if (!process->waitForFinished(5000)) {
-            process->kill();
-            process->waitForFinished(5000);
-        }
-    }
-    for (const auto& [name, value] : m_previousEnvironment) {
-        if (value.isNull())
-            qunsetenv(name.constData());
-        else
-            qputenv(name.constData(), value);
-    }
-}
-
-void SwaySession::setEnvironment(const char* name, const QByteArray& value)
-{
-    m_previousEnvironment.push_back({name, qEnvironmentVariableIsSet(name) ? qgetenv(name) : QByteArray()});
-    qputenv(name, value);
+    for (QProcess* process : {&m_sway, &m_pointer, &m_bus})
+        endProcess(*process);
 }
 
 bool SwaySession::start()
@@ -191,31 +157,10 @@ bool SwaySession::start()
 
 bool SwaySession::startBus()
 {
-    const QString socket = m_directory.filePath(QStringLiteral("bus"));
-    const QString configuration = m_directory.filePath(QStringLiteral("bus.conf"));
-    QFile file(configuration);
-    if (!file.open(QIODevice::WriteOnly) || file.write(QString::fromLatin1(busConfiguration).arg(socket).toUtf8()) < 0) {
-        m_failure = QStringLiteral("cannot write the bus configuration");
+    const QString address = SharedSessionBus::start(m_bus, m_directory.path(), m_failure);
+    if (address.isEmpty())
         return false;
-    }
-    file.close();
-    m_bus.setProgram(QStringLiteral("dbus-daemon"));
-    m_bus.setArguments({QStringLiteral("--config-file=") + configuration, QStringLiteral("--nofork"),
-        QStringLiteral("--nopidfile"), QStringLiteral("--print-address=1")});
-    m_bus.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    m_bus.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGTERM); });
-    m_bus.start();
-    // The daemon prints its address once it listens.
-    const QDeadlineTimer deadline(10s);
-    while (m_bus.waitForStarted(10000) && !m_bus.canReadLine() && !deadline.hasExpired()) {
-        if (!m_bus.waitForReadyRead(int(deadline.remainingTime())))
-            break;
-    }
-    if (!m_bus.canReadLine()) {
-        m_failure = QStringLiteral("dbus-daemon did not start");
-        return false;
-    }
-    setEnvironment("DBUS_SESSION_BUS_ADDRESS", m_bus.readLine().trimmed());
+    m_environment.set("DBUS_SESSION_BUS_ADDRESS", address.toUtf8());
     return true;
 }
 
@@ -281,9 +226,9 @@ bool SwaySession::startCompositor()
         m_failure = QStringLiteral("sway made no sockets");
         return false;
     }
-    setEnvironment("WAYLAND_DISPLAY", socketNamed(QStringLiteral("wayland-?")).toUtf8());
-    setEnvironment("SWAYSOCK", socketNamed(QStringLiteral("sway-ipc.*.sock")).toUtf8());
-    setEnvironment("XDG_SESSION_TYPE", "wayland");
+    m_environment.set("WAYLAND_DISPLAY", socketNamed(QStringLiteral("wayland-?")).toUtf8());
+    m_environment.set("SWAYSOCK", socketNamed(QStringLiteral("sway-ipc.*.sock")).toUtf8());
+    m_environment.set("XDG_SESSION_TYPE", "wayland");
     const QDBusConnection bus = QDBusConnection::connectToBus(qEnvironmentVariable("DBUS_SESSION_BUS_ADDRESS"), QStringLiteral("sway-session"));
     const bool trayUp = waitUntil([&] { return bus.interface()->isServiceRegistered(QStringLiteral("org.kde.StatusNotifierWatcher")); }, 20s);
     QDBusConnection::disconnectFromBus(QStringLiteral("sway-session"));
@@ -308,7 +253,7 @@ bool SwaySession::waitForXWayland()
         m_failure = QStringLiteral("XWayland did not start, or xhost could not let this user in");
         return false;
     }
-    setEnvironment("DISPLAY", display.readAll().trimmed());
+    m_environment.set("DISPLAY", display.readAll().trimmed());
     return true;
 }
 

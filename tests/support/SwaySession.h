@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ScopedEnvironment.h"
+
 #include <QByteArray>
 #include <QImage>
 #include <QJsonDocument>
@@ -66,7 +68,6 @@ private:
     QString barConfiguration();
     bool waitForXWayland();
     bool pointerDoes(const char* action, QPoint point);
-    void setEnvironment(const char* name, const QByteArray& value);
 
     Bar m_bar;
     BarProgram m_program;
@@ -76,5 +77,5 @@ private:
     QProcess m_sway;
     QProcess m_pointer;
     QString m_failure;
-    QList<QPair<QByteArray, QByteArray>> m_previousEnvironment;
+    ScopedEnvironment m_environment;  // put back when the session goes
 };
