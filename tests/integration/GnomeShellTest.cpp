@@ -6,6 +6,7 @@
 // for each test.
 
 #include "DesktopSession.h"
+#include "EndProcess.h"
 #include "GnomeSession.h"
 #include "LoopbackHttpServer.h"
 #include "PanelPoints.h"
@@ -126,16 +127,7 @@ protected:
         ASSERT_TRUE(m_vellum.waitForStarted(10000));
     }
 
-    void endVellum()
-    {
-        if (m_vellum.state() == QProcess::NotRunning)
-            return;
-        m_vellum.terminate();
-        if (!m_vellum.waitForFinished(10000)) {
-            m_vellum.kill();
-            m_vellum.waitForFinished(5000);
-        }
-    }
+    void endVellum() { endProcess(m_vellum); }
 
     // The item once the bar shows it with an icon of some size.
     std::optional<GnomeSession::Item> waitForItem(std::chrono::milliseconds timeout = 10s)
