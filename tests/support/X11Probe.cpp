@@ -163,6 +163,13 @@ QList<X11Probe::Window> X11Probe::viewableTopLevels()
     return found;
 }
 
+void X11Probe::move(quint32 window, QPoint topLeft)
+{
+    const std::uint32_t place[] = {std::uint32_t(topLeft.x()), std::uint32_t(topLeft.y())};
+    xcb_configure_window(m_connection, window, XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y, place);
+    xcb_flush(m_connection);
+}
+
 QImage X11Probe::grab(const QRect& area)
 {
     Reply<xcb_get_image_reply_t> reply(xcb_get_image_reply(m_connection,

@@ -56,6 +56,10 @@ public:
     // Asks the window to close, as a window manager does (WM_DELETE_WINDOW).
     void requestClose(quint32 window);
 
+    // Asks for the window to be moved, its top-left corner to `topLeft` (through the window
+    // manager, when one runs).
+    void move(quint32 window, QPoint topLeft);
+
     // What the screen shows in `area`.
     QImage grab(const QRect& area);
 
