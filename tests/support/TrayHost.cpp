@@ -12,9 +12,12 @@
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
 #include <QDBusObjectPath>
+#include <QDBusReply>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
 
 #include <algorithm>
 #include <csignal>
@@ -27,6 +30,8 @@ namespace {
 const QString watcherName = QStringLiteral("org.kde.StatusNotifierWatcher");
 const QString indicatorServiceName = QStringLiteral("org.ayatana.indicator.application");
 const QString settingsName = QStringLiteral("org.xfce.Xfconf");
+const QString mateAppletName = QStringLiteral("org.mate.panel.applet.NotificationAreaAppletFactory");
+const QString xappWatcherName = QStringLiteral("org.x.StatusNotifierWatcher");
 const char* const xembedTraySelection = "_NET_SYSTEM_TRAY_S0";
 constexpr int barHeight = 28;
 // Hosts take a while on a loaded machine (or a sanitizer build beside them).
@@ -84,6 +89,27 @@ QByteArray lxqtPanelLayout()
         + QByteArrayLiteral("\n\n[statusnotifier]\ntype=statusnotifier\nalignment=Right\n");
 }
 
+// mate-panel's layout (GSettings' keyfile backend): one top bar holding the notification
+// area alone, at its right end.
+QByteArray matePanelLayout()
+{
+    return QByteArrayLiteral("[org/mate/panel/general]\ntoplevel-id-list=['top']\nobject-id-list=['tray']\n\n"
+                             "[org/mate/panel/toplevels/top]\norientation='top'\nexpand=true\nsize=")
+        + QByteArray::number(barHeight)
+        + QByteArrayLiteral("\n\n[org/mate/panel/objects/tray]\nobject-type='applet'\n"
+                            "applet-iid='NotificationAreaAppletFactory::NotificationArea'\ntoplevel-id='top'\n"
+                            "position=0\npanel-right-stick=true\nlocked=true\n");
+}
+
+// Cinnamon's layout: its one bar at the bottom, as Cinnamon has it, holding the tray applet
+// alone.
+QByteArray cinnamonLayout()
+{
+    return QByteArrayLiteral("[org/cinnamon]\nenabled-applets=['panel1:right:0:xapp-status@cinnamon.org']\n"
+                             "panels-enabled=['1:0:bottom']\npanels-height=['1:")
+        + QByteArray::number(barHeight) + QByteArrayLiteral("']\n");
+}
+
 bool owned(const QString& name)
 {
     return QDBusConnection::sessionBus().interface()->isServiceRegistered(name);
@@ -100,6 +126,38 @@ QList<qint64> processTree(qint64 root)
     return tree;
 }
 
+// The process that owns a bus name (a watcher the bus started on demand).
+std::optional<qint64> ownerOf(const QString& name)
+{
+    const QDBusReply<uint> process = QDBusConnection::sessionBus().interface()->servicePid(name);
+    return process.isValid() ? std::optional<qint64>(process.value()) : std::nullopt;
+}
+
+// Whether some name on the bus starts with `prefix`.
+bool ownedWithPrefix(const QString& prefix)
+{
+    const QStringList names = QDBusConnection::sessionBus().interface()->registeredServiceNames().value();
+    return std::any_of(names.begin(), names.end(), [&](const QString& name) { return name.startsWith(prefix); });
+}
+
+// Cinnamon draws its bar on its own stage, not in a window of its own: its shell says where.
+std::optional<QRect> cinnamonBar()
+{
+    QDBusMessage eval = QDBusMessage::createMethodCall(QStringLiteral("org.Cinnamon"), QStringLiteral("/org/Cinnamon"),
+        QStringLiteral("org.Cinnamon"), QStringLiteral("Eval"));
+    eval.setArguments({QStringLiteral("(() => { const panel = Main.panelManager.panels.find(p => p);"
+                                      " if (!panel) return null;"
+                                      " return [...panel.actor.get_transformed_position(),"
+                                      " ...panel.actor.get_transformed_size()].map(Math.round); })()")});
+    const QDBusMessage reply = QDBusConnection::sessionBus().call(eval, QDBus::Block, 5000);
+    if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().size() != 2 || !reply.arguments()[0].toBool())
+        return std::nullopt;
+    const QJsonArray box = QJsonDocument::fromJson(reply.arguments()[1].toString().toUtf8()).array();
+    if (box.size() != 4)
+        return std::nullopt;
+    return QRect(box[0].toInt(), box[1].toInt(), box[2].toInt(), box[3].toInt());
+}
+
 }  // namespace
 
 const QList<TrayHost::Description>& TrayHost::all()
@@ -111,6 +169,8 @@ const QList<TrayHost::Description>& TrayHost::all()
         {Kind::GtkSniTray, "gtk-sni-tray", "haskell-gtk-sni-tray-utils"},
         {Kind::Lxqt, "lxqt", "lxqt-panel"},
         {Kind::Trayer, "trayer", "trayer"},
+        {Kind::Mate, "mate", "mate-panel"},
+        {Kind::Cinnamon, "cinnamon", "cinnamon xapp-sn-watcher"},
     };
     return hosts;
 }
@@ -144,6 +204,12 @@ TrayHost::TrayHost(Kind kind, Bar bar)
     // gtk-sni-tray-standalone hangs on the accessibility bus.
     if (kind == Kind::GtkSniTray)
         m_environment.insert(QStringLiteral("NO_AT_BRIDGE"), QStringLiteral("1"));
+    // mate-panel and Cinnamon read their layouts through GSettings: a keyfile in the test's
+    // configuration directory, never the user's dconf.
+    if (kind == Kind::Mate || kind == Kind::Cinnamon)
+        m_environment.insert(QStringLiteral("GSETTINGS_BACKEND"), QStringLiteral("keyfile"));
+    if (kind == Kind::Cinnamon)
+        m_environment.insert(QStringLiteral("XDG_CURRENT_DESKTOP"), QStringLiteral("X-Cinnamon"));
 }
 
 TrayHost::~TrayHost()
@@ -192,6 +258,34 @@ bool TrayHost::startXfcePanel(const QString& trayPlugin)
     return startProgram(m_host, QStringLiteral("xfce4-panel"), {QStringLiteral("--disable-wm-check")});
 }
 
+bool TrayHost::startMatePanel()
+{
+    writeFile(QStringLiteral("glib-2.0/settings/keyfile"), matePanelLayout());
+    // The notification area hides an item's icon whenever the item has a label unless
+    // buttons show images; mate-settings-daemon turns that on in a MATE login.
+    writeFile(QStringLiteral("gtk-3.0/settings.ini"), QByteArrayLiteral("[Settings]\ngtk-button-images=true\n"));
+    // The bus would start the applet in its own environment, without those settings; one
+    // started here takes the factory's name first, and ends with the panel.
+    return startProgram(m_helper, QStringLiteral("/usr/lib/mate-panel/notification-area-applet"), {})
+        && waitUntil([] { return owned(mateAppletName); }, startTimeout)
+        && startProgram(m_host, QStringLiteral("mate-panel"), {});
+}
+
+bool TrayHost::startCinnamon()
+{
+    writeFile(QStringLiteral("glib-2.0/settings/keyfile"), cinnamonLayout());
+    if (!startProgram(m_host, QStringLiteral("cinnamon"), {}) || !waitForCinnamonBar())
+        return false;
+    // xapp-sn-watcher started before the tray applet watches for it exits without a word;
+    // the applet's monitor on the bus says it is there. The applet may have the bus start the
+    // watcher meanwhile, and then that one serves.
+    if (!waitUntil([] { return ownedWithPrefix(QStringLiteral("org.x.StatusIconMonitor.")); }, startTimeout)) {
+        m_failure = QStringLiteral("Cinnamon's tray applet never watched for icons");
+        return false;
+    }
+    return owned(xappWatcherName) || startProgram(m_helper, QStringLiteral("/usr/libexec/xapps/sn-watcher/xapp-sn-watcher"), {});
+}
+
 bool TrayHost::start()
 {
     m_failure.clear();
@@ -224,13 +318,19 @@ bool TrayHost::start()
             QStringLiteral("--width"), QStringLiteral("240"), QStringLiteral("--height"), QString::number(barHeight),
             QStringLiteral("--transparent"), QStringLiteral("false")});
         break;
+    case Kind::Mate:
+        started = startMatePanel();
+        break;
+    case Kind::Cinnamon:
+        started = startCinnamon();
+        break;
     }
     if (!started) {
         if (m_failure.isEmpty())
             m_failure = QStringLiteral("the host's helpers did not come up");
         return false;
     }
-    if (!waitForBar(m_host.processId()))
+    if (m_kind != Kind::Cinnamon && !waitForBar())
         return false;
     X11Probe x11;
     const bool listens = waitUntil([&] {
@@ -241,14 +341,28 @@ bool TrayHost::start()
     return listens;
 }
 
-bool TrayHost::waitForBar(qint64 processId)
+std::optional<QRect> TrayHost::barWindow() const
 {
     X11Probe x11;
+    std::optional<QRect> found;
+    for (const X11Probe::Window& window : x11.visibleWindowsAnywhere(m_host.processId())) {
+        if (window.geometry.height() >= barHeight / 2 && window.geometry.width() >= 4 * barHeight)
+            found = window.geometry;
+    }
+    return found;
+}
+
+std::optional<QRect> TrayHost::bar() const
+{
+    if (!m_bar)
+        return std::nullopt;
+    return (m_kind == Kind::Cinnamon ? cinnamonBar() : barWindow()).value_or(*m_bar);
+}
+
+bool TrayHost::waitForBar()
+{
     const bool mapped = waitUntil([&] {
-        for (const X11Probe::Window& window : x11.visibleWindowsAnywhere(processId)) {
-            if (window.geometry.height() >= barHeight / 2 && window.geometry.width() >= 4 * barHeight)
-                m_bar = window.geometry;
-        }
+        m_bar = barWindow();
         return m_bar.has_value() || m_host.state() == QProcess::NotRunning;
     }, startTimeout) && m_bar;
     if (!mapped)
@@ -256,15 +370,33 @@ bool TrayHost::waitForBar(qint64 processId)
     return mapped;
 }
 
+bool TrayHost::waitForCinnamonBar()
+{
+    // The bar counts once the shell gives the same place twice in a row (it slides in).
+    std::optional<QRect> previous;
+    const bool shown = waitUntil([&] {
+        const std::optional<QRect> place = cinnamonBar();
+        if (place && place == previous && place->height() >= barHeight / 2 && place->width() >= 4 * barHeight)
+            m_bar = place;
+        previous = place;
+        return m_bar.has_value() || m_host.state() == QProcess::NotRunning;
+    }, startTimeout) && m_bar;
+    if (!shown)
+        m_failure = QStringLiteral("Cinnamon's bar never showed");
+    return shown;
+}
+
 bool TrayHost::stop()
 {
-    if (m_host.state() == QProcess::NotRunning && m_indicators.state() == QProcess::NotRunning)
+    if (m_host.state() == QProcess::NotRunning && m_indicators.state() == QProcess::NotRunning
+        && m_helper.state() == QProcess::NotRunning)
         return true;
     // xfce4-panel's plugins run in helper processes, and one of them (the sntray plugin
     // while it spins on an item's menu) outlives the panel; they end with it here.
     const QList<qint64> processes = processIds();
     endProcess(m_host);
     endProcess(m_indicators);
+    endProcess(m_helper);
     m_bar.reset();
     for (const qint64 process : processes) {
         if (ProcessProbe::isAlive(pid_t(process)))
@@ -284,6 +416,11 @@ QList<qint64> TrayHost::processIds() const
         ids += processTree(m_host.processId());
     if (m_indicators.state() != QProcess::NotRunning)
         ids += m_indicators.processId();
+    if (m_helper.state() != QProcess::NotRunning)
+        ids += m_helper.processId();
+    // A watcher the bus started (xapp-sn-watcher) outlives Cinnamon unless ended with it.
+    if (const std::optional<qint64> watcher = ownerOf(watcherName); watcher && !ids.contains(*watcher))
+        ids += *watcher;
     return ids;
 }
 
@@ -315,10 +452,11 @@ QStringList TrayHost::indicatorLabels() const
 
 QImage TrayHost::barImage() const
 {
-    if (!m_bar)
+    const std::optional<QRect> place = bar();
+    if (!place)
         return {};
     X11Probe x11;
-    return x11.grab(*m_bar);
+    return x11.grab(*place);
 }
 
 QRgb TrayHost::barColour() const
@@ -328,16 +466,18 @@ QRgb TrayHost::barColour() const
 
 std::optional<QRect> TrayHost::drawnArea() const
 {
-    const QImage image = barImage();
+    const std::optional<QRect> place = bar();
+    const QImage image = place ? X11Probe().grab(*place) : QImage();
     const std::optional<QRect> drawn = TrayPixels::inkArea(image, TrayPixels::commonestColour(image));
-    return drawn && m_bar ? std::optional(drawn->translated(m_bar->topLeft())) : std::nullopt;
+    return drawn ? std::optional(drawn->translated(place->topLeft())) : std::nullopt;
 }
 
 std::optional<QRect> TrayHost::iconArea() const
 {
     // Hosts leave a few pixels between icon and label; an icon's own gaps are narrower.
     constexpr int labelGap = 3;
-    const QImage image = barImage();
+    const std::optional<QRect> place = bar();
+    const QImage image = place ? X11Probe().grab(*place) : QImage();
     const std::optional<QRect> icon = TrayPixels::leadingInk(image, TrayPixels::commonestColour(image), labelGap);
-    return icon && m_bar ? std::optional(icon->translated(m_bar->topLeft())) : std::nullopt;
+    return icon ? std::optional(icon->translated(place->topLeft())) : std::nullopt;
 }

@@ -28,6 +28,8 @@ public:
         GtkSniTray,   // gtk-sni-tray-standalone --watcher
         Lxqt,         // lxqt-panel with its statusnotifier plugin
         Trayer,       // trayer: XEmbed only
+        Mate,         // mate-panel with its notification area applet
+        Cinnamon,     // Cinnamon (a whole shell and window manager) with xapp-sn-watcher
     };
     // The bar's background, where the host lets the test choose it (xfce4-panel).
     enum class Bar { Default, Dark };
@@ -48,6 +50,10 @@ public:
 
     Kind kind() const { return m_kind; }
     bool speaksStatusNotifier() const { return m_kind != Kind::Trayer; }
+    // Cinnamon manages windows itself; the others run beside the test's openbox.
+    static bool bringsWindowManager(Kind kind) { return kind == Kind::Cinnamon; }
+    // Whether indicatorLabels() can tell the label's text (only the Ayatana service says).
+    bool tellsLabels() const { return m_kind == Kind::Ayatana; }
 
     // Starts the host and waits until its bar is mapped and it listens for items (owns the
     // StatusNotifierWatcher name, or the XEmbed tray selection). False with a reason in
@@ -57,11 +63,14 @@ public:
     bool stop();
     QString failure() const { return m_failure; }
 
-    // The host's processes (the bar, its plugin helpers, the indicator service), for CPU use.
+    // The host's processes (the bar, its plugin helpers, the indicator service, the watcher
+    // the bus started for it), for CPU use.
     QList<qint64> processIds() const;
 
-    // The bar's place on the screen, once mapped.
-    std::optional<QRect> bar() const { return m_bar; }
+    // The bar's place on the screen, once mapped, as it is now: a bar may still grow to its
+    // full length after it first shows (mate-panel's does). Cinnamon's as its shell says,
+    // since it draws the bar on its own stage rather than in a window.
+    std::optional<QRect> bar() const;
     QImage barImage() const;
     // The bar's own colour: the colour most of it has.
     QRgb barColour() const;
@@ -77,7 +86,11 @@ public:
 private:
     bool startProgram(QProcess& process, const QString& program, const QStringList& arguments);
     bool startXfcePanel(const QString& trayPlugin);
-    bool waitForBar(qint64 processId);
+    bool startMatePanel();
+    bool startCinnamon();
+    bool waitForBar();
+    bool waitForCinnamonBar();
+    std::optional<QRect> barWindow() const;
     void writeFile(const QString& relativePath, const QByteArray& contents);
 
     Kind m_kind;
@@ -86,7 +99,10 @@ private:
     QProcessEnvironment m_environment;
     QProcess m_settings;   // xfconfd: xfce4-panel reads its layout through it
     QProcess m_indicators; // ayatana-indicator-application-service
+    // MATE's notification area applet, started here rather than by the bus so that it reads
+    // the test's GTK settings; Cinnamon's xapp-sn-watcher, when the bus has not started it.
+    QProcess m_helper;
     QProcess m_host;
-    std::optional<QRect> m_bar;
+    std::optional<QRect> m_bar;  // where the bar first showed
     QString m_failure;
 };
