@@ -22,11 +22,13 @@
 #include "X11Probe.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QHash>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -44,6 +46,17 @@ constexpr double volumeStep = 0.05;
 constexpr double legibleContrast = 3.0;
 // A place on the screen away from the bar and the panel, for a press that closes the panel.
 constexpr QPoint elsewhere(200, 600);
+// Where the player's window is put, away from the bars and from where the panel opens: the
+// window a user clicks on to get on with something else.
+constexpr QPoint otherWindowPlace(440, 440);
+// Clicks on the item in quick succession land this far either side of its centre, as a
+// hand's do: at one point they make a double click (GTK's reaches 5 px), which MATE's
+// notification area passes on as a second SecondaryActivate and after which xfce4-panel's
+// Status Tray passes no click on at all.
+constexpr QPoint clickNudge(3, 0);
+// How far from the item's icon the panel may open and still be beside it (a host's click
+// point may be the icon's corner, the pointer, or the bar's edge below the icon).
+constexpr int besideItemReach = 48;
 
 // What each host is known to do with an item. A check the host cannot pass (a label in a
 // host that draws none) is still measured for the table, but not asserted.
@@ -69,7 +82,15 @@ const HostCase hostCases[] = {
     {TrayHost::Kind::GtkSniTray, TrayHost::Bar::Default, false, false, true, true},
     {TrayHost::Kind::Lxqt, TrayHost::Bar::Default, false, false, true, true},
     {TrayHost::Kind::Trayer, TrayHost::Bar::Default, false, false, false, false},
+    {TrayHost::Kind::Mate, TrayHost::Bar::Default, true, false, true, true},
+    // Cinnamon's tray applet shows no label.
+    {TrayHost::Kind::Cinnamon, TrayHost::Bar::Default, false, false, true, true},
 };
+
+std::string text(const QRect& area)
+{
+    return QStringLiteral("%1x%2+%3+%4").arg(area.width()).arg(area.height()).arg(area.x()).arg(area.y()).toStdString();
+}
 
 // Names the case after its host in test names and messages.
 void PrintTo(const HostCase& host, std::ostream* out)
@@ -100,7 +121,8 @@ public:
     bool wanted() const { return !m_directory.isEmpty(); }
 
     // The table's columns after the host's name and packages; a check never reached stays "–".
-    static constexpr const char* columns[] = {"icon", "label", "left click", "menu", "middle click", "scroll", "late host"};
+    static constexpr const char* columns[] = {"icon", "label", "left click", "second click", "click elsewhere", "menu",
+        "middle click", "scroll", "late host"};
 
     void record(const char* check, bool works, const QString& note = {})
     {
@@ -154,6 +176,8 @@ protected:
     {
         ASSERT_TRUE(session.isRunning()) << "Xvfb, dbus-daemon or at-spi2-core is missing";
         ASSERT_TRUE(x11.isConnected());
+        if (TrayHost::bringsWindowManager(GetParam().kind))
+            return;
         windowManager.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         windowManager.start(QStringLiteral("openbox"), {QStringLiteral("--sm-disable")});
         ASSERT_TRUE(waitUntil([&] { return x11.hasSelectionOwner("WM_S0"); }, 15s)) << "openbox is missing";
@@ -176,6 +200,12 @@ protected:
         return std::nullopt;
     }
     bool waitForPanel(bool open) { return waitUntil([&] { return panel().has_value() == open; }, 10s); }
+    // Beside the item: near its icon and clear of the bar.
+    static bool besideItem(const QRect& panel, const QRect& icon, const QRect& bar)
+    {
+        const QRect reach = icon.adjusted(-besideItemReach, -besideItemReach, besideItemReach, besideItemReach);
+        return panel.intersects(reach) && !panel.intersects(bar);
+    }
     bool closePanel()
     {
         if (!panel())
@@ -184,11 +214,24 @@ protected:
         return waitForPanel(false);
     }
 
+    // The icon once the host has laid the item out: MATE's notification area grows from the
+    // bar's end as it adds the icon and then the label, and a look too early finds a part.
     std::optional<QRect> waitForIcon()
     {
+        constexpr qint64 settledMs = 300;
         std::optional<QRect> icon;
-        waitUntil([&] { return (icon = host->iconArea()).has_value(); }, 15s);
-        return icon;
+        std::optional<QRect> item;
+        QElapsedTimer unchanged;
+        waitUntil([&] {
+            const std::optional<QRect> nowIcon = host->iconArea();
+            const std::optional<QRect> nowItem = host->drawnArea();
+            if (!nowIcon || nowIcon != icon || nowItem != item)
+                unchanged.start();
+            icon = nowIcon;
+            item = nowItem;
+            return icon && unchanged.elapsed() >= settledMs;
+        }, 15s);
+        return icon && unchanged.elapsed() >= settledMs ? icon : std::nullopt;
     }
 
     // A click at `point` that opens a pop-up menu: the menu's first entry, on the screen.
@@ -217,6 +260,34 @@ protected:
             return entry.has_value();
         }, 10s);
         return entry;
+    }
+
+    // Whether a pop-up menu shows (the Ayatana host's, after a click on the item).
+    bool menuShows()
+    {
+        const QList<X11Probe::Window> windows = x11.viewableTopLevels();
+        return std::any_of(windows.begin(), windows.end(), [&](const X11Probe::Window& window) {
+            return x11.atomNames(window.id, "_NET_WM_WINDOW_TYPE").join(u' ').contains(u"MENU");
+        });
+    }
+
+    // Puts the player's window at otherWindowPlace, out of the bar's way.
+    std::optional<QRect> placeOtherWindow(const DemoPlayerProcess& tidal)
+    {
+        std::optional<QRect> placed;
+        waitUntil([&] {
+            for (const X11Probe::Window& window : x11.visibleWindowsAnywhere(tidal.processId())) {
+                // The window manager's frame holds the window a title bar lower.
+                constexpr int frameAllowance = 48;
+                if ((window.geometry.topLeft() - otherWindowPlace).manhattanLength() < frameAllowance) {
+                    placed = window.geometry;
+                    return true;
+                }
+                x11.move(window.id, otherWindowPlace);
+            }
+            return false;
+        }, 10s);
+        return placed;
     }
 
     bool waitForStatus(const DemoPlayerProcess& tidal, const QString& status)
@@ -261,14 +332,16 @@ TEST_P(TrayHostTest, ItemShowsAndAnswersInTheHost)
 {
     const HostCase expected = GetParam();
     HostReport report(TrayHost::describe(expected.kind));
-    // Its window stays hidden: without a window manager it would lie over the bar.
-    DemoPlayerProcess tidal({.play = true, .hidden = true});
+    DemoPlayerProcess tidal({.play = true});
     ASSERT_TRUE(tidal.start());
     host = std::make_unique<TrayHost>(expected.kind, expected.bar);
     if (!host->start()) {
         report.note(QStringLiteral("did not start: ") + host->failure());
         FAIL() << host->failure().toStdString();
     }
+    // Once a window manager runs (Cinnamon's comes with the host).
+    const std::optional<QRect> otherWindow = placeOtherWindow(tidal);
+    ASSERT_TRUE(otherWindow) << "the player's window never moved out of the bar's way";
     ASSERT_TRUE(VellumProgram::start(vellum));
 
     const std::optional<QRect> icon = waitForIcon();
@@ -288,6 +361,8 @@ TEST_P(TrayHostTest, ItemShowsAndAnswersInTheHost)
     report.record("label", labelShows);
     if (expected.showsLabel) {
         EXPECT_TRUE(labelShows);
+    }
+    if (expected.showsLabel && host->tellsLabels()) {
         // vellum cuts a long label with an ellipsis.
         const QString label = u' ' + tidal.read(QStringLiteral("title")) + QStringLiteral(" — ")
             + tidal.read(QStringLiteral("artist"));
@@ -315,17 +390,58 @@ TEST_P(TrayHostTest, ItemShowsAndAnswersInTheHost)
         click(*entry);
         return waitForPanel(true);
     };
-    bool leftClickOpens = false;
-    if (expected.leftClickShowsMenu) {
-        leftClickOpens = showPlayerThroughMenu(1);
-        report.record("left click", leftClickOpens, QStringLiteral("shows the menu"));
+    const auto leftClickOpensPanel = [&](QPoint at) {
+        if (expected.leftClickShowsMenu)
+            return showPlayerThroughMenu(1);
+        click(at);
+        return waitForPanel(true);
+    };
+    const bool leftClickOpens = leftClickOpensPanel(target - clickNudge);
+    const std::optional<QRect> opened = panel();
+    const bool opensBesideItem = opened && besideItem(*opened, *icon, bar);
+    QStringList leftClickNotes;
+    if (expected.leftClickShowsMenu)
+        leftClickNotes << QStringLiteral("shows the menu");
+    if (opened && !opensBesideItem)
+        leftClickNotes << QStringLiteral("opens at %1,%2, away from the item").arg(opened->x()).arg(opened->y());
+    report.record("left click", opensBesideItem, leftClickNotes.join(QStringLiteral(", ")));
+    if (expected.leftClickShowsMenu)
         report.record("menu", leftClickOpens);
-    } else {
-        click(target);
-        leftClickOpens = waitForPanel(true);
-        report.record("left click", leftClickOpens);
-    }
     EXPECT_TRUE(leftClickOpens) << "vellum's panel opens";
+    if (opened) {
+        EXPECT_TRUE(opensBesideItem) << "the panel at " << text(*opened) << " beside the icon at " << text(*icon)
+                                     << " on the bar " << text(bar);
+    }
+
+    // A second click on the item closes the panel the first one opened. In the Ayatana host
+    // it is a click that shows the item's menu again.
+    if (leftClickOpens) {
+        click(target + clickNudge);
+        const bool secondClickCloses = waitForPanel(false);
+        report.record("second click", secondClickCloses);
+        if (!expected.leftClickShowsMenu) {
+            EXPECT_TRUE(secondClickCloses) << "a second click on the item closes the panel";
+        }
+        if (waitUntil([&] { return menuShows(); }, expected.leftClickShowsMenu ? 5s : 0s)) {
+            PointerInput::pressKeys({QStringLiteral("Escape")});
+            EXPECT_TRUE(waitUntil([&] { return !menuShows(); }));
+        }
+    }
+    EXPECT_TRUE(closePanel());
+
+    // A click on another window closes the panel.
+    const bool reopens = leftClickOpens && leftClickOpensPanel(target - clickNudge);
+    if (leftClickOpens) {
+        EXPECT_TRUE(reopens) << "a click on the item opens the panel again";
+    }
+    if (reopens) {
+        const QPoint onOtherWindow = otherWindow->center();
+        ASSERT_FALSE(panel().value_or(QRect()).contains(onOtherWindow)) << "the panel covers the other window";
+        click(onOtherWindow);
+        const bool clickElsewhereCloses = waitForPanel(false);
+        report.record("click elsewhere", clickElsewhereCloses);
+        EXPECT_TRUE(clickElsewhereCloses) << "a click on another window closes the panel";
+    }
     EXPECT_TRUE(closePanel());
     if (!expected.leftClickShowsMenu) {
         const bool menuOpens = showPlayerThroughMenu(rightButton);
@@ -335,10 +451,10 @@ TEST_P(TrayHostTest, ItemShowsAndAnswersInTheHost)
     }
 
     ASSERT_EQ(tidal.read(QStringLiteral("status")), QStringLiteral("Playing"));
-    click(target, middleButton);
+    click(target - clickNudge, middleButton);
     bool middleClickToggles = waitForStatus(tidal, QStringLiteral("Paused"));
     if (middleClickToggles) {
-        click(target, middleButton);
+        click(target + clickNudge, middleButton);
         middleClickToggles = waitForStatus(tidal, QStringLiteral("Playing"));
     }
     report.record("middle click", middleClickToggles);
