@@ -464,20 +464,33 @@ QRgb TrayHost::barColour() const
     return TrayPixels::commonestColour(barImage());
 }
 
-std::optional<QRect> TrayHost::drawnArea() const
+std::optional<QRect> TrayHost::itemArea() const
 {
     const std::optional<QRect> place = bar();
-    const QImage image = place ? X11Probe().grab(*place) : QImage();
-    const std::optional<QRect> drawn = TrayPixels::inkArea(image, TrayPixels::commonestColour(image));
-    return drawn ? std::optional(drawn->translated(place->topLeft())) : std::nullopt;
+    if (!place || m_kind != Kind::Mate)
+        return place;
+    X11Probe x11;
+    for (const X11Probe::Window& window : x11.visibleWindowsAnywhere(m_helper.processId())) {
+        if (window.geometry.height() >= barHeight / 2 && place->contains(window.geometry))
+            return window.geometry;
+    }
+    return std::nullopt;
+}
+
+std::optional<QRect> TrayHost::drawnArea() const
+{
+    const std::optional<QRect> area = itemArea();
+    const QImage image = area ? X11Probe().grab(*area) : QImage();
+    const std::optional<QRect> drawn = TrayPixels::inkArea(image, barColour());
+    return drawn ? std::optional(drawn->translated(area->topLeft())) : std::nullopt;
 }
 
 std::optional<QRect> TrayHost::iconArea() const
 {
     // Hosts leave a few pixels between icon and label; an icon's own gaps are narrower.
     constexpr int labelGap = 3;
-    const std::optional<QRect> place = bar();
-    const QImage image = place ? X11Probe().grab(*place) : QImage();
-    const std::optional<QRect> icon = TrayPixels::leadingInk(image, TrayPixels::commonestColour(image), labelGap);
-    return icon ? std::optional(icon->translated(place->topLeft())) : std::nullopt;
+    const std::optional<QRect> area = itemArea();
+    const QImage image = area ? X11Probe().grab(*area) : QImage();
+    const std::optional<QRect> icon = TrayPixels::leadingInk(image, barColour(), labelGap);
+    return icon ? std::optional(icon->translated(area->topLeft())) : std::nullopt;
 }

@@ -74,8 +74,11 @@ public:
     QImage barImage() const;
     // The bar's own colour: the colour most of it has.
     QRgb barColour() const;
-    // What the bar draws beyond its background (the item: icon, and label where shown), in
-    // root coordinates; nothing when the bar is bare.
+    // Where on the bar items show: the bar, but for MATE's notification area, whose applet
+    // draws into a window of its own beside a grip the panel draws for it.
+    std::optional<QRect> itemArea() const;
+    // What the item area draws beyond the bar's background (the item: icon, and label where
+    // shown), in root coordinates; nothing when the bar is bare.
     std::optional<QRect> drawnArea() const;
     // The item's icon: the start of what the bar draws, before the label's gap.
     std::optional<QRect> iconArea() const;
