@@ -13,7 +13,8 @@
 
 // A real tray host from Debian, started inside the test's DesktopSession (its display and
 // session bus must already be up). Each host's bar holds the tray and nothing else, so
-// whatever the bar draws beyond its background is the status item.
+// whatever the bar draws beyond its background is the status item (MATE's panel adds a grip
+// beside its notification area: see itemArea()).
 //
 // The item is found in screenshots of the bar rather than in the hosts' accessibility
 // trees: xfce4-panel runs its tray plugins in helper processes whose content its tree does
