@@ -5,10 +5,18 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <cstddef>
 
 #include <unistd.h>
 
 namespace {
+
+// A command line as /proc holds it: the literal's bytes, NULs included, less its own end.
+template <std::size_t size>
+QByteArray commandLine(const char (&text)[size])
+{
+    return QByteArray(text, qsizetype(size) - 1);
+}
 
 TEST(TrayHostsTest, TheProgramIsTheFirstArgumentsLastPathComponent)
 {
@@ -16,13 +24,13 @@ TEST(TrayHostsTest, TheProgramIsTheFirstArgumentsLastPathComponent)
         QByteArray commandLine;
         QString program;
     } cases[] = {
-        {QByteArray("/usr/libexec/ayatana-indicator-application/ayatana-indicator-application-service\0", 83),
+        {commandLine("/usr/libexec/ayatana-indicator-application/ayatana-indicator-application-service\0"),
             QStringLiteral("ayatana-indicator-application-service")},
-        {QByteArray("gnome-shell\0--wayland\0", 22), QStringLiteral("gnome-shell")},
-        {QByteArray("waybar\0-c\0/tmp/config.json\0", 27), QStringLiteral("waybar")},
-        {QByteArray("/usr/bin/plasmashell"), QStringLiteral("plasmashell")},  // no NUL at all
+        {commandLine("gnome-shell\0--wayland\0"), QStringLiteral("gnome-shell")},
+        {commandLine("waybar\0-c\0/tmp/config.json\0"), QStringLiteral("waybar")},
+        {commandLine("/usr/bin/plasmashell"), QStringLiteral("plasmashell")},  // no NUL at all
         {QByteArray(), QString()},
-        {QByteArray("/\0", 2), QString()},
+        {commandLine("/\0"), QString()},
     };
     for (const auto& c : cases)
         EXPECT_EQ(TrayHosts::programName(c.commandLine), c.program) << c.commandLine.constData();
