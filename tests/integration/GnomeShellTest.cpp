@@ -237,12 +237,23 @@ TEST_F(GnomeShellTest, AClickShowsTheMenuWhoseShowPlayerOpensThePanel)
     // pointer once it has seen the pointer there.
     ASSERT_TRUE(s_session->movePointer(entry->center()));
     ASSERT_TRUE(waitUntil([&] { return s_session->menuEntryActive(vellumId, QStringLiteral("Show Player")); }))
-        << "the entry lights up under the pointer";
-    ASSERT_TRUE(s_session->click(entry->center()));
+        << "the menu sees the pointer over the entry";
+    ASSERT_TRUE(s_session->pressAndRelease(entry->center()));
     ASSERT_TRUE(waitUntil([&] { return !s_session->item(vellumId).value_or(GnomeSession::Item{}).menuOpen; }))
         << "the entry is chosen, and the menu closes";
     ASSERT_TRUE(waitForPanel(true)) << "Show Player opens the panel";
-    const std::optional<QRect> opened = panel();
+    // No click has told where the item is, and XWayland does not know where the pointer is
+    // over the shell's bar: the panel opens under the bar's right end, where the extension
+    // puts its icons.
+    const std::optional<QRect> free = s_session->workArea();
+    ASSERT_TRUE(free);
+    std::optional<QRect> opened;
+    const auto atTheBarsEnd = [&](const QRect& panel) {
+        return panel.top() >= free->top() && panel.top() <= free->top() + 10
+            && panel.right() >= GnomeSession::screenSize.width() - 17;
+    };
+    EXPECT_TRUE(waitUntil([&] { return (opened = panel()) && atTheBarsEnd(*opened); }))
+        << (opened ? text(*opened) : "gone") << " under a bar to " << free->top();
     ASSERT_TRUE(opened);
     EXPECT_TRUE(QRect(QPoint(0, 0), GnomeSession::screenSize).contains(*opened)) << text(*opened);
     EXPECT_TRUE(waitUntil([&] { return s_session->focusedWindow() == vellumClass; }))

@@ -313,9 +313,11 @@ global.vellumTestPointer ??= seat.create_virtual_device(Clutter.InputDeviceType.
 const device = global.vellumTestPointer;
 const now = () => GLib.get_monotonic_time();
 const move = (x, y) => device.notify_absolute_motion(now(), x, y);
+const press = button => device.notify_button(now(), button, Clutter.ButtonState.PRESSED);
+const release = button => device.notify_button(now(), button, Clutter.ButtonState.RELEASED);
 const click = button => {
-    device.notify_button(now(), button, Clutter.ButtonState.PRESSED);
-    device.notify_button(now(), button, Clutter.ButtonState.RELEASED);
+    press(button);
+    release(button);
 };
 const wheel = down => device.notify_discrete_scroll(now(),
     down ? Clutter.ScrollDirection.DOWN : Clutter.ScrollDirection.UP, Clutter.ScrollSource.WHEEL);
@@ -330,6 +332,14 @@ bool GnomeSession::click(QPoint point, Qt::MouseButton button)
 {
     const int number = button == Qt::RightButton ? 3 : button == Qt::MiddleButton ? 2 : 1;
     return pointer(QStringLiteral("move(%1, %2); click(%3)").arg(point.x()).arg(point.y()).arg(number));
+}
+
+bool GnomeSession::pressAndRelease(QPoint point)
+{
+    // The release in a call of its own: the shell handles the press (a menu entry takes it
+    // as the start of its choice) before the release comes.
+    return pointer(QStringLiteral("move(%1, %2); press(1)").arg(point.x()).arg(point.y()))
+        && pointer(QStringLiteral("release(1)"));
 }
 
 bool GnomeSession::movePointer(QPoint point)
@@ -388,7 +398,7 @@ bool GnomeSession::menuEntryActive(const QString& id, const QString& text)
     const std::optional<QJsonValue> found = evalValue(QStringLiteral("(() => {") + QString::fromLatin1(findItem).arg(jsString(id))
         + QStringLiteral("const text = %1; if (!button?.menu.isOpen) return false; "
                          "const entry = button.menu._getMenuItems().find(e => e.visible && e.label?.text.replace(/_/g, '') === text); "
-                         "return !!entry?.active; })()")
+                         "return !!entry?.hover; })()")
               .arg(jsString(text)));
     return found && found->toBool();
 }

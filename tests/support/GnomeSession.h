@@ -57,6 +57,8 @@ public:
 
     // The session's own pointer: moved to `point`, then clicked there as a hand does.
     bool click(QPoint point, Qt::MouseButton button = Qt::LeftButton);
+    // A left click whose press and release reach the shell one after the other.
+    bool pressAndRelease(QPoint point);
     // Moves the pointer there without a click.
     bool movePointer(QPoint point);
     bool doubleClick(QPoint point);
@@ -75,7 +77,8 @@ public:
     std::optional<Item> item(const QString& id);
     // Where the entry labelled `text` of that item's open menu is.
     std::optional<QRect> menuEntry(const QString& id, const QString& text);
-    // Whether that entry is the menu's active one, as it becomes under the pointer.
+    // Whether the pointer is over that entry, as the menu has seen it: the entry takes a
+    // release as a choice only then.
     bool menuEntryActive(const QString& id, const QString& text);
     // Closes whichever menu of the top bar is open.
     void closeMenus();
