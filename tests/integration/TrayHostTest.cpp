@@ -64,7 +64,9 @@ struct HostCase {
     TrayHost::Kind kind;
     TrayHost::Bar bar;
     bool showsLabel;
-    bool leftClickShowsMenu;  // the Ayatana host shows the item's menu on a left click, never Activate
+    // The Ayatana host and sntray show the item's menu on a left click (sntray activates the
+    // item on a double click only); neither calls Activate for it.
+    bool leftClickShowsMenu;
     bool middleClick;  // XEmbed trays hand it to Qt's tray icon as nothing it acts on
     // xfce4-panel's Status Tray never calls Scroll for the wheel (a bus monitor sees no
     // call), while the same input reaches the item through sntray and lxqt-panel.
@@ -78,8 +80,9 @@ struct HostCase {
 const HostCase hostCases[] = {
     {TrayHost::Kind::Ayatana, TrayHost::Bar::Default, true, true, true, true},
     {TrayHost::Kind::XfceSystray, TrayHost::Bar::Dark, false, false, true, false, false},
-    {TrayHost::Kind::Sntray, TrayHost::Bar::Default, false, false, true, true},
-    {TrayHost::Kind::GtkSniTray, TrayHost::Bar::Default, false, false, true, true},
+    {TrayHost::Kind::Sntray, TrayHost::Bar::Default, false, true, true, true},
+    // gtk-sni-tray passes no wheel on.
+    {TrayHost::Kind::GtkSniTray, TrayHost::Bar::Default, false, false, true, false},
     {TrayHost::Kind::Lxqt, TrayHost::Bar::Default, false, false, true, true},
     {TrayHost::Kind::Trayer, TrayHost::Bar::Default, false, false, false, false},
     {TrayHost::Kind::Mate, TrayHost::Bar::Default, true, false, true, true},
