@@ -18,9 +18,6 @@ public:
     explicit X11ActiveWindowWatch(QObject* parent = nullptr);
     ~X11ActiveWindowWatch() override;
 
-    // The active window now (0: none, or not known).
-    std::uint32_t activeWindow() const { return m_active; }
-
     bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr* result) override;
 
 signals:
@@ -31,5 +28,5 @@ private:
 
     std::uint32_t m_root = 0;
     std::uint32_t m_atom = 0;
-    std::uint32_t m_active = 0;
+    std::uint32_t m_active = 0;  // 0: none, or not known
 };
