@@ -62,7 +62,7 @@ int main(int argc, char** argv)
     CoverCatalogue::serve(server, cover, warmUpAlbums + albums);
 
     QObject receiver;
-    ArtworkProvider provider(ArtworkProvider::Options{server.baseUrl()});
+    ArtworkProvider provider(ArtworkProvider::Options{.catalogueUrl = server.baseUrl(), .searchPace = TokenBucket::unlimited});
 
     // The first lookups load the JPEG plugin and set up the network manager and the
     // allocator's arenas; they are not what a cached album costs.

@@ -91,7 +91,9 @@ AlbumPlayback::AlbumPlayback(int albums)
         AppDelegate::Services{.makeStatusItem = [] { return std::make_unique<RecordingStatusItem>(); },
             .addGlobalMouseMonitor = [](GlobalMouseMonitor::Handler) { return nullptr; },
             .mouseLocation = [] { return QCursor::pos(); }},
-        NowPlayingStore::Options{.adapterDirectory = m_feed->adapterDirectory.path(), .catalogueUrl = m_catalogue->baseUrl()});
+        // Albums follow each other as fast as their covers show: the catalogue of its own has no pace to keep.
+        NowPlayingStore::Options{.adapterDirectory = m_feed->adapterDirectory.path(), .catalogueUrl = m_catalogue->baseUrl(),
+            .searchPace = TokenBucket::unlimited});
     m_delegate->applicationDidFinishLaunching();
     m_delegate->openPanel();
     m_repaint = std::make_unique<RepaintWatch>(m_delegate->panel());

@@ -4,6 +4,8 @@
 #include "CatalogueSearch.h"
 #include "ThreadHandOver.h"
 
+#include <QHostInfo>
+#include <QPointer>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
@@ -39,13 +41,23 @@ constexpr qint64 readBufferBytes = 256 * 1024;
 // Set on a reply once it is refused.
 constexpr const char* refusedProperty = "vellumRefused";
 
-// The one line said of an answer refused: where it came from (without its query, which
-// holds what the user listens to) and why.
+// An address as said on standard error: without its user name and password, query and
+// fragment, which may hold secrets, or what the user listens to.
+QString printable(const QUrl& url)
+{
+    return url.toString(QUrl::RemoveQuery | QUrl::RemoveUserInfo | QUrl::RemoveFragment);
+}
+
+// The one line said of an answer refused: where it came from and why.
 void sayRefused(const QUrl& url, const QString& reason)
 {
-    std::fprintf(stderr, "Vellum: cover lookup: refused the answer from %s: %s\n",
-        qUtf8Printable(url.toString(QUrl::RemoveQuery | QUrl::RemoveUserInfo | QUrl::RemoveFragment)),
+    std::fprintf(stderr, "Vellum: cover lookup: refused the answer from %s: %s\n", qUtf8Printable(printable(url)),
         qUtf8Printable(reason));
+}
+
+LookupMemory::Clock::time_point now()
+{
+    return LookupMemory::Clock::now();
 }
 
 }  // namespace
@@ -59,10 +71,13 @@ QString ArtworkProvider::catalogueUrlFromEnvironment()
 }
 
 struct ArtworkProvider::Lookup {
-    NowPlaying record;
-    QString key;
+    NowPlaying record;        // the latest track of the album it is for
+    QString albumKey;         // CatalogueSearch::cacheKey; empty when there is none
     std::vector<CatalogueSearch::Query> queries;
+    std::size_t nextQuery = 0;
     Deliver deliver;
+    bool ended = false;       // answered; whatever it still had going is dropped
+    QPointer<QNetworkReply> reply;  // its request in flight
 };
 
 ArtworkProvider::ArtworkProvider()
@@ -72,9 +87,17 @@ ArtworkProvider::ArtworkProvider()
 
 ArtworkProvider::ArtworkProvider(Options options)
     : m_options(std::move(options))
+    , m_allowance(CoverAddressPolicy::allowanceFor(m_options.catalogueUrl))
     , m_thread(std::make_unique<QThread>())
     , m_cache(cacheBudgetBytes)
+    , m_pace(m_options.searchPace, now())
+    , m_paceTimer(new QTimer(this))
 {
+    m_paceTimer->setSingleShot(true);
+    connect(m_paceTimer, &QTimer::timeout, this, [this] {
+        if (m_current)
+            searchNext(m_current);
+    });
     m_thread->setObjectName(QStringLiteral("artwork"));
     moveToThread(m_thread.get());
     m_thread->start();
@@ -82,13 +105,15 @@ ArtworkProvider::ArtworkProvider(Options options)
 
 ArtworkProvider::~ArtworkProvider()
 {
-    // The network manager, its replies and the cache belong to the provider's thread:
-    // they are released there, then the provider comes back to be destroyed here.
+    // The network manager, its replies, the timer and the cache belong to the provider's
+    // thread: they are released there, then the provider comes back to be destroyed here.
     QThread* home = QThread::currentThread();
     QMetaObject::invokeMethod(
         this,
         [this, home] {
             m_stopping = true;
+            m_paceTimer->stop();
+            m_current.reset();
             delete m_session;
             m_session = nullptr;
             m_cache.clear();
@@ -111,6 +136,11 @@ void ArtworkProvider::highResArtwork(const NowPlaying& record, QObject* receiver
         this, [this, record, deliver = std::move(deliver)] { lookup(record, deliver); }, Qt::QueuedConnection);
 }
 
+void ArtworkProvider::endLookup()
+{
+    QMetaObject::invokeMethod(this, [this] { cancelCurrent(); }, Qt::QueuedConnection);
+}
+
 void ArtworkProvider::setDisplaySide(int points)
 {
     m_displayEdge.store(std::max(points, 0) * maxDevicePixelRatio, std::memory_order_relaxed);
@@ -127,21 +157,63 @@ ArtworkProvider::CacheState ArtworkProvider::cacheState() const
 
 void ArtworkProvider::lookup(const NowPlaying& record, Deliver deliver)
 {
-    const std::optional<QString> key = CatalogueSearch::cacheKey(record);
-    if (key && deliverCached(*key, deliver))
+    const QString key = CatalogueSearch::cacheKey(record).value_or(QString());
+    if (m_current && !key.isEmpty() && key == m_current->albumKey) {
+        // Another track of the album under way: the lookup goes on, for this track now.
+        m_current->record = record;
+        m_current->queries = CatalogueSearch::queries(record);
+        std::exchange(m_current->deliver, std::move(deliver))(std::nullopt);
         return;
-    auto state = std::make_shared<Lookup>(Lookup{record, key.value_or(QString()),
-        key ? CatalogueSearch::queries(record) : std::vector<CatalogueSearch::Query>{}, std::move(deliver)});
-    search(state, 0);
+    }
+    cancelCurrent();
+    const auto lookup = std::make_shared<Lookup>(Lookup{record, key,
+        key.isEmpty() ? std::vector<CatalogueSearch::Query>{} : CatalogueSearch::queries(record), 0, std::move(deliver)});
+    m_current = lookup;
+    if (key.isEmpty()) {
+        playerArtwork(lookup);
+        return;
+    }
+    if (std::optional<std::optional<QImage>> image = cached(key)) {
+        finish(lookup, std::move(*image));
+        return;
+    }
+    const std::optional<LookupMemory::Outcome> known = m_memory.recall(key, now());
+    if (!known)
+        searchNext(lookup);
+    else if (known->cover)
+        downloadCatalogueCover(lookup, *known->cover);
+    else
+        playerArtwork(lookup);
 }
 
-bool ArtworkProvider::deliverCached(const QString& key, const Deliver& deliver)
+void ArtworkProvider::finish(const LookupPtr& lookup, std::optional<QImage> image)
 {
-    const QByteArray* cached = m_cache.find(key);
-    if (cached == nullptr)
-        return false;
-    deliver(decode(*cached));
-    return true;
+    if (lookup->ended)
+        return;
+    lookup->ended = true;
+    if (m_current == lookup) {
+        m_current.reset();
+        m_paceTimer->stop();
+    }
+    lookup->deliver(std::move(image));
+}
+
+void ArtworkProvider::cancelCurrent()
+{
+    if (!m_current)
+        return;
+    const LookupPtr lookup = m_current;
+    finish(lookup, std::nullopt);
+    if (lookup->reply)
+        lookup->reply->abort();  // its answer, should it finish now, is dropped: the lookup has ended
+}
+
+std::optional<std::optional<QImage>> ArtworkProvider::cached(const QString& key)
+{
+    const QByteArray* cover = m_cache.find(key);
+    if (cover == nullptr)
+        return std::nullopt;
+    return decode(*cover);
 }
 
 std::optional<QImage> ArtworkProvider::decode(const QByteArray& encoded) const
@@ -150,55 +222,128 @@ std::optional<QImage> ArtworkProvider::decode(const QByteArray& encoded) const
     return decodeArtwork(encoded, edge > 0 ? std::optional(edge) : std::nullopt);
 }
 
-void ArtworkProvider::playerArtwork(const std::shared_ptr<Lookup>& lookup)
+void ArtworkProvider::searchNext(const LookupPtr& lookup)
+{
+    std::optional<QUrl> url;
+    while (!url && lookup->nextQuery < lookup->queries.size()) {
+        url = CatalogueSearch::requestUrl(m_options.catalogueUrl, lookup->queries[lookup->nextQuery]);
+        if (!url)
+            ++lookup->nextQuery;
+    }
+    if (!url) {
+        remember(lookup->albumKey, {});
+        playerArtwork(lookup);
+        return;
+    }
+    // Waits for the pace, as the shown track's lookup: a new track's ends this one, and
+    // takes its turn.
+    const auto at = now();
+    if (!m_pace.take(at)) {
+        m_paceTimer->start(m_pace.untilNext(at));
+        return;
+    }
+    get(lookup, *url, maxResponseBytes, [this, lookup](std::optional<QByteArray> body) {
+        const std::optional<QUrl> artwork = body ? CatalogueSearch::artworkUrl(view(*body), lookup->record) : std::nullopt;
+        if (artwork) {
+            remember(lookup->albumKey, {*artwork});
+            downloadCatalogueCover(lookup, *artwork);
+            return;
+        }
+        ++lookup->nextQuery;
+        searchNext(lookup);
+    });
+}
+
+void ArtworkProvider::remember(const QString& key, LookupMemory::Outcome outcome)
+{
+    if (!key.isEmpty())
+        m_memory.remember(key, std::move(outcome), now());
+}
+
+void ArtworkProvider::downloadCatalogueCover(const LookupPtr& lookup, const QUrl& url)
+{
+    download(lookup, url, lookup->albumKey, [this, lookup] {
+        // A cover that cannot be had is as good as none found: the player's is tried.
+        remember(lookup->albumKey, {});
+        playerArtwork(lookup);
+    });
+}
+
+void ArtworkProvider::playerArtwork(const LookupPtr& lookup)
 {
     const QUrl url(lookup->record.artworkURL.value_or(QString()), QUrl::StrictMode);
-    if (!lookup->record.artworkURL || !url.isValid()) {
-        lookup->deliver(std::nullopt);
+    if (!lookup->record.artworkURL || !url.isValid() || !CatalogueSearch::isFetchable(url)) {
+        finish(lookup, std::nullopt);
         return;
     }
     // Kept apart from the catalogue's covers: a later lookup of the album searches the
     // catalogue again rather than settle for the player's smaller cover.
-    lookup->key = QStringLiteral("player:") + url.toString(QUrl::FullyEncoded);
-    if (!deliverCached(lookup->key, lookup->deliver))
-        download(lookup, url);
-}
-
-void ArtworkProvider::search(const std::shared_ptr<Lookup>& lookup, std::size_t queryIndex)
-{
-    if (queryIndex >= lookup->queries.size()) {
-        playerArtwork(lookup);
+    const QString key = QStringLiteral("player:") + url.toString(QUrl::FullyEncoded);
+    if (std::optional<std::optional<QImage>> image = cached(key)) {
+        finish(lookup, std::move(*image));
         return;
     }
-    const std::optional<QUrl> url = CatalogueSearch::requestUrl(m_options.catalogueUrl, lookup->queries[queryIndex]);
-    if (!url) {
-        search(lookup, queryIndex + 1);
+    if (m_memory.recall(key, now())) {  // only what failed is remembered of these
+        finish(lookup, std::nullopt);
         return;
     }
-    get(*url, maxResponseBytes, [this, lookup, queryIndex](std::optional<QByteArray> body) {
-        const std::optional<QUrl> artwork = body ? CatalogueSearch::artworkUrl(view(*body), lookup->record) : std::nullopt;
-        if (artwork)
-            download(lookup, *artwork);
+    const auto failed = [this, lookup, key] {
+        remember(key, {});
+        finish(lookup, std::nullopt);
+    };
+    vet(lookup, url, this, QStringLiteral("the player's cover address"), [this, lookup, url, key, failed](bool allowed) {
+        if (allowed)
+            download(lookup, url, key, failed);
         else
-            search(lookup, queryIndex + 1);
+            failed();
     });
 }
 
-void ArtworkProvider::download(const std::shared_ptr<Lookup>& lookup, const QUrl& url)
+void ArtworkProvider::vet(const LookupPtr& lookup, const QUrl& url, QObject* context, const QString& origin,
+    std::function<void(bool)> then)
 {
-    get(url, maxImageBytes, [this, lookup](std::optional<QByteArray> body) {
-        std::optional<QImage> image = body ? decode(*body) : std::nullopt;
-        if (image) {
-            body->squeeze();
-            // A lookup of the same key that overlapped this one may have stored an
-            // equivalent cover meanwhile; the later one wins.
-            m_cache.insert(lookup->key, std::move(*body));
+    using CoverAddressPolicy::Verdict;
+    const auto allowed = [this, url, origin](Verdict verdict) {
+        if (!CoverAddressPolicy::isRefusal(verdict))
+            return true;
+        // Said once a while for each address, not on every lookup that meets it again.
+        const QString address = printable(url);
+        if (!m_refusalsSaid.recall(address, now())) {
+            m_refusalsSaid.remember(address, {}, now());
+            std::fprintf(stderr, "Vellum: cover lookup: refused %s, %s: %s\n", qUtf8Printable(address),
+                qUtf8Printable(origin), qUtf8Printable(CoverAddressPolicy::describe(verdict)));
         }
-        lookup->deliver(std::move(image));
+        return false;
+    };
+    const Verdict verdict = CoverAddressPolicy::classify(url, m_allowance);
+    if (verdict != Verdict::resolveFirst) {
+        then(allowed(verdict));
+        return;
+    }
+    // Resolved by the system's resolver, as the network manager resolves it, on Qt's
+    // lookup threads; the answer comes back to this thread.
+    QHostInfo::lookupHost(url.host(), context, [this, lookup, allowed, then = std::move(then)](const QHostInfo& info) {
+        if (!m_stopping && !lookup->ended)
+            then(allowed(CoverAddressPolicy::classify(info.addresses(), m_allowance)));
     });
 }
 
-void ArtworkProvider::get(const QUrl& url, qint64 maxBytes, Body done)
+void ArtworkProvider::download(const LookupPtr& lookup, const QUrl& url, const QString& cacheKey,
+    std::function<void()> failed)
+{
+    get(lookup, url, maxImageBytes, [this, lookup, cacheKey, failed = std::move(failed)](std::optional<QByteArray> body) {
+        std::optional<QImage> image = body ? decode(*body) : std::nullopt;
+        if (!image) {
+            failed();
+            return;
+        }
+        body->squeeze();
+        m_cache.insert(cacheKey, std::move(*body));
+        finish(lookup, std::move(image));
+    });
+}
+
+void ArtworkProvider::get(const LookupPtr& lookup, const QUrl& url, qint64 maxBytes, Body done)
 {
     if (!CatalogueSearch::isFetchable(url)) {
         done(std::nullopt);
@@ -213,17 +358,26 @@ void ArtworkProvider::get(const QUrl& url, qint64 maxBytes, Body done)
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::UserVerifiedRedirectPolicy);
 
     QNetworkReply* reply = session()->get(request);
+    lookup->reply = reply;
     // Redirects go where Qt's default policy would let them: to http or https, never from
-    // https down to http. (Verifying them ourselves replaces that policy.) Each hop is
-    // judged against the address it leaves.
-    connect(reply, &QNetworkReply::redirected, reply, [reply, from = url](const QUrl& target) mutable {
+    // https down to http; and, wherever the request began, only to addresses that
+    // CoverAddressPolicy allows, their host resolved first if it is a name. (Verifying
+    // them ourselves replaces Qt's policy.) Each hop is judged against the address it leaves.
+    connect(reply, &QNetworkReply::redirected, reply, [this, lookup, reply, from = url](const QUrl& target) mutable {
         const bool downgrade = from.scheme() == u"https" && target.scheme() != u"https";
         if (!CatalogueSearch::isFetchable(target) || downgrade) {
             reply->abort();
             return;
         }
         from = target;
-        emit reply->redirectAllowed();
+        vet(lookup, target, reply, QStringLiteral("where a server redirected a cover lookup"), [reply](bool allowed) {
+            if (reply->isFinished())
+                return;
+            if (allowed)
+                emit reply->redirectAllowed();
+            else
+                reply->abort();
+        });
     });
     // Bounded reading. Qt's network thread goes on receiving while this thread is busy
     // (decoding a cover) and keeps what it receives in the reply: its read buffer is
@@ -270,9 +424,9 @@ void ArtworkProvider::get(const QUrl& url, qint64 maxBytes, Body done)
                    .arg(seconds ? deadline.count() / 1000 : deadline.count())
                    .arg(seconds ? QStringLiteral("s") : QStringLiteral("ms")));
     });
-    connect(reply, &QNetworkReply::finished, this, [this, reply, body, maxBytes, done = std::move(done)] {
+    connect(reply, &QNetworkReply::finished, this, [this, lookup, reply, body, maxBytes, done = std::move(done)] {
         reply->deleteLater();
-        if (m_stopping)
+        if (m_stopping || lookup->ended)
             return;
         if (reply->property(refusedProperty).toBool() || !bodyArrived(*reply)) {
             done(std::nullopt);

@@ -30,7 +30,8 @@ NowPlayingStore::~NowPlayingStore() = default;
 
 void NowPlayingStore::start(const Options& options)
 {
-    m_artworkProvider = std::make_unique<ArtworkProvider>(ArtworkProvider::Options{.catalogueUrl = options.catalogueUrl});
+    m_artworkProvider = std::make_unique<ArtworkProvider>(
+        ArtworkProvider::Options{.catalogueUrl = options.catalogueUrl, .searchPace = options.searchPace});
     const QString adapter = options.adapterDirectory.isEmpty() ? adapterDirectory() : options.adapterDirectory;
     m_adapter = AdapterClient::create(payloadHandler(), adapter, options.perl);
     if (m_adapter)
@@ -107,6 +108,7 @@ void NowPlayingStore::apply(const NowPlaying& record)
     setNow(record);
 
     if (!record.hasTrack()) {
+        m_artworkProvider->endLookup();
         setArtwork(std::nullopt);
         return;
     }

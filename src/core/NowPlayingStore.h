@@ -28,6 +28,7 @@ public:
         QString adapterDirectory;  // where the adapter lives; empty: the application's own
         QString perl = QString::fromLatin1(AdapterClient::perlPath);
         QString catalogueUrl = ArtworkProvider::catalogueUrlFromEnvironment();  // where large covers are searched
+        TokenBucket::Rate searchPace = ArtworkProvider::cataloguePace;          // how often
     };
 
     // Starts the adapter's stream and the tick at once.

@@ -1,6 +1,6 @@
 // The large-cover lookup against a catalogue and artwork server on loopback: what is
-// requested, in which order, what is cached and for how long, and how every kind of
-// failure ends.
+// requested, in which order, what is cached and remembered and for how long, how every
+// kind of failure ends, and which cover addresses are fetched.
 
 #include "ArtworkDecoding.h"
 #include "ArtworkFixture.h"
@@ -8,6 +8,7 @@
 #include "LoopbackHttpServer.h"
 #include "ProcessProbe.h"
 #include "QtPrinters.h"
+#include "StandardErrorCapture.h"
 #include "StreamingHttpServer.h"
 #include "Wait.h"
 
@@ -93,9 +94,12 @@ private:
 
 class ArtworkProviderTest : public testing::Test {
 protected:
+    // A provider of the catalogue on loopback, searching it as fast as lookups ask: the
+    // pace is not what these tests are about.
     ArtworkProvider& provider(std::chrono::milliseconds timeout = std::chrono::seconds(10))
     {
-        return provider(ArtworkProvider::Options{m_server.baseUrl(), timeout});
+        return provider(ArtworkProvider::Options{
+            .catalogueUrl = m_server.baseUrl(), .requestTimeout = timeout, .searchPace = TokenBucket::unlimited});
     }
     ArtworkProvider& provider(ArtworkProvider::Options options)
     {
@@ -215,20 +219,19 @@ void PrintTo(const FailureCase& c, std::ostream* os)
 
 class ArtworkFailureTest : public ArtworkProviderTest, public testing::WithParamInterface<FailureCase> {};
 
-// Failures are not remembered: each lookup of the key asks again.
-TEST_P(ArtworkFailureTest, answersNoneAndAsksAgainNextTime)
+// A failure is remembered as a miss: the next lookup of the album, another of its tracks,
+// asks nothing of the catalogue.
+TEST_P(ArtworkFailureTest, answersNoneAndIsRemembered)
 {
     Response search = GetParam().search();
     search.body.replace("ART", art(u"a"_s).toUtf8());
     m_server.serve(u"/search"_s, search);
     m_server.serve(u"/art/a/1600x1600bb.png"_s, GetParam().download());
 
-    const NowPlaying record = track(u"Band"_s, u"Album"_s, std::nullopt);
-    EXPECT_EQ(ask(record).has_value(), GetParam().found);
-    if (!GetParam().found) {
-        EXPECT_FALSE(ask(record));
-        EXPECT_EQ(m_server.count(u"/search"_s), 2);
-    }
+    EXPECT_EQ(ask(track(u"Band"_s, u"Album"_s, u"One"_s)).has_value(), GetParam().found);
+    const std::size_t asked = m_server.requests().size();
+    EXPECT_EQ(ask(track(u"Band"_s, u"Album"_s, u"Two"_s)).has_value(), GetParam().found);
+    EXPECT_EQ(m_server.requests().size(), asked);
 }
 
 const QByteArray matching = R"({"results":[{"artistName":"Band","collectionName":"Album","artworkUrl100":"ART"}]})";
@@ -258,7 +261,17 @@ INSTANTIATE_TEST_SUITE_P(Answers, ArtworkFailureTest, testing::Values(
                 [] { return image(pngBytes(4, 4)); }, false}
 ), [](const auto& param) { return std::string(param.param.name); });
 
-TEST_F(ArtworkProviderTest, aHangingServerTimesOutWithoutHoldingUpOtherLookups)
+TEST_F(ArtworkProviderTest, aHangingServerTimesOut)
+{
+    m_server.serve(u"/search"_s, Response{.hang = true});
+    provider(std::chrono::milliseconds(500));
+    EXPECT_FALSE(ask(track(u"Slow"_s, u"Album"_s, std::nullopt)));
+    EXPECT_EQ(m_server.count(u"/search"_s), 1);
+}
+
+// The lookup of a track left is answered with none at once and asks nothing more; the
+// new track's goes ahead. A track of the same album carries on the lookup under way.
+TEST_F(ArtworkProviderTest, aNewTrackEndsTheLookupOfTheTrackLeft)
 {
     m_server.serve(u"/search"_s, [this](const Request& request) {
         if (request.query.queryItemValue(u"term"_s).startsWith(u"Slow"))
@@ -266,18 +279,30 @@ TEST_F(ArtworkProviderTest, aHangingServerTimesOutWithoutHoldingUpOtherLookups)
         return results({result(u"Fast"_s, u"Album"_s, u"Song"_s, art(u"fast"_s))});
     });
     serveArt(u"fast"_s, pngBytes(6, 6));
-    provider(std::chrono::milliseconds(1500));
 
-    const auto slow = start(track(u"Slow"_s, u"Album"_s, std::nullopt));
+    const auto slow = start(track(u"Slow"_s, u"Album"_s, u"Song"_s));
     ASSERT_TRUE(waitUntil([&] { return m_server.count(u"/search"_s) == 1; }));
-    const auto fast = start(track(u"Fast"_s, u"Album"_s, std::nullopt));
-
+    const auto fast = start(track(u"Fast"_s, u"Album"_s, u"Song"_s));
     ASSERT_TRUE(waitUntil([&] { return fast->has_value(); }));
     EXPECT_TRUE(fast->value());
-    EXPECT_FALSE(slow->has_value()) << "the slow search is still waiting";
-
-    ASSERT_TRUE(waitUntil([&] { return slow->has_value(); }));
+    ASSERT_TRUE(slow->has_value()) << "answered before the new track's";
     EXPECT_FALSE(slow->value());
+    EXPECT_EQ(searches(), (QStringList{u"album:Slow Album"_s, u"album:Fast Album"_s})) << "no song search for the track left";
+
+    m_server.hold(u"/art/other/1600x1600bb.png"_s);
+    m_server.serve(u"/search"_s, results({result(u"Band"_s, u"Other"_s, u"One"_s, art(u"other"_s))}));
+    serveArt(u"other"_s, pngBytes(9, 9));
+    const auto one = start(track(u"Band"_s, u"Other"_s, u"One"_s));
+    ASSERT_TRUE(waitUntil([&] { return m_server.count(u"/art/other/1600x1600bb.png"_s) == 1; }));
+    const auto two = start(track(u"Band"_s, u"Other"_s, u"Two"_s));
+    ASSERT_TRUE(waitUntil([&] { return one->has_value(); }));
+    EXPECT_FALSE(one->value());
+    m_server.release(u"/art/other/1600x1600bb.png"_s);
+    ASSERT_TRUE(waitUntil([&] { return two->has_value(); }));
+    ASSERT_TRUE(two->value()) << "the same album's cover, for the track now shown";
+    EXPECT_EQ(two->value()->size(), QSize(9, 9));
+    EXPECT_EQ(searches().size(), 3);
+    EXPECT_EQ(m_server.count(u"/art/other/1600x1600bb.png"_s), 1);
 }
 
 // Runs the event loop until the server gets no further: its count unchanged over several
@@ -389,8 +414,9 @@ TEST_F(ArtworkProviderTest, aCoverPaddedPastThePerCoverLimitIsRefused)
     EXPECT_FALSE(ask(track(u"Band"_s, u"Album"_s, std::nullopt)));
 
     const QByteArray within = pngBytes(64, 64) + QByteArray(ArtworkProvider::maxImageBytes - 4096, '\0');
-    serveArt(u"padded"_s, within);
-    const std::optional<QImage> accepted = ask(track(u"Band"_s, u"Album"_s, std::nullopt));
+    m_server.serve(u"/search"_s, results({result(u"Band"_s, u"Within"_s, u"Song"_s, art(u"within"_s))}));
+    serveArt(u"within"_s, within);
+    const std::optional<QImage> accepted = ask(track(u"Band"_s, u"Within"_s, std::nullopt));
     ASSERT_TRUE(accepted) << "under the limit, padding is no fault";
     EXPECT_EQ(accepted->size(), QSize(64, 64));
 }
@@ -558,15 +584,17 @@ TEST_F(ArtworkProviderTest, artworkAddressesOtherThanHttpAreNeverRead)
     m_server.serve(u"/redirect/1600x1600bb.png"_s,
                    Response{302, "", "text/plain", QUrl::fromLocalFile(localCover).toEncoded()});
     for (const QString& address : refused) {
-        m_server.serve(u"/search"_s, results({result(u"Band"_s, u"Album"_s, u"Song"_s, address)}));
-        EXPECT_FALSE(ask(track(u"Band"_s, u"Album"_s, std::nullopt))) << address.left(60).toStdString();
+        const QString album = u"Album "_s + QString::number(refused.indexOf(address));  // each looked up afresh
+        m_server.serve(u"/search"_s, results({result(u"Band"_s, album, u"Song"_s, address)}));
+        EXPECT_FALSE(ask(track(u"Band"_s, album, std::nullopt))) << address.left(60).toStdString();
     }
+    EXPECT_EQ(m_server.count(u"/search"_s), refused.size());
 
     // A redirect to another http address is followed.
     m_server.serve(u"/moved/1600x1600bb.png"_s, Response{301, "", "text/plain", art(u"here"_s).replace(u"100x100"_s, u"1600x1600"_s).toUtf8()});
     serveArt(u"here"_s, pngBytes(7, 7));
-    m_server.serve(u"/search"_s, results({result(u"Band"_s, u"Album"_s, u"Song"_s, m_server.url(u"/moved/100x100bb.png"_s))}));
-    const std::optional<QImage> moved = ask(track(u"Band"_s, u"Album"_s, std::nullopt));
+    m_server.serve(u"/search"_s, results({result(u"Band"_s, u"Moved"_s, u"Song"_s, m_server.url(u"/moved/100x100bb.png"_s))}));
+    const std::optional<QImage> moved = ask(track(u"Band"_s, u"Moved"_s, std::nullopt));
     ASSERT_TRUE(moved);
     EXPECT_EQ(moved->size(), QSize(7, 7));
 }
@@ -584,9 +612,10 @@ TEST_F(ArtworkProviderTest, ThePlayersOwnCoverServesOnlyWhenTheCatalogueHasNone)
     EXPECT_EQ(searches(), (QStringList{u"album:Band Album"_s, u"song:Band Song"_s}));
     EXPECT_EQ(m_server.count(u"/player/cover.png"_s), 1);
 
-    // Cached as the player's: the catalogue is asked again, the cover is not downloaded again.
+    // The album is remembered as missing from the catalogue, and the cover cached as the
+    // player's: nothing is asked again.
     EXPECT_TRUE(ask(record));
-    EXPECT_EQ(searches().size(), 4);
+    EXPECT_EQ(searches().size(), 2);
     EXPECT_EQ(m_server.count(u"/player/cover.png"_s), 1);
 
     // A track the catalogue cannot even be asked about still gets it.
@@ -595,9 +624,9 @@ TEST_F(ArtworkProviderTest, ThePlayersOwnCoverServesOnlyWhenTheCatalogueHasNone)
     EXPECT_TRUE(ask(noArtist));
 
     // The catalogue's cover wins when there is one.
-    m_server.serve(u"/search"_s, results({result(u"Band"_s, u"Album"_s, u"Song"_s, art(u"album"_s))}));
+    m_server.serve(u"/search"_s, results({result(u"Band"_s, u"Found"_s, u"Song"_s, art(u"album"_s))}));
     serveArt(u"album"_s, pngBytes(16, 16));
-    record.album = u"Album"_s;
+    record.album = u"Found"_s;
     record.artist = u"Band"_s;
     record.title = u"Other Song"_s;
     record.artworkURL = m_server.url(u"/player/other.png"_s);
@@ -618,6 +647,60 @@ TEST_F(ArtworkProviderTest, ThePlayersOwnCoverServesOnlyWhenTheCatalogueHasNone)
         elsewhere.artworkURL = address;
         EXPECT_FALSE(ask(elsewhere)) << address.left(60).toStdString();
     }
+}
+
+// A player's cover address on loopback, in any form, is fetched only while the catalogue
+// is on loopback too; with credentials in it, never. The catalogue elsewhere is never
+// asked here: the record has nothing to search for.
+TEST_F(ArtworkProviderTest, aPlayersCoverOnLoopbackIsFetchedOnlyWithTheCatalogueOnLoopback)
+{
+    m_server.serve(u"/player/cover.png"_s, image(pngBytes(10, 10)));
+    const QString port = QString::number(QUrl(m_server.baseUrl()).port());
+    const QString path = u"/player/cover.png?session=secret"_s;
+    const QStringList loopback{u"http://127.0.0.1:"_s + port + path, u"http://2130706433:"_s + port + path,
+        u"http://0x7f.1:"_s + port + path, u"http://[::ffff:127.0.0.1]:"_s + port + path,
+        u"http://localhost:"_s + port + path};
+    const auto cover = [](const QString& address) {
+        NowPlaying record = track(std::nullopt, std::nullopt, std::nullopt);
+        record.artworkURL = address;
+        return record;
+    };
+    {
+        ArtworkProvider elsewhere(ArtworkProvider::Options{.catalogueUrl = u"https://catalogue.invalid"_s});
+        StandardErrorCapture said;
+        for (const QString& address : loopback + loopback) {  // each twice: said once
+            auto slot = std::make_shared<std::optional<std::optional<QImage>>>();
+            elsewhere.highResArtwork(cover(address), &m_receiver, [slot](std::optional<QImage> image) { *slot = std::move(image); });
+            ASSERT_TRUE(waitUntil([&] { return slot->has_value(); })) << address.toStdString();
+            EXPECT_FALSE(slot->value()) << address.toStdString();
+        }
+        // One line per address: 2130706433 and 0x7f.1 are 127.0.0.1 once read as addresses.
+        const QStringList lines = said.text().split(u'\n', Qt::SkipEmptyParts);
+        const QStringList expected{u"127.0.0.1"_s, u"[::ffff:127.0.0.1]"_s, u"localhost"_s};
+        ASSERT_EQ(lines.size(), expected.size()) << lines.join(u'\n').toStdString();
+        for (qsizetype i = 0; i < lines.size(); ++i) {
+            EXPECT_TRUE(lines[i].contains(u"http://"_s + expected[i] + u':' + port + u"/player/cover.png,"_s)) << lines[i].toStdString();
+            EXPECT_TRUE(lines[i].endsWith(u"it is on loopback"_s)) << lines[i].toStdString();
+            EXPECT_FALSE(lines[i].contains(u"secret"_s)) << "the query is never said";
+        }
+    }
+    EXPECT_EQ(m_server.requests().size(), 0u);
+
+    // The same addresses with the catalogue on loopback (the cover is cached after the first).
+    for (const QString& address : loopback) {
+        provider();
+        EXPECT_TRUE(ask(cover(address))) << address.toStdString();
+        m_provider.reset();
+    }
+    EXPECT_EQ(m_server.count(u"/player/cover.png"_s), loopback.size());
+
+    // Credentials are refused outright, and so is a redirect to an address that carries them.
+    m_server.serve(u"/player/moved.png"_s,
+        Response{302, "", "text/plain", (u"http://user:pass@127.0.0.1:"_s + port + u"/player/cover.png"_s).toUtf8()});
+    EXPECT_FALSE(ask(cover(u"http://user:pass@127.0.0.1:"_s + port + u"/player/cover.png"_s)));
+    EXPECT_FALSE(ask(cover(m_server.url(u"/player/moved.png"_s))));
+    EXPECT_EQ(m_server.count(u"/player/moved.png"_s), 1);
+    EXPECT_EQ(m_server.count(u"/player/cover.png"_s), loopback.size());
 }
 
 }  // namespace
