@@ -11,6 +11,7 @@
 #include "Resources.h"
 #include "ScreenshotRun.h"
 #include "SingleInstance.h"
+#include "StartUpHold.h"
 #include "Translations.h"
 #include "VellumIdentity.h"
 #include "WaylandSession.h"
@@ -83,8 +84,10 @@ int main(int argc, char** argv)
     WaylandSession::reportPanelPlacement();
 
     // Before anything starts (the store would start the adapter): a second copy asks the
-    // first to show its panel, and leaves.
-    if (SingleInstance::claim() == SingleInstance::Claim::alreadyTaken) {
+    // first to show its panel, and leaves. The first takes such requests from here on, and
+    // opens its panel for one once it has a panel.
+    SingleInstance::Start instance = SingleInstance::start();
+    if (instance.claim == SingleInstance::Claim::alreadyTaken) {
         std::puts("Vellum is already running; opening its panel.");
         std::fflush(stdout);
         if (SingleInstance::activateRunning())
@@ -92,6 +95,7 @@ int main(int argc, char** argv)
         std::fputs("Vellum: the running copy did not answer.\n", stderr);
         return 1;
     }
+    StartUpHold::waitWhileTestsHold(QDBusConnection::sessionBus());
 
     QuitOnTermination quitOnTermination;
     QuitOnBusLoss quitOnBusLoss(QDBusConnection::sessionBus());
@@ -104,16 +108,17 @@ int main(int argc, char** argv)
     {
         VellumApp app(QDir(resourceDirectory()).filePath(QStringLiteral("icons")));
         std::optional<ScreenshotRun> screenshotRun;
-        std::optional<SingleInstance::Activation> activation;
         QTimer::singleShot(0, &app.delegate, [&] {
             app.delegate.applicationDidFinishLaunching();
-            activation.emplace(QDBusConnection::sessionBus(), [&app] { app.delegate.openPanel(); });
+            if (instance.activation)
+                instance.activation->setHandler([&app] { app.delegate.openPanel(); });
             if (screenshots) {
                 screenshotRun.emplace(app.delegate, *screenshots);
                 screenshotRun->start();
             }
         });
         result = QApplication::exec();
+        instance.activation.reset();  // it opens this app's panel: it goes first
     }
     // The desktop services hold D-Bus watchers, which must go before the application.
     Platform::reset();

@@ -23,6 +23,7 @@
 #include <QDBusServiceWatcher>
 #include <QDir>
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -600,6 +601,37 @@ TEST_F(ShellTest, SecondStartOpensTheRunningPanelAndLeavesWithoutAnAdapter)
     EXPECT_TRUE(waitForPanel(true)) << "the running copy opens its panel";
     EXPECT_EQ(processesMarked(marker), 0) << "no adapter started by the second copy";
     EXPECT_EQ(watcher.registrations().size(), 1);
+    EXPECT_EQ(vellum.state(), QProcess::Running);
+}
+
+// A second start while the first is still starting (held after claiming the name, until the
+// test releases it): the second waits for the first's answer and leaves with 0, and the
+// first opens its panel once it has one.
+TEST_F(ShellTest, ASecondStartDuringTheFirstsStartUpOpensItsPanelOnceThereIsOne)
+{
+    const QString release = QStringLiteral("app.vellum.Test.StartUpRelease");
+    QProcessEnvironment held = vellumEnvironment();
+    held.insert(QStringLiteral("VELLUM_TEST_HOLD_START_UP"), release);
+    startVellum(vellum, held);
+    const QString connection = QStringLiteral("release on ") + session.bus().address();  // this bus's own
+    const QDBusConnection bus = session.bus().connect(connection);
+    const auto disconnect = qScopeGuard([&] { QDBusConnection::disconnectFromBus(connection); });
+    const auto claimed = [&] {
+        return bus.interface()->isServiceRegistered(QStringLiteral("app.vellum.Vellum")).value();
+    };
+    ASSERT_TRUE(waitUntil(claimed, 15s));
+
+    QProcess second;
+    startVellum(second, vellumEnvironment(), QProcess::SeparateChannels);
+    ASSERT_TRUE(waitUntil([&] { return second.state() == QProcess::NotRunning; }, 30s));
+    EXPECT_EQ(second.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(second.exitCode(), 0) << second.readAllStandardError().toStdString();
+    EXPECT_EQ(second.readAllStandardOutput(), QByteArray("Vellum is already running; opening its panel.\n"));
+    EXPECT_FALSE(panel()) << "nothing to open yet";
+
+    ASSERT_TRUE(bus.interface()->registerService(release).isValid());
+    EXPECT_TRUE(waitForPanel(true)) << "the request taken during start-up opens the panel";
+    EXPECT_TRUE(watcher.waitForRegistration(1, 15s));
     EXPECT_EQ(vellum.state(), QProcess::Running);
 }
 

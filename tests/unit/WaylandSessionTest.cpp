@@ -1,7 +1,9 @@
 // Vellum in a Wayland session: which Qt platform it asks for, and what it reads from and
 // writes to sway's IPC (against a socket of the test's own that speaks as sway does).
 
+#include "StandardErrorCapture.h"
 #include "SwayIpc.h"
+#include "SwayIpcFraming.h"
 #include "WaylandSession.h"
 #include "Wait.h"
 
@@ -44,9 +46,6 @@ QByteArray header(quint32 length, quint32 type)
 
 TEST(WaylandSessionTest, SwaysRepliesAreReadForTheVisibleWorkspacesAndNewWindows)
 {
-    EXPECT_EQ(SwayIpc::message(1), header(0, 1));
-    EXPECT_EQ(SwayIpc::message(0, "exit"), header(4, 0) + "exit");
-
     const QByteArray workspaces = R"([
         {"name": "1", "visible": true, "rect": {"x": 0, "y": 23, "width": 1280, "height": 777}},
         {"name": "2", "visible": false, "rect": {"x": 0, "y": 23, "width": 1280, "height": 777}},
@@ -68,7 +67,14 @@ TEST(WaylandSessionTest, SwaysRepliesAreReadForTheVisibleWorkspacesAndNewWindows
     EXPECT_EQ(SwayIpc::moveCommand(4194310, {900, 29}), "[id=4194310] move absolute position 900 29");
 }
 
-// A socket that answers as sway does, one client at a time.
+constexpr quint32 runCommand = 0;
+constexpr quint32 getWorkspaces = 1;
+constexpr quint32 subscribe = 2;
+constexpr quint32 workspaceEvent = 0x80000000u;
+constexpr quint32 windowEvent = 0x80000003u;
+
+// A socket that answers as sway does, one client at a time: subscriptions and commands at
+// once, as it reads them, and workspaces when the test says.
 class FakeSway {
 public:
     FakeSway()
@@ -76,7 +82,7 @@ public:
         m_server.listen(m_directory.filePath(QStringLiteral("sway-ipc.sock")));
         QObject::connect(&m_server, &QLocalServer::newConnection, [this] {
             m_client = m_server.nextPendingConnection();
-            QObject::connect(m_client, &QLocalSocket::readyRead, [this] { m_received += m_client->readAll(); });
+            QObject::connect(m_client, &QLocalSocket::readyRead, [this] { readAndAnswer(); });
         });
     }
 
@@ -107,18 +113,48 @@ public:
     void send(quint32 type, const QByteArray& payload) { m_client->write(header(quint32(payload.size()), type) + payload); }
     void sendRaw(const QByteArray& bytes) { m_client->write(bytes); }
 
+    // What Vellum writes stays in the socket, unread, until reading resumes.
+    void stopReading()
+    {
+        m_reading = false;
+        m_client->setReadBufferSize(1);
+    }
+    void resumeReading()
+    {
+        m_reading = true;
+        m_client->setReadBufferSize(0);
+        readAndAnswer();
+    }
+
 private:
+    void readAndAnswer()
+    {
+        if (!m_reading)
+            return;
+        m_received += m_client->readAll();
+        const auto all = messages();
+        for (; m_answered < all.size(); ++m_answered) {
+            if (all[m_answered].first == subscribe)
+                send(subscribe, R"({"success": true})");
+            else if (all[m_answered].first == runCommand)
+                send(runCommand, R"([{"success": true}])");
+        }
+    }
+
     QTemporaryDir m_directory;
     QLocalServer m_server;
     QLocalSocket* m_client = nullptr;
     QByteArray m_received;
+    qsizetype m_answered = 0;
+    bool m_reading = true;
 };
 
-constexpr quint32 runCommand = 0;
-constexpr quint32 getWorkspaces = 1;
-constexpr quint32 subscribe = 2;
-constexpr quint32 workspaceEvent = 0x80000000u;
-constexpr quint32 windowEvent = 0x80000003u;
+QByteArray workspacesReply(int width)
+{
+    return QStringLiteral(R"([{"visible": true, "rect": {"x": 0, "y": 23, "width": %1, "height": 777}}])")
+        .arg(width)
+        .toUtf8();
+}
 
 TEST(WaylandSessionTest, SwayIpcFollowsTheWorkAreaAndMovesAWindowOnceSwayHasIt)
 {
@@ -152,19 +188,82 @@ TEST(WaylandSessionTest, SwayIpcFollowsTheWorkAreaAndMovesAWindowOnceSwayHasIt)
     EXPECT_EQ(sway.count(getWorkspaces), 2) << "a window event is not a change of the bars";
 }
 
-TEST(WaylandSessionTest, SwayIpcLetsGoOfASocketThatDoesNotSpeakAsSway)
+TEST(WaylandSessionTest, SwayIpcKeepsOneRequestOfEachKindInFlightThroughAFloodOfEvents)
 {
-    const QByteArray nonsense[] = {
-        QByteArray("HTTP/1.1 200 OK\r\n\r\n"),
-        header(0xFFFFFFF0u, getWorkspaces),  // a length no reply of sway's has
+    FakeSway sway;
+    SwayIpc ipc(sway.path());
+    ASSERT_TRUE(waitUntil([&] { return sway.count(subscribe) == 1 && sway.count(getWorkspaces) == 1; }));
+
+    // Vellum's requests go unread while events pour in: each would ask again.
+    sway.stopReading();
+    ipc.moveWindow(4194310, {900, 29});
+    QByteArray flood;
+    const QByteArray newWindow = R"({"change": "new", "container": {"window": 4194310}})";
+    for (int i = 0; i < 10000; ++i)
+        flood += header(2, workspaceEvent) + "{}" + header(quint32(newWindow.size()), windowEvent) + newWindow;
+    sway.sendRaw(flood);
+    sway.send(getWorkspaces, workspacesReply(1280));
+    // The reply comes after every event: once it is read, so are they.
+    ASSERT_TRUE(waitUntil([&] { return ipc.workAreaWithin({0, 0, 1280, 800}).has_value(); }));
+
+    sway.resumeReading();  // answers the move, which lets the one move asked meanwhile go
+    ASSERT_TRUE(waitUntil([&] { return sway.count(getWorkspaces) == 2 && sway.count(runCommand) == 2; }));
+    // Once this last change is asked about, everything written before it has been read.
+    sway.send(getWorkspaces, workspacesReply(1200));
+    sway.send(workspaceEvent, "{}");
+    ASSERT_TRUE(waitUntil([&] { return sway.count(getWorkspaces) == 3; }));
+    EXPECT_EQ(sway.count(getWorkspaces), 3) << "20,000 events: one request, and one more after its reply";
+    EXPECT_EQ(sway.count(runCommand), 2);
+    EXPECT_EQ(*ipc.workAreaWithin({0, 0, 1280, 800}), QRect(0, 23, 1200, 777));
+}
+
+TEST(WaylandSessionTest, SwayIpcLetsGoOfASocketThatStopsReadingWithOneLine)
+{
+    FakeSway sway;
+    SwayIpc ipc(sway.path());
+    ASSERT_TRUE(waitUntil([&] { return sway.count(getWorkspaces) == 1; }));
+    StandardErrorCapture standardError;
+    // Each change and reply asks once more, and nothing of it is read: past what the
+    // socket's buffers take, Vellum stops writing.
+    sway.stopReading();
+    const QByteArray reply = header(2, workspaceEvent) + "{}" + header(2, getWorkspaces) + "[]";
+    QByteArray answers;
+    for (int i = 0; i < 100000; ++i)
+        answers += reply;
+    sway.sendRaw(answers);
+    EXPECT_TRUE(waitUntil([&] { return sway.clientGone(); }));
+    const QString said = standardError.text();
+    EXPECT_EQ(said, QStringLiteral("Vellum: sway's IPC socket stopped reading what Vellum asks; "
+                                   "no longer following sway's bars.\n"));
+}
+
+TEST(WaylandSessionTest, SwayIpcLetsGoOfASocketThatDoesNotSpeakAsSwayWithOneLine)
+{
+    const struct {
+        const char* what;
+        QByteArray bytes;
+        const char* said;
+    } cases[] = {
+        {"HTTP", QByteArray("HTTP/1.1 200 OK\r\n\r\n"), "does not speak sway's IPC"},
+        {"a length no reply of sway's has", header(0xFFFFFFF0u, getWorkspaces), "larger than any of sway's"},
+        {"one byte more than sway's largest", header(SwayIpcFraming::largestPayload + 1, getWorkspaces),
+            "larger than any of sway's"},
     };
-    for (const QByteArray& bytes : nonsense) {
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
         FakeSway sway;
         SwayIpc ipc(sway.path());
-        ASSERT_TRUE(waitUntil([&] { return sway.hasClient(); }));
-        sway.sendRaw(bytes);
-        EXPECT_TRUE(waitUntil([&] { return sway.clientGone(); })) << bytes.toStdString();
-        EXPECT_FALSE(ipc.workAreaWithin({0, 0, 1280, 800}));
+        ASSERT_TRUE(waitUntil([&] { return sway.count(getWorkspaces) == 1; }));
+        sway.send(getWorkspaces, workspacesReply(1280));
+        ASSERT_TRUE(waitUntil([&] { return ipc.workAreaWithin({0, 0, 1280, 800}).has_value(); }));
+        StandardErrorCapture standardError;
+        sway.sendRaw(c.bytes);
+        EXPECT_TRUE(waitUntil([&] { return sway.clientGone(); }));
+        EXPECT_FALSE(ipc.workAreaWithin({0, 0, 1280, 800})) << "what it said before is not trusted either";
+        const QString said = standardError.text();
+        EXPECT_TRUE(said.startsWith(QStringLiteral("Vellum: sway's IPC socket "))) << said.toStdString();
+        EXPECT_TRUE(said.contains(QLatin1String(c.said))) << said.toStdString();
+        EXPECT_EQ(said.count(u'\n'), 1) << said.toStdString();
     }
 }
 

@@ -5,10 +5,17 @@
 #include <QDBusMessage>
 #include <QVariantMap>
 
+#include <utility>
+
 namespace {
 
+using SingleInstance::Claim;
+
 const QString applicationInterface = QStringLiteral("org.freedesktop.Application");
-constexpr int activationTimeoutMs = 5000;
+// The running copy answers once its main thread runs its event loop: at once when it runs,
+// within a few seconds when it is still starting on a loaded machine. One that has not
+// answered in this long is stuck, not starting.
+constexpr int activationTimeoutMs = 20000;
 
 // org.freedesktop.Application, as far as Vellum has a use for it: being asked to show
 // itself. Opening files and named actions are not offered, so they are unknown methods.
@@ -34,10 +41,6 @@ private:
     std::function<void()> m_activate;
 };
 
-}  // namespace
-
-namespace SingleInstance {
-
 Claim claim(QDBusConnection bus, const QString& name)
 {
     if (!bus.isConnected() || bus.interface() == nullptr)
@@ -49,6 +52,20 @@ Claim claim(QDBusConnection bus, const QString& name)
     return reply.value() == QDBusConnectionInterface::ServiceRegistered ? Claim::owned : Claim::alreadyTaken;
 }
 
+}  // namespace
+
+namespace SingleInstance {
+
+Start start(QDBusConnection bus, const QString& name)
+{
+    Start started;
+    started.activation = std::make_unique<Activation>(bus);
+    started.claim = claim(bus, name);
+    if (started.claim == Claim::alreadyTaken)
+        started.activation.reset();
+    return started;
+}
+
 bool activateRunning(QDBusConnection bus, const QString& name)
 {
     QDBusMessage activate = QDBusMessage::createMethodCall(name, objectPath, applicationInterface, QStringLiteral("Activate"));
@@ -56,11 +73,11 @@ bool activateRunning(QDBusConnection bus, const QString& name)
     return bus.call(activate, QDBus::Block, activationTimeoutMs).type() == QDBusMessage::ReplyMessage;
 }
 
-Activation::Activation(QDBusConnection bus, std::function<void()> activate, QObject* parent)
+Activation::Activation(QDBusConnection bus, QObject* parent)
     : QObject(parent)
     , m_bus(std::move(bus))
 {
-    new ApplicationAdaptor(this, std::move(activate));
+    new ApplicationAdaptor(this, [this] { activated(); });
     if (m_bus.isConnected() && !m_bus.registerObject(objectPath, this, QDBusConnection::ExportAdaptors))
         qWarning("Vellum: %s is taken on the session bus; a second start cannot open this one's panel",
                  qUtf8Printable(objectPath));
@@ -70,6 +87,21 @@ Activation::~Activation()
 {
     if (m_bus.isConnected())
         m_bus.unregisterObject(objectPath);
+}
+
+void Activation::setHandler(std::function<void()> activate)
+{
+    m_activate = std::move(activate);
+    if (m_activate && std::exchange(m_activatedBeforeHandler, false))
+        m_activate();
+}
+
+void Activation::activated()
+{
+    if (m_activate)
+        m_activate();
+    else
+        m_activatedBeforeHandler = true;
 }
 
 }  // namespace SingleInstance

@@ -6,11 +6,19 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QStandardPaths>
+#include <QTemporaryFile>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
+#include <optional>
+#include <utility>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -21,6 +29,11 @@ constexpr qint64 maximumEntryBytes = 64 * 1024;
 QString entryName()
 {
     return VellumIdentity::applicationId + QStringLiteral(".desktop");
+}
+
+QString entryIn(const QString& configDirectory)
+{
+    return QDir(configDirectory).filePath(autostartFolder + u'/' + entryName());
 }
 
 void sayFailed(const char* turning, const QString& what)
@@ -44,13 +57,53 @@ QString escapedValue(const QString& value)
     return escaped;
 }
 
-// Whether the open `entry` starts its program: it exists, and says neither Hidden=true
-// nor X-GNOME-Autostart-enabled=false in its [Desktop Entry] group.
-bool entryStarts(QFile& entry)
+// A value of the string type as written: its escapes undone.
+QString unescapedValue(const QString& value)
 {
+    QString plain;
+    for (qsizetype i = 0; i < value.size(); ++i) {
+        if (value[i] != u'\\' || i + 1 == value.size()) {
+            plain += value[i];
+            continue;
+        }
+        switch (value[++i].unicode()) {
+        case u's': plain += u' '; break;
+        case u'n': plain += u'\n'; break;
+        case u't': plain += u'\t'; break;
+        case u'r': plain += u'\r'; break;
+        default: plain += value[i];
+        }
+    }
+    return plain;
+}
+
+// The program an Exec value starts: its first argument, unquoted as desktops read it.
+QString execProgram(const QString& exec)
+{
+    QString program;
+    if (exec.startsWith(u'"')) {
+        for (qsizetype i = 1; i < exec.size() && exec[i] != u'"'; ++i) {
+            if (exec[i] == u'\\' && i + 1 < exec.size())
+                ++i;
+            program += exec[i];
+        }
+    } else {
+        program = exec.section(u' ', 0, 0);
+    }
+    return program.replace(QStringLiteral("%%"), QStringLiteral("%"));
+}
+
+// The keys of the [Desktop Entry] group that decide whether an entry starts anything.
+struct MainGroup {
+    QString exec;
+    bool hidden = false;
+};
+
+MainGroup mainGroupOf(const QByteArray& entry)
+{
+    MainGroup group;
     bool inMainGroup = false;
-    const QList<QByteArray> lines = entry.read(maximumEntryBytes).split('\n');
-    for (const QByteArray& raw : lines) {
+    for (const QByteArray& raw : entry.split('\n')) {
         const QByteArray line = raw.trimmed();
         if (line.startsWith('[')) {
             inMainGroup = line == "[Desktop Entry]";
@@ -61,10 +114,43 @@ bool entryStarts(QFile& entry)
             continue;
         const QByteArray key = line.left(equals).trimmed();
         const QByteArray value = line.mid(equals + 1).trimmed();
-        if ((key == "Hidden" && value == "true") || (key == "X-GNOME-Autostart-enabled" && value == "false"))
-            return false;
+        if (key == "Exec")
+            group.exec = unescapedValue(QString::fromUtf8(value));
+        else if ((key == "Hidden" && value == "true") || (key == "X-GNOME-Autostart-enabled" && value == "false"))
+            group.hidden = true;
     }
-    return true;
+    return group;
+}
+
+// The entry at `path` if it is a regular file, read without blocking: through a link only
+// where `followLink` (never a FIFO or device, whatever the name).
+std::optional<QByteArray> readRegularFile(const QString& path, bool followLink)
+{
+    const int descriptor = ::open(QFile::encodeName(path).constData(),
+        O_RDONLY | O_NONBLOCK | O_CLOEXEC | (followLink ? 0 : O_NOFOLLOW));
+    if (descriptor < 0)
+        return std::nullopt;
+    struct stat status {};
+    QFile file;
+    if (::fstat(descriptor, &status) != 0 || !S_ISREG(status.st_mode)
+        || !file.open(descriptor, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(descriptor);
+        return std::nullopt;
+    }
+    return file.read(maximumEntryBytes);
+}
+
+// What is at `path`, the link itself where there is one (as lstat sees it).
+enum class Found { nothing, regularFile, link, other };
+
+Found foundAt(const QString& path)
+{
+    const QFileInfo info(path);
+    if (info.isSymLink())  // dangling too
+        return Found::link;
+    if (!info.exists())
+        return Found::nothing;
+    return info.isFile() ? Found::regularFile : Found::other;
 }
 
 }  // namespace
@@ -85,34 +171,82 @@ QString XdgAutostart::entryPath() const
 {
     if (m_configDirectories.isEmpty())
         return {};
-    return QDir(m_configDirectories.constFirst()).filePath(autostartFolder + u'/' + entryName());
+    return entryIn(m_configDirectories.constFirst());
 }
 
 bool XdgAutostart::isOn() const
 {
     // The first entry of that name decides: the user's hides the system's.
-    for (const QString& directory : m_configDirectories) {
-        QFile entry(QDir(directory).filePath(autostartFolder + u'/' + entryName()));
-        if (!entry.exists())
+    const QString userEntry = entryPath();
+    const Found found = foundAt(userEntry);
+    m_linkSaid = m_linkSaid && found == Found::link;  // a link made again is said again
+    switch (found) {
+    case Found::nothing:
+        break;
+    case Found::regularFile:
+        return startsProgram(readRegularFile(userEntry, false).value_or(QByteArray()));
+    case Found::link:
+        sayLinkOnce();
+        return false;
+    case Found::other:
+        return false;
+    }
+    // The system's entries are packages' and the administrator's: read through links, as
+    // packages often link them to the application's own entry.
+    for (qsizetype i = 1; i < m_configDirectories.size(); ++i) {
+        const QString path = entryIn(m_configDirectories[i]);
+        if (!QFileInfo::exists(path))
             continue;
-        return QFileInfo(entry).isFile() && entry.open(QIODevice::ReadOnly) && entryStarts(entry);
+        const std::optional<QByteArray> entry = readRegularFile(path, true);
+        return entry && startsProgram(*entry);
     }
     return false;
 }
 
+bool XdgAutostart::startsProgram(const QByteArray& entry) const
+{
+    const MainGroup group = mainGroupOf(entry);
+    const QString program = execProgram(group.exec);
+    // A system's entry names the program as the desktop finds it on PATH.
+    const bool vellum = !program.isEmpty()
+        && (program == m_program || QFileInfo(program).fileName() == QFileInfo(m_program).fileName());
+    return vellum && !group.hidden;
+}
+
+void XdgAutostart::sayLinkOnce() const
+{
+    if (std::exchange(m_linkSaid, true))
+        return;
+    std::fprintf(stderr,
+        "Vellum: Start at Login shows off and stays as it is: %s is a link, which Vellum leaves alone\n",
+        qUtf8Printable(entryPath()));
+}
+
 bool XdgAutostart::setOn(bool on)
 {
-    if (on)
-        return writeEntry(entryFor(m_program), "on");
-
-    QFile entry(entryPath());
-    if (entry.exists() && !entry.remove()) {
-        sayFailed("off", entry.fileName() + QStringLiteral(": ") + entry.errorString());
+    const char* const turning = on ? "on" : "off";
+    const QString path = entryPath();
+    switch (foundAt(path)) {
+    case Found::link:
+        sayLinkOnce();  // also when the menu showed it: one line for the link, however often it is clicked
         return false;
+    case Found::other:
+        sayFailed(turning, path + QStringLiteral(" is not a regular file, which Vellum leaves alone"));
+        return false;
+    case Found::regularFile:
+        if (QFile entry(path); !on && !entry.remove()) {
+            sayFailed(turning, path + QStringLiteral(": ") + entry.errorString());
+            return false;
+        }
+        break;
+    case Found::nothing:
+        break;
     }
+    if (on)
+        return writeEntry(entryFor(m_program), turning);
     // An entry of the system's still starts Vellum: the user's own says it must not.
     if (isOn())
-        return writeEntry(QByteArrayLiteral("[Desktop Entry]\nType=Application\nHidden=true\n"), "off");
+        return writeEntry(QByteArrayLiteral("[Desktop Entry]\nType=Application\nHidden=true\n"), turning);
     return true;
 }
 
@@ -123,16 +257,31 @@ bool XdgAutostart::writeEntry(const QByteArray& contents, const char* turning) c
         sayFailed(turning, QStringLiteral("the desktop names no config directory"));
         return false;
     }
+    // The folder is followed where it is a link: users who keep their dotfiles in a
+    // repository link it in, and it is theirs either way. Only the entry must be a file of
+    // its own.
     const QString folder = QFileInfo(path).path();
     if (!QDir().mkpath(folder)) {
         sayFailed(turning, QStringLiteral("cannot make the folder ") + folder);
         return false;
     }
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(contents) != contents.size() || !file.commit()) {
-        sayFailed(turning, path + QStringLiteral(": ") + file.errorString());
+    // Written beside it under another name and renamed over it: rename replaces the name
+    // itself, so a link made there meanwhile is replaced, never written through.
+    QTemporaryFile file(QDir(folder).filePath(QStringLiteral(".") + entryName() + QStringLiteral(".XXXXXX")));
+    if (!file.open() || file.write(contents) != contents.size() || !file.flush()
+        || !file.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther)) {
+        sayFailed(turning, folder + QStringLiteral(": ") + file.errorString());
         return false;
     }
+    if (::fsync(file.handle()) != 0) {
+        sayFailed(turning, file.fileName() + QStringLiteral(": ") + QString::fromLocal8Bit(std::strerror(errno)));
+        return false;
+    }
+    if (std::rename(QFile::encodeName(file.fileName()).constData(), QFile::encodeName(path).constData()) != 0) {
+        sayFailed(turning, path + QStringLiteral(": ") + QString::fromLocal8Bit(std::strerror(errno)));
+        return false;
+    }
+    file.setAutoRemove(false);  // it is the entry now
     return true;
 }
 

@@ -10,7 +10,13 @@
 // Start at login as freedesktop.org desktops do it: an entry named after Vellum's id in the
 // "autostart" folder of the user's config directory ($XDG_CONFIG_HOME/autostart), which
 // overrides one of the same name in the system's config directories ($XDG_CONFIG_DIRS). An
-// entry that says Hidden=true, or X-GNOME-Autostart-enabled=false, starts nothing.
+// entry starts Vellum when its Exec names this program (or one of its name) and it says
+// neither Hidden=true nor X-GNOME-Autostart-enabled=false.
+//
+// The user's entry is read, written and removed only as a regular file of the autostart
+// folder: never through a link. A link at its place is the user's own doing: it is said in
+// one line (once while it stays), counts as off, cannot be turned on or off, and is left
+// alone.
 class XdgAutostart final : public StartAtLogin {
 public:
     // `configDirectories`: the user's config directory first, then the system's, as
@@ -32,7 +38,10 @@ public:
 
 private:
     bool writeEntry(const QByteArray& contents, const char* turning) const;
+    bool startsProgram(const QByteArray& entry) const;
+    void sayLinkOnce() const;
 
     QStringList m_configDirectories;
     QString m_program;
+    mutable bool m_linkSaid = false;  // the menu reads the state each time it opens: one line is enough
 };

@@ -4,21 +4,20 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
-#include <cstring>
+#include <cstdio>
+#include <utility>
 
 namespace {
-
-constexpr char magic[] = "i3-ipc";
-constexpr qsizetype magicLength = sizeof magic - 1;
-constexpr qsizetype headerLength = magicLength + 2 * qsizetype(sizeof(quint32));
-// A reply larger than this is not sway's: reading stops rather than buffering it.
-constexpr quint32 largestPayload = 16 * 1024 * 1024;
 
 constexpr quint32 runCommand = 0;
 constexpr quint32 getWorkspaces = 1;
 constexpr quint32 subscribe = 2;
 constexpr quint32 eventBit = 0x80000000u;
 constexpr quint32 windowEvent = eventBit | 3;
+
+// Vellum has at most one request of each kind in flight, a few hundred bytes in all: a
+// socket that leaves this much of them unread has stopped reading.
+constexpr qint64 largestUnreadRequests = 64 * 1024;
 
 }  // namespace
 
@@ -28,8 +27,8 @@ SwayIpc::SwayIpc(const QString& socketPath, QObject* parent)
     connect(&m_socket, &QLocalSocket::readyRead, this, &SwayIpc::readMessages);
     connect(&m_socket, &QLocalSocket::connected, this, [this] {
         // Only events sway 1.7 knows: one unknown name (such as "output") refuses them all.
-        send(subscribe, QByteArrayLiteral(R"(["workspace","barconfig_update","window"])"));
-        send(getWorkspaces);
+        send(subscribe, R"(["workspace","barconfig_update","window"])");
+        askForWorkspaces();
     });
     m_socket.connectToServer(socketPath);
 }
@@ -46,13 +45,49 @@ std::optional<QRect> SwayIpc::workAreaWithin(const QRect& screenGeometry) const
 void SwayIpc::moveWindow(quint32 windowId, QPoint origin)
 {
     m_pendingMove = Move{windowId, origin};
-    send(runCommand, moveCommand(windowId, origin));
+    askForMove();
 }
 
-void SwayIpc::send(quint32 type, const QByteArray& payload)
+void SwayIpc::askForWorkspaces()
 {
-    if (m_socket.state() == QLocalSocket::ConnectedState)  // sway gone (or not there yet): nothing to ask
-        m_socket.write(message(type, payload));
+    if (m_socket.state() != QLocalSocket::ConnectedState)  // sway gone (or not there yet): nothing to ask
+        return;
+    if (m_workspaces.inFlight) {
+        m_workspaces.askAgain = true;
+        return;
+    }
+    m_workspaces.inFlight = true;
+    send(getWorkspaces);
+}
+
+void SwayIpc::askForMove()
+{
+    if (m_socket.state() != QLocalSocket::ConnectedState || !m_pendingMove)
+        return;
+    if (m_command.inFlight) {
+        m_command.askAgain = true;
+        return;
+    }
+    m_command.inFlight = true;
+    send(runCommand, moveCommand(m_pendingMove->windowId, m_pendingMove->origin));
+}
+
+void SwayIpc::send(quint32 type, QByteArrayView payload)
+{
+    if (m_socket.state() != QLocalSocket::ConnectedState)
+        return;
+    m_socket.write(SwayIpcFraming::message(type, payload));
+    if (m_socket.bytesToWrite() > largestUnreadRequests)
+        letGo("sway's IPC socket stopped reading what Vellum asks");
+}
+
+void SwayIpc::letGo(const char* why)
+{
+    std::fprintf(stderr, "Vellum: %s; no longer following sway's bars.\n", why);
+    m_socket.abort();
+    m_areas.clear();
+    m_workspaces = {};
+    m_command = {};
 }
 
 QByteArray SwayIpc::moveCommand(quint32 windowId, QPoint origin)
@@ -67,15 +102,6 @@ quint32 SwayIpc::arrivingWindowIn(const QByteArray& windowEvent)
     if (change != QLatin1String("new") && change != QLatin1String("floating"))
         return 0;
     return quint32(event.value(QLatin1String("container")).toObject().value(QLatin1String("window")).toInteger());
-}
-
-QByteArray SwayIpc::message(quint32 type, const QByteArray& payload)
-{
-    QByteArray bytes(magic, magicLength);
-    const auto length = quint32(payload.size());
-    bytes.append(reinterpret_cast<const char*>(&length), sizeof length);
-    bytes.append(reinterpret_cast<const char*>(&type), sizeof type);
-    return bytes + payload;
 }
 
 QList<QRect> SwayIpc::visibleAreas(const QByteArray& workspacesReply)
@@ -95,22 +121,23 @@ QList<QRect> SwayIpc::visibleAreas(const QByteArray& workspacesReply)
 
 void SwayIpc::readMessages()
 {
-    m_buffer += m_socket.readAll();
-    while (m_buffer.size() >= headerLength) {
-        quint32 length = 0;
-        quint32 type = 0;
-        std::memcpy(&length, m_buffer.constData() + magicLength, sizeof length);
-        std::memcpy(&type, m_buffer.constData() + magicLength + sizeof length, sizeof type);
-        if (!m_buffer.startsWith(magic) || length > largestPayload) {
-            m_socket.abort();  // not sway speaking
-            m_buffer.clear();
-            return;
-        }
-        if (m_buffer.size() < headerLength + qsizetype(length))
-            return;
-        const QByteArray payload = m_buffer.mid(headerLength, length);
-        m_buffer.remove(0, headerLength + length);
-        handleMessage(type, payload);
+    const SwayIpcFraming::Reader::Result read = m_reader.read(m_socket.readAll());
+    for (const SwayIpcFraming::Message& message : read.messages) {
+        if (m_socket.state() != QLocalSocket::ConnectedState)
+            return;  // let go while answering an earlier one
+        handleMessage(message.type, message.payload);
+    }
+    if (m_socket.state() != QLocalSocket::ConnectedState)
+        return;
+    switch (read.fault) {
+    case SwayIpcFraming::Reader::Fault::none:
+        break;
+    case SwayIpcFraming::Reader::Fault::notSway:
+        letGo("sway's IPC socket does not speak sway's IPC");
+        break;
+    case SwayIpcFraming::Reader::Fault::tooLarge:
+        letGo("sway's IPC socket announced a message larger than any of sway's");
+        break;
     }
 }
 
@@ -120,14 +147,25 @@ void SwayIpc::handleMessage(quint32 type, const QByteArray& payload)
         // A window moved before sway had it is moved again once it has: when it is new and
         // when it floats (a first window floats only after sway has told of it).
         if (m_pendingMove && arrivingWindowIn(payload) == m_pendingMove->windowId)
-            send(runCommand, moveCommand(m_pendingMove->windowId, m_pendingMove->origin));
+            askForMove();
         return;
     }
     if (type & eventBit) {
         // Something that can move the bars changed: ask again.
-        send(getWorkspaces);
+        askForWorkspaces();
         return;
     }
+    // Replies answer the request in flight of their kind; one nobody asked for is not read.
+    Request* const answered = type == getWorkspaces ? &m_workspaces : type == runCommand ? &m_command : nullptr;
+    if (answered == nullptr || !answered->inFlight)
+        return;
+    answered->inFlight = false;
     if (type == getWorkspaces)
         m_areas = visibleAreas(payload);
+    if (std::exchange(answered->askAgain, false)) {
+        if (type == getWorkspaces)
+            askForWorkspaces();
+        else
+            askForMove();
+    }
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "SwayIpcFraming.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QLocalSocket>
@@ -13,7 +15,12 @@
 // that its bars leave to windows (X11 clients learn nothing of the bars from the X server,
 // since no X window manager there publishes a work area), and moving the panel where it
 // belongs (sway centres every new floating window). Follows workspace and bar changes (an
-// output coming or going moves workspaces too); falls silent when sway goes away. Main thread.
+// output coming or going moves workspaces too); falls silent when sway goes away.
+//
+// Bounded whatever the socket does: one request of each kind in flight (changes meanwhile
+// ask once more when the answer comes), a message larger than sway's refused, and a socket
+// that stops reading what it is sent let go; each of those is said in one line on standard
+// error. Main thread.
 class SwayIpc final : public QObject {
     Q_OBJECT
 
@@ -28,9 +35,6 @@ public:
     // at once if sway has it, else as soon as sway has made it a floating window.
     void moveWindow(quint32 windowId, QPoint origin);
 
-    // sway's IPC framing: the magic, the payload's length and the message type, in the
-    // machine's byte order, then the payload.
-    static QByteArray message(quint32 type, const QByteArray& payload = {});
     // The usable areas of the visible workspaces in a GET_WORKSPACES reply.
     static QList<QRect> visibleAreas(const QByteArray& workspacesReply);
     // The command that moves the X11 window `windowId` to `origin`.
@@ -40,12 +44,23 @@ public:
     static quint32 arrivingWindowIn(const QByteArray& windowEvent);
 
 private:
-    void send(quint32 type, const QByteArray& payload = {});
+    // A kind of request, of which one at a time is in flight.
+    struct Request {
+        bool inFlight = false;
+        bool askAgain = false;  // wanted once more when the one in flight is answered
+    };
+
+    void askForWorkspaces();
+    void askForMove();
+    void send(quint32 type, QByteArrayView payload = {});
     void readMessages();
     void handleMessage(quint32 type, const QByteArray& payload);
+    void letGo(const char* why);
 
     QLocalSocket m_socket;
-    QByteArray m_buffer;
+    SwayIpcFraming::Reader m_reader;
+    Request m_workspaces;
+    Request m_command;
     QList<QRect> m_areas;
     struct Move {
         quint32 windowId;
