@@ -86,7 +86,7 @@ std::optional<PlayerState> choosePlayer(QDBusConnection& bus, const TidalIdentit
 
 // Hands the call to the running stream when there is one (it knows which player Vellum
 // means), else makes the call `onPlayer` builds for the player chosen here.
-void deliver(QDBusConnection& bus, const TidalIdentities& tidal, const QString& streamMethod,
+void deliver(QDBusConnection& bus, const IdentityTable& tidal, const QString& streamMethod,
              const QVariantList& streamArguments,
              const std::function<std::optional<QDBusMessage>(const PlayerState&)>& onPlayer)
 {
@@ -97,7 +97,7 @@ void deliver(QDBusConnection& bus, const TidalIdentities& tidal, const QString& 
         bus.call(forward, QDBus::Block, MprisNames::callTimeoutMs);
         return;
     }
-    if (const std::optional<PlayerState> player = choosePlayer(bus, tidal)) {
+    if (const std::optional<PlayerState> player = choosePlayer(bus, tidal())) {
         if (const std::optional<QDBusMessage> message = onPlayer(*player))
             bus.call(*message, QDBus::Block, MprisNames::callTimeoutMs);
     }
@@ -105,7 +105,7 @@ void deliver(QDBusConnection& bus, const TidalIdentities& tidal, const QString& 
 
 }  // namespace
 
-int sendCommand(QDBusConnection bus, const QString& argument, const TidalIdentities& tidal)
+int sendCommand(QDBusConnection bus, const QString& argument, const IdentityTable& tidal)
 {
     const std::optional<PlayerCommand> command = playerCommand(argument);
     if (!command)
@@ -115,7 +115,7 @@ int sendCommand(QDBusConnection bus, const QString& argument, const TidalIdentit
     return 0;
 }
 
-int seekCommand(QDBusConnection bus, const SeekRequest& request, const TidalIdentities& tidal)
+int seekCommand(QDBusConnection bus, const SeekRequest& request, const IdentityTable& tidal)
 {
     deliver(bus, tidal, QStringLiteral("Seek"), {request.position, request.trackId},
             [&](const PlayerState& player) -> std::optional<QDBusMessage> {
