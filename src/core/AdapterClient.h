@@ -57,6 +57,9 @@ public:
     QStringList streamArguments() const;
     QStringList commandArguments(Command command) const;
     QStringList seekArguments(double position, const std::optional<QString>& trackId) const;
+    // `position` as `seek` takes it: brought within TrackTime's range, so that the adapter
+    // takes every position Vellum sends, in decimal seconds to the millisecond.
+    static QString positionArgument(double position);
 
 signals:
     // A stream process has started (pid) or ended. For diagnostics and tests.
