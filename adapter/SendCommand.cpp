@@ -26,9 +26,8 @@ bool isSameFile(const char* path, const char* otherPath)
 
 // The connection holding the command name when it is a stream of this very program (its
 // unique name, which the command then goes to, so that it cannot reach whoever takes the
-// name next). Vellum starts each `send` detached (double-forked, in a session of its own),
-// so `send` is no sibling of the stream that a parent check could recognise; the program
-// file is what they share.
+// name next). The holder's parent says nothing (a stream may have outlived the Vellum that
+// started it, or been started by hand); the program file is what a stream and `send` share.
 std::optional<QString> streamHoldingTheName(QDBusConnection& bus)
 {
     const QDBusReply<QString> owner = bus.interface()->serviceOwner(MprisNames::adapterService);

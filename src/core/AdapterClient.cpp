@@ -92,16 +92,16 @@ void AdapterClient::stop()
 
 void AdapterClient::send(Command command)
 {
-    runCommand(commandArguments(command));
+    runCommand(command, commandArguments(command));
 }
 
 void AdapterClient::seek(double position, const std::optional<QString>& trackId)
 {
-    runCommand(seekArguments(position, trackId));
+    runCommand(std::nullopt, seekArguments(position, trackId));
 }
 
-void AdapterClient::runCommand(const QStringList& arguments)
+void AdapterClient::runCommand(std::optional<Command> kind, const QStringList& arguments)
 {
     QMetaObject::invokeMethod(
-        m_stream, [stream = m_stream, arguments] { stream->runCommand(arguments); }, Qt::QueuedConnection);
+        m_stream, [stream = m_stream, kind, arguments] { stream->runCommand(kind, arguments); }, Qt::QueuedConnection);
 }
