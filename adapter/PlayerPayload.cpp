@@ -3,6 +3,7 @@
 #include "DBusValues.h"
 #include "MprisNames.h"
 #include "TextLimits.h"
+#include "TrackTime.h"
 
 #include <QDateTime>
 #include <QStringList>
@@ -109,7 +110,10 @@ QJsonObject playerPayload(const PlayerState& state, const TidalIdentities& tidal
     if (state.trackIdHolds && !trackId.isNull())
         payload.insert(QStringLiteral("contentItemIdentifier"), TextLimits::capped(trackId));
 
-    if (const auto length = number(metadata.value(QStringLiteral("mpris:length"))); length && *length >= 0)
+    // A length or position past a track's longest is a player's nonsense (or a live
+    // stream's "endless"): none at all.
+    if (const auto length = number(metadata.value(QStringLiteral("mpris:length")));
+        length && *length >= 0 && TrackTime::isWithinMaximum(*length / 1e6))
         payload.insert(QStringLiteral("duration"), *length / 1e6);
 
     const bool playing = state.isPlaying();
@@ -118,7 +122,8 @@ QJsonObject playerPayload(const PlayerState& state, const TidalIdentities& tidal
     double elapsed = double(state.positionMicroseconds) / 1e6;
     if (playing)
         elapsed += double(second * 1000 - state.positionReadAtMs) / 1000.0 * rate;
-    payload.insert(QStringLiteral("elapsedTime"), elapsed);
+    if (TrackTime::isWithinMaximum(elapsed))
+        payload.insert(QStringLiteral("elapsedTime"), elapsed);
     payload.insert(QStringLiteral("playbackRate"), playing ? rate : 0.0);
     payload.insert(QStringLiteral("playing"), playing);
     payload.insert(QStringLiteral("timestamp"),

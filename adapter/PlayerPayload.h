@@ -17,7 +17,8 @@
 // player's DesktopEntry, or, when it names none, what its bus name says.
 //
 // Every text is cut to TextLimits' cap, at a grapheme boundary, and at most
-// TextLimits::maxArtists artists are joined; a web address longer than the cap is left out.
+// TextLimits::maxArtists artists are joined; a web address longer than the cap is left out,
+// and so is a duration or elapsedTime past a track's longest length (TrackTime).
 //
 // The timestamp is `nowMs` cut to a whole second, the only precision the stream carries,
 // and elapsedTime is the position at that same second, so that extrapolating from the

@@ -26,9 +26,8 @@ bool isSameFile(const char* path, const char* otherPath)
 
 // The connection holding the command name when it is a stream of this very program (its
 // unique name, which the command then goes to, so that it cannot reach whoever takes the
-// name next). Vellum starts each `send` detached (double-forked, in a session of its own),
-// so `send` is no sibling of the stream that a parent check could recognise; the program
-// file is what they share.
+// name next). The holder's parent says nothing (a stream may have outlived the Vellum that
+// started it, or been started by hand); the program file is what a stream and `send` share.
 std::optional<QString> streamHoldingTheName(QDBusConnection& bus)
 {
     const QDBusReply<QString> owner = bus.interface()->serviceOwner(MprisNames::adapterService);
@@ -86,7 +85,7 @@ std::optional<PlayerState> choosePlayer(QDBusConnection& bus, const TidalIdentit
 
 // Hands the call to the running stream when there is one (it knows which player Vellum
 // means), else makes the call `onPlayer` builds for the player chosen here.
-void deliver(QDBusConnection& bus, const TidalIdentities& tidal, const QString& streamMethod,
+void deliver(QDBusConnection& bus, const IdentityTable& tidal, const QString& streamMethod,
              const QVariantList& streamArguments,
              const std::function<std::optional<QDBusMessage>(const PlayerState&)>& onPlayer)
 {
@@ -97,7 +96,7 @@ void deliver(QDBusConnection& bus, const TidalIdentities& tidal, const QString& 
         bus.call(forward, QDBus::Block, MprisNames::callTimeoutMs);
         return;
     }
-    if (const std::optional<PlayerState> player = choosePlayer(bus, tidal)) {
+    if (const std::optional<PlayerState> player = choosePlayer(bus, tidal())) {
         if (const std::optional<QDBusMessage> message = onPlayer(*player))
             bus.call(*message, QDBus::Block, MprisNames::callTimeoutMs);
     }
@@ -105,7 +104,7 @@ void deliver(QDBusConnection& bus, const TidalIdentities& tidal, const QString& 
 
 }  // namespace
 
-int sendCommand(QDBusConnection bus, const QString& argument, const TidalIdentities& tidal)
+int sendCommand(QDBusConnection bus, const QString& argument, const IdentityTable& tidal)
 {
     const std::optional<PlayerCommand> command = playerCommand(argument);
     if (!command)
@@ -115,7 +114,7 @@ int sendCommand(QDBusConnection bus, const QString& argument, const TidalIdentit
     return 0;
 }
 
-int seekCommand(QDBusConnection bus, const SeekRequest& request, const TidalIdentities& tidal)
+int seekCommand(QDBusConnection bus, const SeekRequest& request, const IdentityTable& tidal)
 {
     deliver(bus, tidal, QStringLiteral("Seek"), {request.position, request.trackId},
             [&](const PlayerState& player) -> std::optional<QDBusMessage> {

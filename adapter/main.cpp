@@ -71,7 +71,7 @@ int main(int argc, char** argv)
             return usage();
         if (!bus.isConnected())
             return noSessionBus();
-        return sendCommand(bus, arguments.first(), TidalIdentities::forUser());
+        return sendCommand(bus, arguments.first(), &TidalIdentities::forUser);
     }
     if (mode == QLatin1String("seek")) {
         const std::optional<SeekRequest> request = seekRequest(arguments);
@@ -79,7 +79,7 @@ int main(int argc, char** argv)
             return usage();
         if (!bus.isConnected())
             return noSessionBus();
-        return seekCommand(bus, *request, TidalIdentities::forUser());
+        return seekCommand(bus, *request, &TidalIdentities::forUser);
     }
     if (mode != QLatin1String("stream"))
         return usage();

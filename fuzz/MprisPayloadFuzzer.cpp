@@ -21,6 +21,7 @@
 #include "StreamDecoder.h"
 #include "TextLimits.h"
 #include "TidalIdentity.h"
+#include "TrackTime.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -88,6 +89,8 @@ void checkReadBack(const QJsonObject& payload, const PlayerState& state, qint64 
         mismatch("contentItemIdentifier", line);
     if (record.duration != finiteNumberIn(payload, "duration") || record.elapsed != finiteNumberIn(payload, "elapsedTime"))
         mismatch("duration or elapsedTime", line);
+    if (!TrackTime::isWithinMaximum(record.duration.value_or(0)) || !TrackTime::isWithinMaximum(record.elapsed.value_or(0)))
+        mismatch("a duration or elapsedTime past a track's longest length", line);
     if (record.playing != state.isPlaying())
         mismatch("playing", line);
     const qint64 second = nowMs / 1000;

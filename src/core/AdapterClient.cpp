@@ -1,6 +1,7 @@
 #include "AdapterClient.h"
 
 #include "AdapterStream.h"
+#include "TrackTime.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -65,10 +66,15 @@ QStringList AdapterClient::commandArguments(Command command) const
     return {m_scriptPath, m_frameworkPath, QStringLiteral("send"), QString::number(int(command))};
 }
 
-QStringList AdapterClient::seekArguments(double position, const std::optional<QString>& trackId) const
+QString AdapterClient::positionArgument(double position)
 {
     // Milliseconds are as fine as a player keeps positions that a person chose.
-    QStringList arguments{m_scriptPath, m_frameworkPath, QStringLiteral("seek"), QString::number(position, 'f', 3)};
+    return QString::number(TrackTime::clamped(position), 'f', 3);
+}
+
+QStringList AdapterClient::seekArguments(double position, const std::optional<QString>& trackId) const
+{
+    QStringList arguments{m_scriptPath, m_frameworkPath, QStringLiteral("seek"), positionArgument(position)};
     if (trackId)
         arguments << *trackId;
     return arguments;
@@ -86,16 +92,16 @@ void AdapterClient::stop()
 
 void AdapterClient::send(Command command)
 {
-    runCommand(commandArguments(command));
+    runCommand(command, commandArguments(command));
 }
 
 void AdapterClient::seek(double position, const std::optional<QString>& trackId)
 {
-    runCommand(seekArguments(position, trackId));
+    runCommand(std::nullopt, seekArguments(position, trackId));
 }
 
-void AdapterClient::runCommand(const QStringList& arguments)
+void AdapterClient::runCommand(std::optional<Command> kind, const QStringList& arguments)
 {
     QMetaObject::invokeMethod(
-        m_stream, [stream = m_stream, arguments] { stream->runCommand(arguments); }, Qt::QueuedConnection);
+        m_stream, [stream = m_stream, kind, arguments] { stream->runCommand(kind, arguments); }, Qt::QueuedConnection);
 }

@@ -15,7 +15,9 @@ class AdapterStream;
 
 // The link to the now-playing adapter: runs it in stream mode as a long-lived child
 // process, hands every payload it prints to a callback, restarts it two seconds after it
-// ends (unless stopped), and runs it briefly in command mode to send a playback command.
+// ends (unless stopped), and runs it briefly in command mode to send a playback command:
+// one command process at a time, the commands that come meanwhile waiting, one of each
+// kind (AdapterCommandQueue).
 //
 // The stream process, its output handling and the restart timer live on the client's own
 // adapter thread; the callback runs there, never on the caller's thread. The public
@@ -32,6 +34,9 @@ public:
 
     static constexpr const char* perlPath = "/usr/bin/perl";
     static constexpr int restartDelayMs = 2000;
+    // A command process still running after this long is killed, so that the commands
+    // waiting behind it run: one that takes longer waits on a player that does not answer.
+    static constexpr int commandTimeoutMs = 5000;
 
     // No client when the adapter directory, its "mediaremote-adapter.pl" or its
     // "MediaRemoteAdapter.framework" is missing. Starts no process. `perl` is the
@@ -44,11 +49,12 @@ public:
     void startStream();
     // Asks the stream process to terminate and returns without waiting; no restart follows.
     void stop();
-    // Starts the adapter once in command mode and returns at once; fire-and-forget.
+    // Runs the adapter once in command mode, once the command before has ended, unless the
+    // same command already waits; returns at once, fire-and-forget.
     void send(Command command);
-    // Starts the adapter once in command mode to move the player to `position` seconds
-    // into the track `trackId` (the record's item identifier; none: whichever plays);
-    // fire-and-forget.
+    // Runs the adapter once in command mode, like `send`, to move the player to `position`
+    // seconds (brought within TrackTime's range) into the track `trackId` (the record's
+    // item identifier; none: whichever plays). A seek that waits is replaced by the newer.
     void seek(double position, const std::optional<QString>& trackId);
 
     const QString& perl() const { return m_perl; }
@@ -57,17 +63,20 @@ public:
     QStringList streamArguments() const;
     QStringList commandArguments(Command command) const;
     QStringList seekArguments(double position, const std::optional<QString>& trackId) const;
+    // `position` as `seek` takes it: brought within TrackTime's range, so that the adapter
+    // takes every position Vellum sends, in decimal seconds to the millisecond.
+    static QString positionArgument(double position);
 
 signals:
     // A stream process has started (pid) or ended. For diagnostics and tests.
     void streamStarted(qint64 pid);
     void streamEnded();
-    // A command process was started (or failed to start), in the order of `send` calls.
+    // A command process was started (or failed to start), one after another.
     void commandStarted(const QStringList& arguments, bool launched);
 
 private:
     AdapterClient(QString perl, QString scriptPath, QString frameworkPath, PayloadHandler onPayload);
-    void runCommand(const QStringList& arguments);
+    void runCommand(std::optional<Command> kind, const QStringList& arguments);
 
     const QString m_perl;
     const QString m_scriptPath;

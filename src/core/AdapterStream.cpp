@@ -27,6 +27,13 @@ AdapterStream::AdapterStream(QString perl, QStringList arguments, AdapterClient:
         if (!m_stopped)
             launch();
     });
+    m_commandDeadline.setParent(this);
+    m_commandDeadline.setSingleShot(true);
+    m_commandDeadline.setInterval(AdapterClient::commandTimeoutMs);
+    connect(&m_commandDeadline, &QTimer::timeout, this, [this] {
+        if (m_command)
+            m_command->kill();  // its end follows as finished()
+    });
 }
 
 void AdapterStream::start()
@@ -51,6 +58,7 @@ void AdapterStream::stop()
 void AdapterStream::shutdown()
 {
     stop();
+    m_commands.clear();
     // Destroying a running QProcess would kill it and block for up to 30 s; end each one here.
     for (QProcess* process : findChildren<QProcess*>(Qt::FindDirectChildrenOnly)) {
         if (process->state() == QProcess::NotRunning)
@@ -120,13 +128,41 @@ void AdapterStream::processEnded(QProcess* process)
     emit ended();
 }
 
-void AdapterStream::runCommand(const QStringList& arguments)
+void AdapterStream::runCommand(AdapterCommandQueue::Kind kind, const QStringList& arguments)
 {
-    // Detached: the system reaps it, so no command ever lingers as a zombie.
-    QProcess command;
-    command.setProgram(m_perl);
-    command.setArguments(arguments);
-    command.setStandardOutputFile(QProcess::nullDevice());
-    command.setStandardErrorFile(QProcess::nullDevice());
-    emit commandStarted(arguments, command.startDetached());
+    m_commands.add(kind, arguments);
+    startNextCommand();
+}
+
+void AdapterStream::startNextCommand()
+{
+    const std::optional<QStringList> arguments = m_commands.startNext();
+    if (!arguments)
+        return;
+    auto* process = new QProcess(this);
+    process->setProgram(m_perl);
+    process->setArguments(*arguments);
+    process->setInputChannelMode(QProcess::ForwardedInputChannel);
+    process->setStandardOutputFile(QProcess::nullDevice());
+    process->setStandardErrorFile(QProcess::nullDevice());
+    connect(process, &QProcess::started, this, [this, arguments = *arguments] { emit commandStarted(arguments, true); });
+    connect(process, &QProcess::finished, this, [this, process] { commandEnded(process); });
+    connect(process, &QProcess::errorOccurred, this, [this, process, arguments = *arguments](QProcess::ProcessError error) {
+        if (error != QProcess::FailedToStart)
+            return;  // a crash is also reported by finished()
+        emit commandStarted(arguments, false);
+        commandEnded(process);
+    });
+    m_command = process;
+    m_commandDeadline.start();
+    process->start();
+}
+
+void AdapterStream::commandEnded(QProcess* process)
+{
+    m_commandDeadline.stop();
+    m_command = nullptr;
+    process->deleteLater();
+    m_commands.ended();
+    startNextCommand();
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "AdapterClient.h"
+#include "AdapterCommandQueue.h"
 #include "StreamDecoder.h"
 
 #include <QObject>
@@ -9,7 +10,9 @@
 #include <QTimer>
 
 // The adapter client's half that lives on the adapter thread: the stream process, its
-// output, its end and the restart timer. Everything here runs on that thread.
+// output, its end and the restart timer, and the command processes, one at a time.
+// Everything here runs on that thread, and nothing here waits for a process: starts and
+// ends arrive as signals, so the stream's output is read meanwhile.
 class AdapterStream : public QObject {
     Q_OBJECT
 
@@ -20,7 +23,9 @@ public:
     void stop();
     // Stops, and ends every stream process still running before the thread goes away.
     void shutdown();
-    void runCommand(const QStringList& arguments);
+    // Runs the adapter in command mode once the command before has ended (see
+    // AdapterCommandQueue for which commands wait and which join one that waits).
+    void runCommand(AdapterCommandQueue::Kind kind, const QStringList& arguments);
 
 signals:
     void started(qint64 pid);
@@ -31,6 +36,8 @@ private:
     void launch();
     void readOutput(QProcess* process);
     void processEnded(QProcess* process);
+    void startNextCommand();
+    void commandEnded(QProcess* process);
 
     const QString m_perl;
     const QStringList m_arguments;
@@ -39,4 +46,7 @@ private:
     StreamDecoder m_decoder;
     QTimer m_restartTimer;
     bool m_stopped = false;
+    AdapterCommandQueue m_commands;
+    QTimer m_commandDeadline;  // ends a command that runs too long, so the next can run
+    QPointer<QProcess> m_command;  // the command running
 };

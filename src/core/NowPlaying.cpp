@@ -3,6 +3,7 @@
 #include "InternetDateTime.h"
 #include "TextLimits.h"
 #include "TidalIdentity.h"
+#include "TrackTime.h"
 
 #include <simdjson.h>
 
@@ -69,6 +70,15 @@ std::optional<double> number(const element* value)
     default:
         return std::nullopt;
     }
+}
+
+// A length or position in seconds; one past a track's longest length is none.
+std::optional<double> trackTime(const element* value)
+{
+    const std::optional<double> seconds = number(value);
+    if (!seconds || !TrackTime::isWithinMaximum(*seconds))
+        return std::nullopt;
+    return seconds;
 }
 
 std::optional<bool> playingFlag(const element* value)
@@ -163,8 +173,8 @@ NowPlaying NowPlaying::from(const Payload& payload)
     record.title = nonEmpty(get(fields.title));
     record.artist = nonEmpty(get(fields.artist));
     record.album = nonEmpty(get(fields.album));
-    record.duration = number(get(fields.duration));
-    record.elapsed = number(get(fields.elapsedTime));
+    record.duration = trackTime(get(fields.duration));
+    record.elapsed = trackTime(get(fields.elapsedTime));
     record.playbackRate = number(get(fields.playbackRate));
     record.playing = playingFlag(get(fields.playing))
                          .value_or(record.playbackRate.has_value() && *record.playbackRate > 0);

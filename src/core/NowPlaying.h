@@ -36,7 +36,8 @@ struct NowPlaying {
 
     // Decodes a payload dictionary. Never fails: a missing or ill-typed value is absent.
     // When a key appears more than once, its last occurrence is the one decoded. Texts are
-    // cut to TextLimits' cap at a grapheme boundary; a longer artworkURL is absent.
+    // cut to TextLimits' cap at a grapheme boundary; a longer artworkURL is absent. A
+    // duration or elapsed time past a track's longest length (TrackTime) is absent.
     static NowPlaying from(const Payload& payload);
 
     bool isPlaying() const { return playing; }

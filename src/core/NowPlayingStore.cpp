@@ -144,11 +144,6 @@ std::optional<QString> NowPlayingStore::menuBarTitle() const
 
 void NowPlayingStore::togglePlayPause()
 {
-    // Play with no TIDAL to play in starts it, as "Open TIDAL" does.
-    if (m_activeBundleID != TidalIdentity::bundleIdentifier && !tidalRuns()) {
-        openTidal();
-        return;
-    }
     control(AdapterClient::Command::togglePlayPause, TidalControl::Command::playPause);
 }
 
@@ -192,6 +187,14 @@ void NowPlayingStore::changeVolume(double step)
 
 void NowPlayingStore::control(AdapterClient::Command adapterCommand, TidalControl::Command menuCommand)
 {
+    if (m_pressBursts.continues(menuCommand, PressBursts::Clock::now()))
+        return;
+    // Play with no TIDAL to play in starts it, as "Open TIDAL" does.
+    if (menuCommand == TidalControl::Command::playPause && m_activeBundleID != TidalIdentity::bundleIdentifier
+        && !tidalRuns()) {
+        openTidal();
+        return;
+    }
     // The adapter addresses the player its last line named, so it is used only while that
     // is TIDAL; TidalControl reaches TIDAL whatever plays. Never both.
     if (m_activeBundleID == TidalIdentity::bundleIdentifier) {

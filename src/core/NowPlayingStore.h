@@ -4,6 +4,7 @@
 #include "ArtworkProvider.h"
 #include "EmbeddedArtworkDecoder.h"
 #include "NowPlaying.h"
+#include "PressBursts.h"
 #include "TidalControl.h"
 
 #include <QByteArray>
@@ -55,7 +56,8 @@ public:
     void setArtworkDisplaySide(int points);
 
     // Playback commands, each sent one way only: to the adapter while TIDAL is the
-    // desktop's now-playing application, else to TIDAL's "Playback" menu.
+    // desktop's now-playing application, else to TIDAL's "Playback" menu. A burst of
+    // presses of one command is one press (PressBursts).
     void togglePlayPause();
     void next();
     void previous();
@@ -123,6 +125,7 @@ private:
     // Destroyed before the store's QObject part, so no answer can outlive the store.
     std::unique_ptr<ArtworkProvider> m_artworkProvider;
     QTimer* m_tickTimer = nullptr;  // a child of the store
+    PressBursts m_pressBursts;
     // Bumped when the adapter is dropped; queued records of an older intake are ignored.
     quint64 m_intakeGeneration = 0;
 };

@@ -20,23 +20,63 @@ const QStringList& TidalIdentities::builtIn()
 
 TidalIdentities::TidalIdentities(const QStringList& added)
 {
+    // Kept in the order first seen, each once, in time linear in the list: a user's list
+    // may run to tens of thousands, and every adapter process builds the table again.
+    m_lookup.reserve(added.size() + builtIn().size());
+    const auto keep = [this](const QString& id) {
+        if (!m_lookup.contains(id)) {
+            m_lookup.insert(id);
+            m_entries.append(id);
+        }
+    };
     for (const QString& id : added) {
-        if (isValidId(id) && !m_entries.contains(id))
-            m_entries.append(id);
+        if (isValidId(id))
+            keep(id);
     }
-    for (const QString& id : builtIn()) {
-        if (!m_entries.contains(id))
-            m_entries.append(id);
-    }
+    for (const QString& id : builtIn())
+        keep(id);
 }
+
+namespace {
+
+// How many of the ids left out the line names, and how much of each it shows.
+constexpr qsizetype shownInvalidIds = 3;
+constexpr qsizetype shownIdLength = 40;
+
+// `id` quoted for a line of its own: cut, and with characters that could break the line
+// or the terminal shown as '?'.
+QString quotedForALine(const QString& id)
+{
+    QString shown = id.left(shownIdLength);
+    for (QChar& c : shown) {
+        if (!c.isPrint())
+            c = u'?';
+    }
+    return u'"' + shown + (id.size() > shownIdLength ? QStringLiteral("…\"") : QStringLiteral("\""));
+}
+
+}  // namespace
 
 TidalIdentities TidalIdentities::fromConfig(const QString& configFile)
 {
     const QStringList added = VellumConfig::readList(configFile, configKey);
+    qsizetype invalid = 0;
+    QStringList examples;
     for (const QString& id : added) {
-        if (!isValidId(id))
-            std::fprintf(stderr, "Vellum: ignoring \"%s\" in %s: not a desktop id\n", qUtf8Printable(id),
-                qUtf8Printable(configFile));
+        if (isValidId(id))
+            continue;
+        ++invalid;
+        if (examples.size() < shownInvalidIds)
+            examples.append(quotedForALine(id));
+    }
+    if (invalid == 1) {
+        std::fprintf(stderr, "Vellum: ignoring an identity in %s that is not a desktop id: %s\n",
+                     qUtf8Printable(configFile), qUtf8Printable(examples.first()));
+    } else if (invalid > 1) {
+        const qsizetype more = invalid - examples.size();
+        std::fprintf(stderr, "Vellum: ignoring %lld identities in %s that are not desktop ids: %s%s\n",
+                     static_cast<long long>(invalid), qUtf8Printable(configFile), qUtf8Printable(examples.join(u", ")),
+                     more > 0 ? qUtf8Printable(QStringLiteral(" and %1 more").arg(more)) : "");
     }
     return TidalIdentities(added);
 }
@@ -49,7 +89,7 @@ const TidalIdentities& TidalIdentities::forUser()
 
 bool TidalIdentities::contains(const QString& desktopEntry) const
 {
-    return !desktopEntry.isEmpty() && m_entries.contains(desktopEntry);
+    return !desktopEntry.isEmpty() && m_lookup.contains(desktopEntry);
 }
 
 bool TidalIdentities::matchesPlayer(const QString& desktopEntry, const QString& busName) const

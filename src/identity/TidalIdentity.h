@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -23,11 +24,13 @@ public:
     static const QString configKey;  // "tidal/identities"
 
     // The built-in ids plus the user's from `configFile`. Ids that could not name a desktop
-    // entry are left out with one line on standard error.
+    // entry are left out with one line on standard error for all of them, naming a few.
     static TidalIdentities fromConfig(const QString& configFile);
     // The table of this user, read from their config file once, on first use.
     static const TidalIdentities& forUser();
 
+    // `added` first, then the built-in ids, each once, in the order first seen; ids that
+    // could not name a desktop entry are left out.
     explicit TidalIdentities(const QStringList& added = {});
 
     // In the order "Open TIDAL" tries them: the user's first, then the built-in ones.
@@ -40,4 +43,5 @@ public:
 
 private:
     QStringList m_entries;
+    QSet<QString> m_lookup;  // m_entries, for look-ups in constant time
 };

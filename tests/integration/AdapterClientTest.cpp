@@ -18,6 +18,9 @@
 #include <chrono>
 #include <map>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace {
 
 using namespace std::chrono_literals;
@@ -206,15 +209,58 @@ TEST_F(AdapterClientTest, ManyCommandsLeaveNoZombieAndNoDescriptor)
     auto client = makeClient();
     client->send(AdapterClient::Command::nextTrack);  // the adapter thread is up once this has run
     ASSERT_TRUE(waitUntil([&] { return runs().size() == 1; }));
+    ASSERT_TRUE(waitUntil([] { return ProcessProbe::childCount() == 0; }));
+    // Counted while the first command's own may still be open: no more than this after all.
     const std::size_t descriptorsBefore = ProcessProbe::openDescriptorCount();
 
+    // One after another, each sent once the one before has started, so that every one runs.
     constexpr int commands = 200;
-    for (int i = 0; i < commands; ++i)
+    for (int i = 0; i < commands; ++i) {
         client->send(AdapterClient::Command::nextTrack);
-    ASSERT_TRUE(waitUntil([&] { return runs().size() == commands + 1; }, 120s)) << runs().size() << " commands ran";
+        ASSERT_TRUE(waitUntil([&] { return runs().size() == std::size_t(i) + 2; })) << runs().size() << " commands ran";
+    }
     EXPECT_TRUE(waitUntil([] { return ProcessProbe::zombieChildCount() == 0; }, 10s))
         << ProcessProbe::zombieChildCount() << " zombies";
-    EXPECT_EQ(ProcessProbe::openDescriptorCount(), descriptorsBefore);
+    EXPECT_TRUE(waitUntil([&] { return ProcessProbe::openDescriptorCount() <= descriptorsBefore; }))
+        << ProcessProbe::openDescriptorCount() << " descriptors open, " << descriptorsBefore << " before";
+}
+
+// One command process at a time, whatever comes meanwhile: a burst of one command is one
+// more run, of seeks the latest, and a command that does not end is ended after
+// commandTimeoutMs, so that the rest run. The stream is read all the while.
+TEST_F(AdapterClientTest, CommandsRunOneAtATimeAndABurstWaitsAsOneOfEachKind)
+{
+    using Command = AdapterClient::Command;
+    const QByteArray gate = QFile::encodeName(m_state.filePath(QStringLiteral("gate")));
+    ASSERT_EQ(::mkfifo(gate.constData(), 0600), 0);
+    writeStream(QStringLiteral("line {\"type\":\"data\",\"payload\":{\"title\":\"meanwhile\"}}\n"));
+    auto client = makeClient();
+    QSignalSpy started(client.get(), &AdapterClient::commandStarted);
+    client->send(Command::nextTrack);
+    ASSERT_TRUE(waitUntil([&] { return runs().size() == 1; }));  // waiting at the gate, which never opens
+    const auto hungSince = std::chrono::steady_clock::now();
+    ASSERT_EQ(::unlink(gate.constData()), 0);  // the commands after it find none
+
+    for (int i = 0; i < 300; ++i)
+        client->send(Command::togglePlayPause);
+    for (int second = 1; second <= 50; ++second)
+        client->seek(second, QStringLiteral("/t/1"));
+    client->send(Command::toggleRepeat);
+    client->startStream();
+    ASSERT_TRUE(m_deliveries.waitForCount(1));
+    EXPECT_EQ(runs().size(), 2u) << "a command started beside the one running";
+
+    ASSERT_TRUE(waitUntil([&] { return started.size() == 4; }, 4 * std::chrono::milliseconds(AdapterClient::commandTimeoutMs)));
+    EXPECT_GE(std::chrono::steady_clock::now() - hungSince, std::chrono::milliseconds(AdapterClient::commandTimeoutMs / 2))
+        << "the commands waiting should have waited for the one running";
+    QStringList commands;
+    for (const QList<QVariant>& command : started) {
+        commands << command.at(0).toStringList().mid(2).join(u' ');
+        EXPECT_TRUE(command.at(1).toBool());
+    }
+    // The marker went last, so nothing is left to start.
+    EXPECT_EQ(commands, (QStringList{"send 4", "send 2", "seek 50.000 /t/1", "send 7"}));
+    EXPECT_TRUE(waitUntil([&] { return runs().size() == 5; })) << runs().size() << " runs; the stream and four commands";
 }
 
 TEST_F(AdapterClientTest, LineBeyondTheCapIsDroppedWithoutHoldingItAndTheNextArrives)

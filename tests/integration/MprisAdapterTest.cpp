@@ -804,6 +804,33 @@ TEST_F(MprisAdapterTest, AdapterClientFollowsTheDemoPlayer)
     demo.waitForFinished(5000);
 }
 
+// Vellum's store, through the installed adapter, against a player on the bus: a burst of
+// presses is one PlayPause, by one command process, and the stream goes on meanwhile.
+TEST_F(MprisAdapterTest, ABurstOfPressesIsOnePlayPauseAndTheStreamGoesOn)
+{
+    DemoPlayer& player = addPlayer(u"tidal"_s, u"com.tidal.desktop"_s);
+    player.play();
+    int playPauses = 0;
+    QObject::connect(&player, &DemoPlayer::propertiesChanged, [&](const QVariantMap& changed) {
+        playPauses += changed.contains(u"PlaybackStatus"_s) ? 1 : 0;
+    });
+    NowPlayingStore store(NowPlayingStore::Options{.adapterDirectory = adapterDir,
+                                                   .catalogueUrl = LoopbackHttpServer::unreachableUrl});
+    ASSERT_NE(store.adapter(), nullptr);
+    ASSERT_TRUE(waitUntil([&] { return store.now().title == u"Song 1"_s && store.now().isPlaying(); }, 15s));
+    QSignalSpy processes(store.adapter(), &AdapterClient::commandStarted);
+
+    for (int i = 0; i < 300; ++i)
+        store.togglePlayPause();
+    // Commands run in the order given: once the player is on the next track, the burst is done.
+    store.next();
+    ASSERT_TRUE(waitUntil([&] { return player.currentIndex() == 1; }, 15s));
+    EXPECT_EQ(playPauses, 1);
+    EXPECT_EQ(processes.size(), 2);
+    EXPECT_TRUE(waitUntil([&] { return store.now().title == u"Song 2"_s && !store.now().isPlaying(); }))
+        << "the stream told " << store.now().title.value_or(u"nothing"_s).toStdString();
+}
+
 // The store, through the installed adapter, follows the demo player program; when that
 // process dies the adapter reports TIDAL without a track, then no player, and a demo player
 // started afterwards is followed by the same adapter process.

@@ -18,6 +18,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <cmath>
 
 #include <gtest/gtest.h>
@@ -160,6 +161,30 @@ TEST_F(StoreWithAdapterTest, EveryCommandReachesItsAdapterNumberAndItsMenuItem)
     }
     EXPECT_EQ(m_remote->presses(), (std::vector<QString>{pressed(u"Play"_s), pressed(u"Next"_s),
                                         pressed(u"Previous"_s), pressed(u"Shuffle"_s), pressed(u"Repeat"_s)}));
+}
+
+// A burst of presses of one command is one press, whichever way it goes: to TIDAL directly,
+// or through the adapter.
+TEST_F(StoreWithAdapterTest, ABurstOfPressesIsOnePressEitherWay)
+{
+    NowPlayingStore direct(NowPlayingStore::Options{.adapterDirectory = m_state.filePath(u"missing"_s), .catalogueUrl = LoopbackHttpServer::unreachableUrl});
+    for (int i = 0; i < 300; ++i) {
+        direct.togglePlayPause();
+        direct.next();
+    }
+    std::vector<QString> presses = pressesAfterWalks();
+    std::sort(presses.begin(), presses.end());  // walks may run in any order
+    EXPECT_EQ(presses, (std::vector<QString>{pressed(u"Next"_s), pressed(u"Play"_s)}));
+
+    writeStream({R"({"bundleIdentifier":"com.tidal.desktop","title":"Song"})"});
+    auto store = makeStore();
+    QSignalSpy commands(store->adapter(), &AdapterClient::commandStarted);
+    ASSERT_TRUE(waitUntil([&] { return store->activeBundleID() == TidalIdentity::bundleIdentifier; }));
+    for (int i = 0; i < 300; ++i) {
+        store->togglePlayPause();
+        store->next();
+    }
+    EXPECT_EQ(commandsSent(*store, commands), (QStringList{u"send 2"_s, u"send 4"_s}));
 }
 
 TEST_F(StoreWithAdapterTest, TidalWithoutAdapterDropsTheCommand)

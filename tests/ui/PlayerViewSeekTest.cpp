@@ -1,6 +1,7 @@
 // Seeking on the progress bar, through real mouse and key events on the shown view, down
 // to the seek TIDAL is asked for.
 
+#include "JsonFixture.h"
 #include "PlayerViewDescription.h"
 #include "PlayerViewFixture.h"
 #include "ProgressBar.h"
@@ -168,6 +169,27 @@ TEST_F(PlayerViewSeek, ABarThatCannotSeekTakesNoInput)
     EXPECT_TRUE(describePlayerView(view)["progress"].toObject()["seekable"].toBool());
     QTest::mouseClick(window(), Qt::LeftButton, {}, onBar(0.75));
     expectSeeks({seekTo(150)});
+}
+
+// A length past any track's, as a player may report (the largest 64-bit count of
+// microseconds), is no length: the labels show none rather than billions of minutes, and
+// the bar does not seek in it. The longest length still shows.
+TEST_F(PlayerViewSeek, ALengthPastTheLongestTrackShowsAsNone)
+{
+    const ParsedPayload absurd(R"({"bundleIdentifier":"com.tidal.desktop","title":"Song","canSeek":true,
+        "duration":9223372036854.775807,"elapsedTime":9223372036854.775807})");
+    show(NowPlaying::from(absurd.payload()));
+    const ProgressBar* bar = view.progressBar();
+    EXPECT_EQ(bar->totalText(), u"0:00");
+    EXPECT_EQ(bar->elapsedText(), u"0:00");
+    EXPECT_FALSE(bar->isSeekable());
+
+    const ParsedPayload longest(R"({"bundleIdentifier":"com.tidal.desktop","title":"Song","canSeek":true,
+        "duration":604800,"elapsedTime":604800})");
+    show(NowPlaying::from(longest.payload()));
+    EXPECT_EQ(bar->totalText(), u"10080:00");
+    EXPECT_EQ(bar->elapsedText(), u"10080:00");
+    EXPECT_TRUE(bar->isSeekable());
 }
 
 TEST_F(PlayerViewSeek, HoveringASeekableBarShowsTheKnobAndAPointingHand)

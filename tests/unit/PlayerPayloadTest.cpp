@@ -6,6 +6,7 @@
 #include "PlayerProperties.h"
 #include "QtPrinters.h"
 #include "TextLimits.h"
+#include "TrackTime.h"
 
 #include <QDBusObjectPath>
 #include <QDBusVariant>
@@ -15,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 
 namespace {
 
@@ -171,7 +173,14 @@ INSTANTIATE_TEST_SUITE_P(Shapes, PlayerMetadataTest, testing::Values(
     MetadataCase{"LengthAsInt32", {{u"mpris:length"_s, 1'500'000}}, u"x"_s, {}, u"x"_s, {}, {}, {}, {}, 1.5},
     MetadataCase{"LengthAsDouble", {{u"mpris:length"_s, 2.5e6}}, u"x"_s, {}, u"x"_s, {}, {}, {}, {}, 2.5},
     MetadataCase{"NegativeLengthAbsent", {{u"mpris:length"_s, qlonglong(-1)}}, u"x"_s, {}, u"x"_s},
-    MetadataCase{"InfiniteLengthAbsent", {{u"mpris:length"_s, qInf()}}, u"x"_s, {}, u"x"_s}),
+    MetadataCase{"InfiniteLengthAbsent", {{u"mpris:length"_s, qInf()}}, u"x"_s, {}, u"x"_s},
+    // Past a track's longest length: no length at all, as the panel shows none.
+    MetadataCase{"TheLongestLength", {{u"mpris:length"_s, TrackTime::maximumMicroseconds}}, u"x"_s, {}, u"x"_s, {}, {},
+                 {}, {}, double(TrackTime::maximumSeconds)},
+    MetadataCase{"LengthPastTheLongestAbsent", {{u"mpris:length"_s, TrackTime::maximumMicroseconds + 1'000'000}}, u"x"_s,
+                 {}, u"x"_s},
+    MetadataCase{"LargestLengthAbsent", {{u"mpris:length"_s, std::numeric_limits<qlonglong>::max()}}, u"x"_s, {},
+                 u"x"_s}),
     [](const testing::TestParamInfo<MetadataCase>& param) { return std::string(param.param.name); });
 
 TEST(PlayerPayloadTest, ArtworkOnlyFromLocalFileAddresses)
@@ -339,7 +348,13 @@ TEST(PlayerCommandTest, SeekTakesDecimalSecondsAndAnOptionalTrack)
         {{u"93"_s}, SeekRequest{93, {}}},
         {{u"93.250"_s, u"/org/mpris/MediaPlayer2/track/7"_s}, SeekRequest{93.25, u"/org/mpris/MediaPlayer2/track/7"_s}},
         {{u"0"_s, u""_s}, SeekRequest{0, {}}},
-        {{u"999999999999"_s}, SeekRequest{999999999999.0, {}}},
+        {{u"604800"_s}, SeekRequest{604800, {}}},  // a track's longest length
+        {{u"604799.999999999"_s}, SeekRequest{604799.999999999, {}}},
+        {{u"0000000000000604800.000"_s}, SeekRequest{604800, {}}},
+        {{u"604800.001"_s}, std::nullopt},
+        {{u"604801"_s}, std::nullopt},
+        {{u"9223372036854.775807"_s}, std::nullopt},
+        {{u"999999999999"_s}, std::nullopt},
         {{}, std::nullopt},
         {{u"1"_s, u"a"_s, u"b"_s}, std::nullopt},
         {{u"-1"_s}, std::nullopt},
@@ -422,6 +437,20 @@ INSTANTIATE_TEST_SUITE_P(
                  std::pair{u"Seek"_s, QVariantList{qlonglong(-20'000'000)}}},
         SeekCase{"aTrackIdThatIsNoPathSeeksByTheDistance", {40, u"track 7"_s}, seekableTrack(u"track 7"_s),
                  std::pair{u"Seek"_s, QVariantList{qlonglong(10'000'000)}}},
+        // Positions and lengths out of every range: nothing overflows on its way to microseconds.
+        SeekCase{"theLargestLengthAndAPositionAtIt", {9223372036854.775807, {}},
+                 seekableTrack(track7, std::numeric_limits<qlonglong>::max()),
+                 std::pair{u"SetPosition"_s, QVariantList{u"/org/mpris/MediaPlayer2/track/7"_s, qlonglong(TrackTime::maximumMicroseconds)}}},
+        SeekCase{"anInfinitePosition", {qInf(), {}}, seekableTrack(track7), std::nullopt},
+        SeekCase{"aPositionThatIsNoNumber", {std::nan(""), {}}, seekableTrack(track7), std::nullopt},
+        SeekCase{"aNegativePositionIsTheStart", {-5, {}}, seekableTrack(track7),
+                 std::pair{u"SetPosition"_s, QVariantList{u"/org/mpris/MediaPlayer2/track/7"_s, qlonglong(0)}}},
+        SeekCase{"theSmallestReportedPositionSeeksFromTheStart", {10, {}},
+                 [] { QVariantMap p = seekableTrack(QVariant()); p[u"Position"_s] = std::numeric_limits<qlonglong>::min(); return p; }(),
+                 std::pair{u"Seek"_s, QVariantList{qlonglong(10'000'000)}}},
+        SeekCase{"theLargestReportedPositionSeeksTheWholeWayBack", {10, {}},
+                 [] { QVariantMap p = seekableTrack(QVariant(), std::numeric_limits<qlonglong>::max()); p[u"Position"_s] = std::numeric_limits<qlonglong>::max(); return p; }(),
+                 std::pair{u"Seek"_s, QVariantList{qlonglong(10'000'000 - std::numeric_limits<qlonglong>::max())}}},
         SeekCase{"noTrackIdAndNoPosition", {93, {}},
                  [] { QVariantMap p = seekableTrack(QVariant()); p.remove(u"Position"_s); return p; }(), std::nullopt}),
     [](const auto& testCase) { return std::string(testCase.param.name); });

@@ -79,7 +79,9 @@ TEST_F(TidalIdentityConfigTest, TheUsersIdentitiesComeFirstAndBadOnesAreNamed)
         {"builtInNotRepeated", "[tidal]\nidentities=tidal-hifi, my-tidal\n", {u"tidal-hifi"_s, u"my-tidal"_s}, 0},
         {"otherKeysOnly", "[other]\nidentities=x\n[tidal]\nsomething=y\n", {}, 0},
         {"empty", "", {}, 0},
-        {"notDesktopIds", "[tidal]\nidentities=ok-id, ../../bin/sh, has space, \"quoted/slash\"\n", {u"ok-id"_s}, 3},
+        {"notDesktopIds", "[tidal]\nidentities=ok-id, ../../bin/sh, has space, \"quoted/slash\"\n", {u"ok-id"_s}, 1},
+        {"oneNotADesktopId", "[tidal]\nidentities=has space, ok-id\n", {u"ok-id"_s}, 1},
+        {"repeated", "[tidal]\nidentities=b, a, b, tidal-hifi, a\n", {u"b"_s, u"a"_s, u"tidal-hifi"_s}, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -95,6 +97,57 @@ TEST_F(TidalIdentityConfigTest, TheUsersIdentitiesComeFirstAndBadOnesAreNamed)
         EXPECT_EQ(table.desktopEntries(), expected) << said.toStdString();
         EXPECT_EQ(said.count(u'\n'), c.warnings) << said.toStdString();
     }
+}
+
+// The user's ids then the built-in ones, each once where first seen, and only those that
+// can name a desktop entry.
+TEST(TidalIdentityTest, EachIdOnceInTheOrderFirstSeen)
+{
+    const QStringList builtIn = TidalIdentities::builtIn();
+    const struct {
+        const char* name;
+        QStringList added;
+        QStringList entries;
+    } cases[] = {
+        {"none", {}, builtIn},
+        {"repeated", {u"b"_s, u"a"_s, u"b"_s, u"a"_s, u"c"_s}, QStringList{u"b"_s, u"a"_s, u"c"_s} + builtIn},
+        {"a built-in one moves to where the user put it", {u"x"_s, builtIn.last(), u"y"_s},
+         QStringList{u"x"_s, builtIn.last(), u"y"_s} + builtIn.mid(0, builtIn.size() - 1)},
+        {"invalid ones left out", {u"a b"_s, u"ok"_s, u""_s, u".."_s, u"ok"_s, QString(256, u'a'), u"ok2"_s},
+         QStringList{u"ok"_s, u"ok2"_s} + builtIn},
+        {"case tells ids apart", {u"My-Tidal"_s, u"my-tidal"_s}, QStringList{u"My-Tidal"_s, u"my-tidal"_s} + builtIn},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const TidalIdentities table(c.added);
+        EXPECT_EQ(table.desktopEntries(), c.entries);
+        for (const QString& id : c.entries)
+            EXPECT_TRUE(table.contains(id)) << id.toStdString();
+        EXPECT_FALSE(table.contains(u"a b"_s));
+    }
+}
+
+// A list of many thousands, half of them no desktop id: the valid ones are all kept, in
+// their order, and the others are told in one line that names a few.
+TEST_F(TidalIdentityConfigTest, ThousandsOfBadIdsAreToldInOneLine)
+{
+    // Short ids, so that the list fits in a settings file's 64 KiB.
+    QStringList written;
+    QStringList valid;
+    for (int i = 0; i < 16'378; ++i) {
+        const QString id = i % 2 == 0 ? QString::number(i, 36) : u'/' + QString::number(i % 36, 36);
+        written << id;
+        if (i % 2 == 0)
+            valid << id;
+    }
+    const QString path = write("[tidal]\nidentities=" + written.join(u',').toUtf8() + "\n");
+    StandardErrorCapture errors;
+    const TidalIdentities table = TidalIdentities::fromConfig(path);
+    const QString said = errors.text();
+    EXPECT_EQ(table.desktopEntries(), valid + TidalIdentities::builtIn());
+    EXPECT_EQ(said.count(u'\n'), 1) << said.left(1000).toStdString();
+    EXPECT_TRUE(said.startsWith(u"Vellum: ignoring 8189 identities in "_s)) << said.left(1000).toStdString();
+    EXPECT_TRUE(said.contains(u"\"/1\", \"/3\", \"/5\" and 8186 more"_s)) << said.left(1000).toStdString();
 }
 
 TEST_F(TidalIdentityConfigTest, AFileThatCannotBeUsedIsIgnoredWithOneLine)

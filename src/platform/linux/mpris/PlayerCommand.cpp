@@ -2,6 +2,7 @@
 
 #include "DBusValues.h"
 #include "MprisNames.h"
+#include "TrackTime.h"
 
 #include <QDBusObjectPath>
 #include <QDBusReply>
@@ -105,11 +106,14 @@ std::optional<SeekRequest> seekRequest(const QStringList& arguments)
 {
     if (arguments.isEmpty() || arguments.size() > 2)
         return std::nullopt;
-    // Up to 10^12 seconds, so that the microseconds always fit in 64 bits.
-    static const QRegularExpression seconds(QStringLiteral("^[0-9]{1,12}(\\.[0-9]{1,9})?$"));
+    static const QRegularExpression seconds(QStringLiteral("^[0-9]+(\\.[0-9]{1,9})?$"));
     if (!seconds.match(arguments.first()).hasMatch())
         return std::nullopt;
-    return SeekRequest{arguments.first().toDouble(), arguments.value(1)};
+    // Every position within a track's longest length, as Vellum sends no other.
+    const double position = arguments.first().toDouble();
+    if (!TrackTime::isWithinMaximum(position))
+        return std::nullopt;
+    return SeekRequest{position, arguments.value(1)};
 }
 
 std::optional<QDBusMessage> seekMessage(const SeekRequest& request, const QString& busName, const QVariantMap& properties)
@@ -122,7 +126,9 @@ std::optional<QDBusMessage> seekMessage(const SeekRequest& request, const QStrin
     if (!request.trackId.isEmpty() && request.trackId != trackId)
         return std::nullopt;
 
-    auto target = static_cast<qint64>(std::llround(request.position * 1e6));
+    if (!std::isfinite(request.position))
+        return std::nullopt;
+    qint64 target = TrackTime::microseconds(request.position);
     bool lengthKnown = false;
     const qint64 length = DBusValues::plain(metadata.value(QStringLiteral("mpris:length"))).toLongLong(&lengthKnown);
     if (lengthKnown && length > 0)
@@ -138,7 +144,8 @@ std::optional<QDBusMessage> seekMessage(const SeekRequest& request, const QStrin
     if (!positionKnown)
         return std::nullopt;
     QDBusMessage message = playerMethod(busName, QStringLiteral("Seek"));
-    message << qint64(target - position);
+    // A position before the start is the start: the distance from it could overflow.
+    message << qint64(target - std::max<qint64>(position, 0));
     return message;
 }
 

@@ -46,14 +46,18 @@ struct SeekRequest {
 };
 
 // The request for the command-line arguments "<seconds> [<track id>]": seconds in decimal
-// digits with an optional fraction (no sign, exponent or spaces); none for anything else.
+// digits with an optional fraction (no sign, exponent or spaces), no more than a track's
+// longest length (TrackTime); none for anything else.
 std::optional<SeekRequest> seekRequest(const QStringList& arguments);
 
 // The D-Bus call that carries out `request` on the player `busName`, from the properties of
 // its Player interface read just now: SetPosition on the player's track id when it names
 // one, else a Seek by the distance from the position it reported; a position past the
-// track's length goes to its end. None when the player cannot seek (CanSeek is not true)
-// or plays another track than the one asked for.
+// track's length goes to its end, the request's position is brought within a track's
+// longest length (TrackTime) before it is converted, and a reported position before the
+// start counts as the start. None when the player
+// cannot seek (CanSeek is not true), plays another track than the one asked for, or the
+// request's position is not a number.
 std::optional<QDBusMessage> seekMessage(const SeekRequest& request, const QString& busName, const QVariantMap& properties);
 
 // The property write that changes the player's volume by `step` from the Volume in its
