@@ -4,6 +4,7 @@
 #include "MprisNames.h"
 #include "StatusAnchor.h"
 #include "StatusNotifierItemAdaptor.h"
+#include "ToolTipText.h"
 #include "VellumConfig.h"
 #include "WaylandDesktop.h"
 #include "WaylandSession.h"
@@ -51,16 +52,6 @@ QString nextServiceName()
 {
     static int count = 0;
     return QStringLiteral("org.kde.StatusNotifierItem-%1-%2").arg(QCoreApplication::applicationPid()).arg(++count);
-}
-
-// What the tooltip says of the title: the title bar's leading space only spaces it from
-// the icon.
-QString toolTipText(const QString& title)
-{
-    qsizetype start = 0;
-    while (start < title.size() && title.at(start).isSpace())
-        ++start;
-    return title.mid(start);
 }
 
 QList<ScreenScale> screenScales()
@@ -312,7 +303,7 @@ void StatusNotifierItem::setImagePosition(ImagePosition position)
 void StatusNotifierItem::publishTitle()
 {
     m_adaptor->setLabel(m_imagePosition == ImagePosition::imageLeading ? m_title : QString());
-    m_adaptor->setToolTipDescription(toolTipText(m_title));
+    m_adaptor->setToolTipDescription(ToolTipText::notifierDescription(m_title));
 }
 
 bool StatusNotifierItem::contains(const QPoint& point) const
