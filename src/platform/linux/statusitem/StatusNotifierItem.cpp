@@ -33,9 +33,6 @@ const QString reversedWheel = QStringLiteral("reversed");
 using MprisNames::busPath;
 using MprisNames::busService;
 constexpr int callTimeoutMs = 5000;
-// Callers met, with what their hosts are known to send; a session has a handful of hosts,
-// and a caller that floods the item with new names only refills this.
-constexpr qsizetype mostCallersKept = 64;
 constexpr uint doNotQueue = 0x4;  // RequestName: fail rather than wait for the name
 constexpr uint primaryOwner = 1;
 constexpr uint alreadyOwner = 4;
@@ -348,8 +345,12 @@ void StatusNotifierItem::onContextMenu(QPoint hostPoint)
 
 void StatusNotifierItem::onVerticalScroll(int delta)
 {
-    withCallerTraits([this, delta](const TrayHosts::Traits& traits) {
-        if (const int notches = TrayHosts::notchesAwayFromUser(delta, traits, m_wheelReversed); notches != 0)
+    withCallerTraits([this, delta, caller = caller()](const TrayHosts::Traits& traits) {
+        if (caller != m_wheelCaller) {
+            m_wheel = WheelNotches(traits.scrollNotch);
+            m_wheelCaller = caller;
+        }
+        if (const int notches = TrayHosts::notchesAwayFromUser(m_wheel, delta, traits, m_wheelReversed); notches != 0)
             emit wheelTurned(notches);
     });
 }
@@ -361,7 +362,7 @@ void StatusNotifierItem::withCallerTraits(const std::function<void(const TrayHos
         use({});
         return;
     }
-    if (const auto known = m_callerTraits.constFind(caller); known != m_callerTraits.cend()) {
+    if (const std::optional<TrayHosts::Traits> known = m_callers.find(caller)) {
         use(*known);
         return;
     }
@@ -373,9 +374,7 @@ void StatusNotifierItem::withCallerTraits(const std::function<void(const TrayHos
         const QDBusPendingReply<uint> reply = *pending;
         const TrayHosts::Traits traits
             = reply.isValid() ? TrayHosts::traitsOf(TrayHosts::programOfProcess(reply.value())) : TrayHosts::Traits{};
-        if (m_callerTraits.size() >= mostCallersKept)
-            m_callerTraits.clear();
-        m_callerTraits.insert(caller, traits);
+        m_callers.remember(caller, traits);
         use(traits);
     });
 }
