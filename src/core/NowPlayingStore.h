@@ -5,6 +5,7 @@
 #include "EmbeddedArtworkDecoder.h"
 #include "NowPlaying.h"
 #include "TidalControl.h"
+#include "VolumeChanges.h"
 
 #include <QByteArray>
 #include <QImage>
@@ -64,7 +65,8 @@ public:
     // record says it can be moved; by the same ways as the commands.
     void seek(double position);
     // Changes TIDAL's volume by `step` (of the range 0 to 1), through TIDAL's own player
-    // whatever plays: the desktop's current player may be another.
+    // whatever plays: the desktop's current player may be another. One change is on its way
+    // at a time; the steps asked for meanwhile go with the next.
     void changeVolume(double step);
 
     // Starts or stops the once-a-second tick. It runs from the start; the shell stops it
@@ -122,6 +124,7 @@ private:
     // Destroyed before the store's QObject part, so no answer can outlive the store.
     std::unique_ptr<ArtworkProvider> m_artworkProvider;
     QTimer* m_tickTimer = nullptr;  // a child of the store
+    VolumeChanges m_volumeChanges{&TidalControl::changeVolume};
     // Bumped when the adapter is dropped; queued records of an older intake are ignored.
     quint64 m_intakeGeneration = 0;
 };
