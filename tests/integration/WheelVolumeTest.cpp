@@ -137,7 +137,7 @@ TEST_F(WheelVolumeTest, ABurstOfStepsIsOneWriteAtATimeAndLosesNone)
     // The first step, then all the others together once it was over.
     EXPECT_EQ(m_volumeWrites, 2);
     EXPECT_NEAR(m_player.volume(), 0.1, 1e-9);
-    EXPECT_EQ(standardError.text(), QString());
+    EXPECT_EQ(standardError.text().toStdString(), "");
 }
 
 }  // namespace

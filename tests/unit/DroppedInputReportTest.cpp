@@ -28,16 +28,16 @@ TEST(DroppedInputReportTest, AFloodFromManyThreadsIsOneLineAPeriod)
         for (std::thread& thread : threads)
             thread.join();
         EXPECT_TRUE(waitUntil([&] { return !standardError.soFar().isEmpty(); }));
-        EXPECT_EQ(standardError.soFar(), QStringLiteral("Vellum: dropped 10000 notches in the last 100 ms\n"));
+        EXPECT_EQ(standardError.soFar().toStdString(), "Vellum: dropped 10000 notches in the last 100 ms\n");
 
         // A later drop is a line of its own; what is still untold is told as the report ends.
         report.dropped();
         EXPECT_TRUE(waitUntil([&] { return standardError.soFar().count(u'\n') == 2; }));
         report.dropped(3);
     }
-    EXPECT_EQ(standardError.text(), QStringLiteral("Vellum: dropped 10000 notches in the last 100 ms\n"
-                                                   "Vellum: dropped 1 notch in the last 100 ms\n"
-                                                   "Vellum: dropped 3 notches in the last 100 ms\n"));
+    EXPECT_EQ(standardError.text().toStdString(), "Vellum: dropped 10000 notches in the last 100 ms\n"
+                                                  "Vellum: dropped 1 notch in the last 100 ms\n"
+                                                  "Vellum: dropped 3 notches in the last 100 ms\n");
 }
 
 }  // namespace

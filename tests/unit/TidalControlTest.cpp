@@ -308,8 +308,8 @@ TEST_F(TidalControlTest, PressesThatWaitedTooLongBehindAHungTidalAreDropped)
     EXPECT_EQ(pressed, expected);
     // One line tells of them all.
     EXPECT_TRUE(waitUntil([&] { return standardError.soFar().contains(u'\n'); }));
-    EXPECT_EQ(standardError.text(),
-        QStringLiteral("Vellum: dropped %1 presses that waited too long for TIDAL in the last second\n").arg(stale));
+    EXPECT_EQ(standardError.text().toStdString(),
+        QStringLiteral("Vellum: dropped %1 presses that waited too long for TIDAL in the last second\n").arg(stale).toStdString());
 
     // A press made now goes out at once.
     TidalControl::perform(Command::repeatMode);

@@ -51,19 +51,19 @@ TEST(ToolTipTextTest, HostileTitlesShowAsTheirCharactersInBothTooltips)
         SCOPED_TRACE(plain.toStdString());
 
         const QString description = ToolTipText::notifierDescription(c.title);
-        EXPECT_EQ(description, c.description);
+        EXPECT_EQ(description.toStdString(), c.description.toStdString());
         // A host that reads it as HTML folds runs of spaces into one (Pango keeps them).
-        EXPECT_EQ(shown(description).text, QString(plain).replace(QRegularExpression(u" +"_s), u" "_s));
+        EXPECT_EQ(shown(description).text.toStdString(), QString(plain).replace(QRegularExpression(u" +"_s), u" "_s).toStdString());
         EXPECT_FALSE(shown(description).hasImage);
 
         // Qt reads the tray icon's tooltip as rich text only when it looks like some.
         const QString tray = ToolTipText::trayToolTip(c.title);
         EXPECT_TRUE(Qt::mightBeRichText(tray)) << tray.toStdString();
-        EXPECT_EQ(shown(tray).text, plain);
+        EXPECT_EQ(shown(tray).text.toStdString(), plain.toStdString());
         EXPECT_FALSE(shown(tray).hasImage);
     }
-    EXPECT_EQ(shown(ToolTipText::trayToolTip(u"  "_s)).text, u"Vellum"_s);
-    EXPECT_EQ(ToolTipText::notifierDescription(QString()), QString());
+    EXPECT_EQ(shown(ToolTipText::trayToolTip(u"  "_s)).text.toStdString(), "Vellum");
+    EXPECT_TRUE(ToolTipText::notifierDescription(QString()).isEmpty());
 }
 
 }  // namespace
