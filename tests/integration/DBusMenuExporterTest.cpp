@@ -225,6 +225,13 @@ TEST_F(DBusMenuExporterTest, FloodsOfClicksAreAFewActionsAndLongGroupsAreCut)
     const auto clickTimes = 1 + flood.elapsed() / DBusMenuExporter::sameClickWithin.count();
     QCoreApplication::processEvents();
     EXPECT_LE(opened.count(), clickTimes);
+
+    // Shown again, the menu takes a click at once.
+    opened.clear();
+    EXPECT_EQ(call(QStringLiteral("AboutToShow"), {0}).type(), QDBusMessage::ReplyMessage);
+    EXPECT_EQ(call(QStringLiteral("Event"), {open, QStringLiteral("clicked"), QVariant::fromValue(QDBusVariant(0)), uint(0)}).type(),
+        QDBusMessage::ReplyMessage);
+    EXPECT_TRUE(waitUntil([&] { return opened.count() == 1; }));
 }
 
 TEST_F(DBusMenuExporterTest, BadCallsGetErrorsAndChangeNothing)

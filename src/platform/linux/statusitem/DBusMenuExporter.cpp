@@ -184,7 +184,7 @@ bool DBusMenuExporter::AboutToShow(int id)
         return false;
     }
     if (id == rootId)
-        emit menuOpened();
+        hostShowedMenu();
     emit menu->aboutToShow();  // the menu brings itself up to date
     return refreshLayout();
 }
@@ -201,7 +201,7 @@ QList<int> DBusMenuExporter::AboutToShowGroup(const QList<int>& ids, QList<int>&
         }
     }
     if (opened)
-        emit menuOpened();
+        hostShowedMenu();
     // Any change comes as a new layout from the root, so the root is the one to update.
     return refreshLayout() ? QList<int>{rootId} : QList<int>{};
 }
@@ -314,7 +314,7 @@ bool DBusMenuExporter::handleEvent(int id, const QString& eventId)
     if (!isKnown(id))
         return false;
     if (eventId == QLatin1String("opened") && id == rootId) {
-        emit menuOpened();
+        hostShowedMenu();
     } else if (eventId == QLatin1String("clicked")) {
         QAction* action = actionOf(id);
         if (action != nullptr && action->isEnabled() && action->isVisible() && !action->isSeparator()
@@ -328,6 +328,12 @@ bool DBusMenuExporter::handleEvent(int id, const QString& eventId)
         }
     }
     return true;  // other events ("hovered", "closed", a host's own) need nothing
+}
+
+void DBusMenuExporter::hostShowedMenu()
+{
+    m_lastClicks.clear();  // a click from now on is a new one
+    emit menuOpened();
 }
 
 bool DBusMenuExporter::repeatsLastClick(int id)

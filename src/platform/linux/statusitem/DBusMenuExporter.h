@@ -19,9 +19,9 @@ class QMenu;
 // text, enabled, visible and check state, and a host's "clicked" triggers the action. The
 // menu stays the one definition: a change to it reaches the hosts as a new layout, and a
 // host about to show it first lets it refresh itself (QMenu::aboutToShow). Clicks on an item
-// soon after the last click that triggered it are that click: a flood of clicks makes a few
-// actions, not one each. Bad calls from the bus (unknown ids or properties) get D-Bus errors.
-// Main thread.
+// soon after the last click that triggered it, with no showing of the menu between, are that
+// click: a flood of clicks makes a few actions, not one each. Bad calls from the bus (unknown
+// ids or properties) get D-Bus errors. Main thread.
 class DBusMenuExporter : public QObject, protected QDBusContext {
     Q_OBJECT
     Q_CLASSINFO("D-Bus Interface", "com.canonical.dbusmenu")
@@ -36,8 +36,9 @@ public:
     // a handful in a group; EventGroup handles this many of a group's first events and leaves
     // the rest, so that a caller's long list cannot hold the main thread.
     static constexpr qsizetype mostEventsPerGroup = 64;
-    // A click on an item this soon after the last that triggered it is the same click: a
-    // hand opens the menu again between two clicks on an item, which takes longer.
+    // A click on an item this soon after the last that triggered it, while the menu was not
+    // shown again, is the same click: a hand opens the menu again between two clicks on an
+    // item, and hosts say when they show it.
     static constexpr std::chrono::milliseconds sameClickWithin{250};
 
     // Publishes at `path` on `bus`; nothing until a menu is set.
@@ -90,6 +91,8 @@ private:
     bool handleEvent(int id, const QString& eventId);
     // Whether a click on `id` now is the last one again; remembers it when not.
     bool repeatsLastClick(int id);
+    // A host showed the menu.
+    void hostShowedMenu();
     void replyUnknownId(int id);
 
     QDBusConnection m_bus;
@@ -101,7 +104,8 @@ private:
     uint m_revision = 1;
     DBusMenuLayoutItem m_published;  // the whole layout as hosts last had it
     bool m_refreshScheduled = false;
-    // When each item last took a click, by id; an item's entry goes with it.
+    // When each item last took a click since the menu was last shown, by id; an item's
+    // entry goes with it.
     QHash<int, std::chrono::steady_clock::time_point> m_lastClicks;
 
 };
