@@ -107,5 +107,4 @@ private:
     // When each item last took a click since the menu was last shown, by id; an item's
     // entry goes with it.
     QHash<int, std::chrono::steady_clock::time_point> m_lastClicks;
-
 };
