@@ -182,7 +182,7 @@ void NowPlayingStore::seek(double position)
 
 void NowPlayingStore::changeVolume(double step)
 {
-    TidalControl::changeVolume(step);
+    m_volumeChanges.change(step);
 }
 
 void NowPlayingStore::control(AdapterClient::Command adapterCommand, TidalControl::Command menuCommand)

@@ -6,6 +6,7 @@
 #include "NowPlaying.h"
 #include "PressBursts.h"
 #include "TidalControl.h"
+#include "VolumeChanges.h"
 
 #include <QByteArray>
 #include <QImage>
@@ -67,7 +68,8 @@ public:
     // record says it can be moved; by the same ways as the commands.
     void seek(double position);
     // Changes TIDAL's volume by `step` (of the range 0 to 1), through TIDAL's own player
-    // whatever plays: the desktop's current player may be another.
+    // whatever plays: the desktop's current player may be another. One change is on its way
+    // at a time; the steps asked for meanwhile go with the next.
     void changeVolume(double step);
 
     // Starts or stops the once-a-second tick. It runs from the start; the shell stops it
@@ -126,6 +128,7 @@ private:
     std::unique_ptr<ArtworkProvider> m_artworkProvider;
     QTimer* m_tickTimer = nullptr;  // a child of the store
     PressBursts m_pressBursts;
+    VolumeChanges m_volumeChanges{&TidalControl::changeVolume};
     // Bumped when the adapter is dropped; queued records of an older intake are ignored.
     quint64 m_intakeGeneration = 0;
 };

@@ -1,11 +1,10 @@
 #include "TidalControl.h"
 
+#include "DroppedInputReport.h"
 #include "Platform.h"
 #include "TidalIdentity.h"
 
 #include <QThreadPool>
-
-#include <cstdio>
 
 namespace {
 
@@ -13,14 +12,24 @@ using Readiness = TidalRemote::Readiness;
 
 // Presses wait on another application, so they run on threads of their own: a hung TIDAL
 // holds a few of these for a timeout each and never the threads other work needs.
+struct Walks {
+    Walks() { pool.setMaxThreadCount(TidalControl::pressThreads); }
+
+    // Made first, so that it outlives the threads that count into it.
+    DroppedInputReport stalePresses{QStringLiteral("press that waited too long for TIDAL"),
+        QStringLiteral("presses that waited too long for TIDAL")};
+    QThreadPool pool;
+};
+
+Walks& walks()
+{
+    static Walks walks;
+    return walks;
+}
+
 QThreadPool& walkPool()
 {
-    struct WalkPool {
-        WalkPool() { pool.setMaxThreadCount(TidalControl::pressThreads); }
-        QThreadPool pool;
-    };
-    static WalkPool walks;
-    return walks.pool;
+    return walks().pool;
 }
 
 std::function<TidalControl::Clock::time_point()>& pressClock()
@@ -88,41 +97,41 @@ void TidalControl::requestConsent()
 
 namespace {
 
-// Runs a press on a pool thread, unless it has gone stale by the time one is free: it asks
-// TIDAL over IPC, so it never runs on the caller's (main) thread.
-void startPress(std::function<void()> work)
+// Runs a press on a pool thread, unless it has gone stale by the time one is free, and then
+// `ended`: it asks TIDAL over IPC, so it never runs on the caller's (main) thread.
+bool startPress(std::function<void()> work, std::function<void()> ended = {})
 {
     if (!work)
-        return;
+        return false;
     // The clock goes with the press, so that the pool thread reads nothing shared.
     std::function<TidalControl::Clock::time_point()> now = pressClock();
     const TidalControl::Clock::time_point made = now();
-    walkPool().start([work = std::move(work), now = std::move(now), made] {
-        const auto waited = std::chrono::duration_cast<std::chrono::milliseconds>(now() - made);
-        if (waited > TidalControl::stalePressAge) {
-            std::fprintf(stderr, "Vellum: dropped a press that waited %lld ms for TIDAL\n",
-                         static_cast<long long>(waited.count()));
-            return;
-        }
-        work();
+    walkPool().start([work = std::move(work), ended = std::move(ended), now = std::move(now), made] {
+        if (now() - made > TidalControl::stalePressAge)
+            walks().stalePresses.dropped();
+        else
+            work();
+        if (ended)
+            ended();
     });
+    return true;
 }
 
-// Starts the work of the first ready way that binds some for the running TIDAL, if any.
-// For what only some ways can do and none asks consent for.
-void startWithFirstReady(const std::function<std::function<void()>(TidalRemote&, int processIdentifier)>& bind)
+// Starts the work of the first ready way that binds some for the running TIDAL, if any, and
+// says whether it did. For what only some ways can do and none asks consent for.
+bool startWithFirstReady(const std::function<std::function<void()>(TidalRemote&, int processIdentifier)>& bind,
+    std::function<void()> ended = {})
 {
     const auto running = Platform::workspace()->runningApplications(TidalIdentity::bundleIdentifier);
     if (running.isEmpty())
-        return;
+        return false;
     for (const auto& remote : Platform::tidalRemotes()) {
         if (remote->readiness() != Readiness::ready)
             continue;
-        if (std::function<void()> work = bind(*remote, running.first().processIdentifier)) {
-            startPress(std::move(work));
-            return;
-        }
+        if (std::function<void()> work = bind(*remote, running.first().processIdentifier))
+            return startPress(std::move(work), std::move(ended));
     }
+    return false;
 }
 
 }  // namespace
@@ -149,11 +158,11 @@ void TidalControl::seek(double position, const QString& trackId)
     });
 }
 
-void TidalControl::changeVolume(double step)
+bool TidalControl::changeVolume(double step, std::function<void()> ended)
 {
-    startWithFirstReady([&](TidalRemote& remote, int processIdentifier) {
+    return startWithFirstReady([&](TidalRemote& remote, int processIdentifier) {
         return remote.changeVolume({processIdentifier, step});
-    });
+    }, std::move(ended));
 }
 
 void TidalControl::setClock(std::function<Clock::time_point()> now)

@@ -34,7 +34,7 @@ public:
     // Presses run on this many threads at most; the rest wait their turn.
     static constexpr int pressThreads = 4;
     // A press that waited longer than this for its thread (behind presses into a hung
-    // TIDAL) is dropped, not carried out late.
+    // TIDAL) is dropped, not carried out late; standard error tells how many, once a second.
     static constexpr std::chrono::milliseconds stalePressAge{2000};
 
     // Fire-and-forget, from the main thread: when TIDAL runs, carries the command out
@@ -46,9 +46,11 @@ public:
     // seconds into its track `trackId` (empty: the one playing) through the first ready way
     // that can. Asks for no consent: the ways that wait for it have no position to set.
     static void seek(double position, const QString& trackId);
-    // Fire-and-forget, like `seek`: changes TIDAL's volume by `step` (of the range 0 to 1)
-    // through the first ready way that has a volume.
-    static void changeVolume(double step);
+    // Like `seek`: changes TIDAL's volume by `step` (of the range 0 to 1) through the first
+    // ready way that has a volume, and says whether a change started. `ended` is called on
+    // the change's thread once it is over, made or dropped (never when none started).
+    // VolumeChanges keeps one on its way at a time.
+    static bool changeVolume(double step, std::function<void()> ended = {});
 
     // The clock presses are stamped and aged by: the steady clock, or a test's own (set
     // while no presses are pending; an empty function restores the steady clock).

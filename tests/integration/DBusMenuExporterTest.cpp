@@ -11,13 +11,16 @@
 #include <QDBusMetaType>
 #include <QDBusPendingCall>
 #include <QDBusReply>
+#include <QElapsedTimer>
 #include <QMenu>
 #include <QSignalSpy>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -171,12 +174,64 @@ TEST_F(DBusMenuExporterTest, ClicksTriggerUsableItemsOnly)
     EXPECT_EQ(hidden.count() + disabled.count(), 0);
 
     // A group: the unknown ids come back, the known ones are carried out.
-    const DBusMenuEventList events{{whole->children[1].id, QStringLiteral("clicked"), QDBusVariant(0), 0},
+    QSignalSpy shown(m_show, &QAction::triggered);
+    const DBusMenuEventList events{{whole->children[0].id, QStringLiteral("clicked"), QDBusVariant(0), 0},
         {4242, QStringLiteral("clicked"), QDBusVariant(0), 0}};
     const QDBusReply<QList<int>> errors = call(QStringLiteral("EventGroup"), {QVariant::fromValue(events)});
     ASSERT_TRUE(errors.isValid()) << errors.error().message().toStdString();
     EXPECT_EQ(errors.value(), QList<int>{4242});
-    EXPECT_TRUE(waitUntil([&] { return opened.count() == 2; }));
+    EXPECT_TRUE(waitUntil([&] { return shown.count() == 1; }));
+}
+
+TEST_F(DBusMenuExporterTest, FloodsOfClicksAreAFewActionsAndLongGroupsAreCut)
+{
+    const auto whole = layout(0, -1);
+    ASSERT_TRUE(whole);
+    const int open = whole->children[1].id;
+    QSignalSpy opened(m_open, &QAction::triggered);
+    const auto events = [](int count, int id) {
+        return QVariant::fromValue(DBusMenuEventList(count, DBusMenuEvent{id, QStringLiteral("clicked"), QDBusVariant(0), 0}));
+    };
+
+    // One group of a caller's twenty thousand clicks on an item is one click.
+    const QDBusReply<QList<int>> clicks = call(QStringLiteral("EventGroup"), {events(20000, open)});
+    ASSERT_TRUE(clicks.isValid()) << clicks.error().message().toStdString();
+    EXPECT_TRUE(clicks.value().isEmpty());
+    ASSERT_TRUE(waitUntil([&] { return opened.count() == 1; }));
+
+    // A group past what any host sends: only its first events are looked at, so the answer
+    // names no more than those.
+    DBusMenuEventList unknown(20000, DBusMenuEvent{4242, QStringLiteral("clicked"), QDBusVariant(0), 0});
+    unknown.front().eventId = QStringLiteral("hovered");
+    unknown.front().id = open;
+    const QDBusReply<QList<int>> errors = call(QStringLiteral("EventGroup"), {QVariant::fromValue(unknown)});
+    ASSERT_TRUE(errors.isValid()) << errors.error().message().toStdString();
+    EXPECT_EQ(errors.value(), QList<int>(DBusMenuExporter::mostEventsPerGroup - 1, 4242));
+
+    // Single clicks as fast as a caller can send them: an action at most each time a hand
+    // could have clicked again.
+    opened.clear();
+    QElapsedTimer flood;
+    flood.start();
+    std::vector<QDBusPendingCall> calls;
+    for (int i = 0; i < 2000; ++i) {
+        QDBusMessage click = QDBusMessage::createMethodCall(m_owner, menuPath, menuInterface, QStringLiteral("Event"));
+        click.setArguments({open, QStringLiteral("clicked"), QVariant::fromValue(QDBusVariant(0)), uint(0)});
+        calls.push_back(m_host.asyncCall(click));
+    }
+    ASSERT_TRUE(waitUntil([&] {
+        return std::all_of(calls.begin(), calls.end(), [](const QDBusPendingCall& c) { return c.isFinished(); });
+    }, std::chrono::seconds(60)));
+    const auto clickTimes = 1 + flood.elapsed() / DBusMenuExporter::sameClickWithin.count();
+    QCoreApplication::processEvents();
+    EXPECT_LE(opened.count(), clickTimes);
+
+    // Shown again, the menu takes a click at once.
+    opened.clear();
+    EXPECT_EQ(call(QStringLiteral("AboutToShow"), {0}).type(), QDBusMessage::ReplyMessage);
+    EXPECT_EQ(call(QStringLiteral("Event"), {open, QStringLiteral("clicked"), QVariant::fromValue(QDBusVariant(0)), uint(0)}).type(),
+        QDBusMessage::ReplyMessage);
+    EXPECT_TRUE(waitUntil([&] { return opened.count() == 1; }));
 }
 
 TEST_F(DBusMenuExporterTest, BadCallsGetErrorsAndChangeNothing)

@@ -24,6 +24,7 @@
 #include <climits>
 
 #include <memory>
+#include <vector>
 
 static void PrintTo(const QRect& rect, std::ostream* os)
 {
@@ -249,27 +250,30 @@ TEST_F(StatusNotifierItemTest, AMiddleClickIsTheSecondActionAndTheWheelTurnsInNo
     m_watcher.callItem(QStringLiteral("XAyatanaSecondaryActivate"), {uint(1234)});
     ASSERT_TRUE(waitUntil([&] { return secondary.count() == 2; }));
 
-    // Hosts send Qt's angle (120 a notch) or single steps; horizontal turns do nothing.
+    // A host nobody knows yet sends Qt's angle, as KDE's do: the parts of a notch add up
+    // to whole notches (a light touchpad swipe of twenty eighths is one), a turn back starts
+    // afresh, and horizontal turns do nothing. What each known host sends is a unit test's.
+    const std::vector<int> touchpadSwipe(20, 8);
     const struct {
-        int delta;
+        std::vector<int> deltas;
         const char* orientation;
         QList<int> notches;  // wheelTurned so far
     } turns[] = {
-        {120, "vertical", {1}},
-        {-240, "vertical", {1, -2}},
-        {1, "vertical", {1, -2, 1}},
-        {-1, "Vertical", {1, -2, 1, -1}},
-        {60, "vertical", {1, -2, 1, -1, 1}},
-        {0, "vertical", {1, -2, 1, -1, 1}},
-        {120, "horizontal", {1, -2, 1, -1, 1}},
-        {120, "diagonal", {1, -2, 1, -1, 1}},
-        {INT_MIN, "vertical", {1, -2, 1, -1, 1, INT_MIN / 120}},
+        {{120}, "vertical", {1}},
+        {{-240}, "vertical", {1, -2}},
+        {touchpadSwipe, "vertical", {1, -2, 1}},
+        {{1, -1, 60, 0}, "Vertical", {1, -2, 1}},
+        {{120}, "horizontal", {1, -2, 1}},
+        {{120}, "diagonal", {1, -2, 1}},
+        {{INT_MIN}, "vertical", {1, -2, 1, INT_MIN / 120}},
     };
     for (const auto& turn : turns) {
-        QDBusPendingCall scroll =
-            m_watcher.callItem(QStringLiteral("Scroll"), {turn.delta, QString::fromLatin1(turn.orientation)});
-        ASSERT_TRUE(waitUntil([&] { return scroll.isFinished(); }));
-        EXPECT_FALSE(scroll.isError()) << turn.delta << turn.orientation;
+        for (const int delta : turn.deltas) {
+            QDBusPendingCall scroll =
+                m_watcher.callItem(QStringLiteral("Scroll"), {delta, QString::fromLatin1(turn.orientation)});
+            ASSERT_TRUE(waitUntil([&] { return scroll.isFinished(); }));
+            EXPECT_FALSE(scroll.isError()) << delta << turn.orientation;
+        }
         // A caller met for the first time is looked up first: the turn may come later.
         const auto seen = [&] {
             QList<int> notches;
@@ -278,7 +282,7 @@ TEST_F(StatusNotifierItemTest, AMiddleClickIsTheSecondActionAndTheWheelTurnsInNo
             return notches;
         };
         waitUntil([&] { return seen() == turn.notches; });
-        EXPECT_EQ(seen(), turn.notches) << turn.delta << " " << turn.orientation;
+        EXPECT_EQ(seen(), turn.notches) << turn.deltas.front() << " " << turn.orientation;
     }
     EXPECT_EQ(activated.count(), 0);
 

@@ -22,6 +22,13 @@ public:
     QString text()
     {
         restore();
+        return soFar();
+    }
+
+    // What was written so far, while the capture goes on.
+    QString soFar()
+    {
+        std::fflush(stderr);
         std::rewind(m_file);
         QByteArray bytes;
         char buffer[4096];

@@ -8,6 +8,7 @@
 #include "TrackInfo.h"
 
 #include <QFontMetricsF>
+#include <QLabel>
 #include <QVBoxLayout>
 
 namespace {
@@ -124,6 +125,21 @@ TEST_F(PlayerViewLayout, ShortTextsShownWholeAndAnAbsentArtistIsUnknown)
     view.show();
     EXPECT_EQ(view.trackInfo()->titleLines(), QStringList{QStringLiteral("Short")});
     EXPECT_EQ(view.trackInfo()->artistLine(), u"Unknown Artist");
+}
+
+TEST_F(PlayerViewLayout, TextsThatLookLikeMarkupShowAsTheirCharacters)
+{
+    // The panel draws player texts itself, as plain text; a label of Qt's own would read
+    // them as rich text unless told otherwise.
+    for (const QString& text : {QStringLiteral("<b>x</b>"), QStringLiteral("a & b"), QStringLiteral("<img src=\"/nonexistent\">"),
+             QStringLiteral("x < y"), QStringLiteral("&lt;\"'")}) {
+        show(track(text, text));
+        view.show();
+        EXPECT_EQ(view.trackInfo()->titleLines().join(QString()), text);
+        EXPECT_EQ(view.trackInfo()->artistLine(), text);
+    }
+    for (const QLabel* label : view.findChildren<QLabel*>())
+        EXPECT_EQ(label->textFormat(), Qt::PlainText) << label->objectName().toStdString();
 }
 
 TEST_F(PlayerViewLayout, BlockFollowsTheTitleAndPlayPauseFollowsThePlayingFlag)

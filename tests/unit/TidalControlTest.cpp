@@ -3,7 +3,9 @@
 #include "FakeDesktop.h"
 #include "Platform.h"
 #include "QtPrinters.h"
+#include "StandardErrorCapture.h"
 #include "TidalIdentity.h"
+#include "Wait.h"
 
 #include <QCoreApplication>
 
@@ -288,7 +290,10 @@ TEST_F(TidalControlTest, PressesThatWaitedTooLongBehindAHungTidalAreDropped)
         TidalControl::perform(Command::next);
     ASSERT_TRUE(remotes[0]->waitForPressesInside(std::size_t(TidalControl::pressThreads)));
 
-    TidalControl::perform(Command::previous);
+    StandardErrorCapture standardError;
+    constexpr int stale = 50;
+    for (int i = 0; i < stale; ++i)
+        TidalControl::perform(Command::previous);
     clock->advance(TidalControl::stalePressAge / 2);
     TidalControl::perform(Command::shuffle);
     clock->advance(TidalControl::stalePressAge / 2 + 1ms);
@@ -301,6 +306,10 @@ TEST_F(TidalControlTest, PressesThatWaitedTooLongBehindAHungTidalAreDropped)
     std::vector<std::string> expected(std::size_t(TidalControl::pressThreads), "first:Next@42");
     expected.push_back("first:Shuffle@42");
     EXPECT_EQ(pressed, expected);
+    // One line tells of them all.
+    EXPECT_TRUE(waitUntil([&] { return standardError.soFar().contains(u'\n'); }));
+    EXPECT_EQ(standardError.text().toStdString(),
+        QStringLiteral("Vellum: dropped %1 presses that waited too long for TIDAL in the last second\n").arg(stale).toStdString());
 
     // A press made now goes out at once.
     TidalControl::perform(Command::repeatMode);

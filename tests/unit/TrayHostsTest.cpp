@@ -6,6 +6,7 @@
 
 #include <climits>
 #include <cstddef>
+#include <vector>
 
 #include <unistd.h>
 
@@ -62,23 +63,62 @@ TEST(TrayHostsTest, AWheelNotchDownLowersTheVolumeInEveryKnownHost)
     for (const auto& host : hosts) {
         SCOPED_TRACE(host.program);
         const TrayHosts::Traits traits = TrayHosts::traitsOf(QString::fromLatin1(host.program));
-        EXPECT_EQ(TrayHosts::notchesAwayFromUser(host.notchDown, traits, false), -1);
-        EXPECT_EQ(TrayHosts::notchesAwayFromUser(-host.notchDown, traits, false), 1);
+        WheelNotches wheel;
+        EXPECT_EQ(TrayHosts::notchesAwayFromUser(wheel, host.notchDown, traits, false), -1);
+        EXPECT_EQ(TrayHosts::notchesAwayFromUser(wheel, -host.notchDown, traits, false), 1);
         // The user's setting turns any host round.
-        EXPECT_EQ(TrayHosts::notchesAwayFromUser(host.notchDown, traits, true), 1);
+        EXPECT_EQ(TrayHosts::notchesAwayFromUser(wheel, host.notchDown, traits, true), 1);
     }
 }
 
-TEST(TrayHostsTest, NotchesComeAsAnglesOrSingleSteps)
+TEST(TrayHostsTest, EachHostsPartsOfANotchAddUpToWholeNotches)
 {
     const TrayHosts::Traits kde = TrayHosts::traitsOf(u"plasmashell");
+    const TrayHosts::Traits ayatana = TrayHosts::traitsOf(u"ayatana-indicator-application-service");
     const struct {
-        int delta;
-        int notches;
-    } cases[] = {{120, 1}, {240, 2}, {-360, -3}, {1, 1}, {-1, -1}, {119, 1}, {0, 0}, {INT_MAX, INT_MAX / 120},
-        {INT_MIN, INT_MIN / 120}};
-    for (const auto& c : cases)
-        EXPECT_EQ(TrayHosts::notchesAwayFromUser(c.delta, kde, false), c.notches) << c.delta;
+        const char* what;
+        const TrayHosts::Traits& traits;
+        std::vector<int> deltas;
+        int notches;  // all the deltas together
+    } cases[] = {
+        {"a notch of Qt's angle", kde, {120}, 1},
+        {"one down", kde, {-120}, -1},
+        {"twenty eighths of a notch from a touchpad", kde, std::vector<int>(20, 8), 1},
+        {"single units from a host of angles", kde, {1, 1, 1, -1}, 0},
+        {"the largest turns", kde, {INT_MAX, INT_MIN}, INT_MAX / 120 + INT_MIN / 120},
+        {"a step host's steps, GTK's way round", ayatana, {1, 1, 1}, -3},
+        {"a step host's turn back", ayatana, {1, -1, -1}, 1},
+        {"a step host's largest turns", ayatana, {INT_MIN, INT_MAX}, 0},
+    };
+    for (const auto& c : cases) {
+        WheelNotches wheel;
+        long long notches = 0;
+        for (const int delta : c.deltas)
+            notches += TrayHosts::notchesAwayFromUser(wheel, delta, c.traits, false);
+        EXPECT_EQ(notches, c.notches) << c.what;
+    }
+}
+
+TEST(TrayHostsTest, CallersAreKeptUpToABoundHoweverManyNamesCome)
+{
+    TrayHosts::KnownCallers callers;
+    const TrayHosts::Traits gtk{.positiveScrollIsDown = true, .scrollNotch = 1};
+    callers.remember(QStringLiteral(":1.7"), gtk);
+    for (int name = 0; name < 20000; ++name) {
+        callers.remember(QStringLiteral(":2.%1").arg(name), {});
+        ASSERT_LE(callers.size(), TrayHosts::KnownCallers::mostKept) << name;
+    }
+    EXPECT_TRUE(callers.find(QStringLiteral(":2.19999")));
+    EXPECT_FALSE(callers.find(QStringLiteral(":1.7"))) << "forgotten among the flood";
+
+    // A caller met again is remembered in its place, and keeps its own traits.
+    TrayHosts::KnownCallers few;
+    few.remember(QStringLiteral(":1.7"), gtk);
+    few.remember(QStringLiteral(":1.7"), gtk);
+    ASSERT_TRUE(few.find(QStringLiteral(":1.7")));
+    EXPECT_EQ(few.size(), 1);
+    EXPECT_EQ(few.find(QStringLiteral(":1.7"))->scrollNotch, 1);
+    EXPECT_FALSE(few.find(QStringLiteral(":1.8")));
 }
 
 }  // namespace

@@ -82,10 +82,9 @@ std::function<void()> MprisTidalRemote::changeVolume(const VolumeChange& change)
     const std::optional<QString> player = m_players ? m_players->tidalPlayer() : std::nullopt;
     if (!player)
         return {};
-    return [bus = m_bus, busName = *player, step = change.step, serial = m_volumeChanges]() mutable {
-        // One change at a time, each from the volume the last one left: turns of the wheel
-        // in quick succession run on several threads, and none may undo another.
-        const std::lock_guard lock(*serial);
+    // From the volume the last change left: the store's VolumeChanges starts a change only
+    // once the last one is over.
+    return [bus = m_bus, busName = *player, step = change.step]() mutable {
         const std::optional<QVariantMap> properties = readPlayerProperties(bus, busName);
         if (!properties)
             return;

@@ -5,7 +5,6 @@
 #include <QDBusConnection>
 
 #include <memory>
-#include <mutex>
 
 class MprisApplications;
 
@@ -28,5 +27,4 @@ public:
 private:
     QDBusConnection m_bus;
     std::shared_ptr<const MprisApplications> m_players;
-    std::shared_ptr<std::mutex> m_volumeChanges = std::make_shared<std::mutex>();
 };

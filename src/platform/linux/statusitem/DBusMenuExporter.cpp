@@ -7,6 +7,8 @@
 #include <QMenu>
 #include <QTimer>
 
+#include <algorithm>
+
 namespace {
 
 const QString invalidArgs = QStringLiteral("org.freedesktop.DBus.Error.InvalidArgs");
@@ -163,11 +165,12 @@ void DBusMenuExporter::Event(int id, const QString& eventId, const QDBusVariant&
 QList<int> DBusMenuExporter::EventGroup(const QList<DBusMenuEvent>& events)
 {
     QList<int> idErrors;
-    for (const DBusMenuEvent& event : events) {
+    const QList<DBusMenuEvent> handled = events.first(std::min(events.size(), mostEventsPerGroup));
+    for (const DBusMenuEvent& event : handled) {
         if (!handleEvent(event.id, event.eventId))
             idErrors.push_back(event.id);
     }
-    if (!events.isEmpty() && idErrors.size() == events.size())
+    if (!handled.isEmpty() && idErrors.size() == handled.size())
         sendErrorReply(invalidArgs, QStringLiteral("None of the events names a menu item"));
     return idErrors;
 }
@@ -181,7 +184,7 @@ bool DBusMenuExporter::AboutToShow(int id)
         return false;
     }
     if (id == rootId)
-        emit menuOpened();
+        hostShowedMenu();
     emit menu->aboutToShow();  // the menu brings itself up to date
     return refreshLayout();
 }
@@ -198,7 +201,7 @@ QList<int> DBusMenuExporter::AboutToShowGroup(const QList<int>& ids, QList<int>&
         }
     }
     if (opened)
-        emit menuOpened();
+        hostShowedMenu();
     // Any change comes as a new layout from the root, so the root is the one to update.
     return refreshLayout() ? QList<int>{rootId} : QList<int>{};
 }
@@ -248,6 +251,7 @@ int DBusMenuExporter::idOf(QAction* action)
     connect(action, &QObject::destroyed, this, [this, action, id] {
         m_ids.remove(action);
         m_actions.remove(id);
+        m_lastClicks.remove(id);
     });
     return id;
 }
@@ -310,11 +314,11 @@ bool DBusMenuExporter::handleEvent(int id, const QString& eventId)
     if (!isKnown(id))
         return false;
     if (eventId == QLatin1String("opened") && id == rootId) {
-        emit menuOpened();
+        hostShowedMenu();
     } else if (eventId == QLatin1String("clicked")) {
         QAction* action = actionOf(id);
         if (action != nullptr && action->isEnabled() && action->isVisible() && !action->isSeparator()
-            && action->menu() == nullptr) {
+            && action->menu() == nullptr && !repeatsLastClick(id)) {
             emit itemAboutToTrigger();
             // After the reply: an action may end the process.
             QTimer::singleShot(0, action, [action = QPointer(action)] {
@@ -324,6 +328,22 @@ bool DBusMenuExporter::handleEvent(int id, const QString& eventId)
         }
     }
     return true;  // other events ("hovered", "closed", a host's own) need nothing
+}
+
+void DBusMenuExporter::hostShowedMenu()
+{
+    m_lastClicks.clear();  // a click from now on is a new one
+    emit menuOpened();
+}
+
+bool DBusMenuExporter::repeatsLastClick(int id)
+{
+    const auto now = std::chrono::steady_clock::now();
+    const auto last = m_lastClicks.constFind(id);
+    if (last != m_lastClicks.cend() && now - *last < sameClickWithin)
+        return true;
+    m_lastClicks.insert(id, now);
+    return false;
 }
 
 void DBusMenuExporter::replyUnknownId(int id)

@@ -8,6 +8,7 @@
 #include <QObject>
 #include <QPointer>
 
+#include <chrono>
 #include <optional>
 
 class QAction;
@@ -17,8 +18,10 @@ class QMenu;
 // item's menu themselves: its actions (and their submenus) become the items, with their
 // text, enabled, visible and check state, and a host's "clicked" triggers the action. The
 // menu stays the one definition: a change to it reaches the hosts as a new layout, and a
-// host about to show it first lets it refresh itself (QMenu::aboutToShow). Bad calls from
-// the bus (unknown ids or properties) get D-Bus errors. Main thread.
+// host about to show it first lets it refresh itself (QMenu::aboutToShow). Clicks on an item
+// soon after the last click that triggered it, with no showing of the menu between, are that
+// click: a flood of clicks makes a few actions, not one each. Bad calls from the bus (unknown
+// ids or properties) get D-Bus errors. Main thread.
 class DBusMenuExporter : public QObject, protected QDBusContext {
     Q_OBJECT
     Q_CLASSINFO("D-Bus Interface", "com.canonical.dbusmenu")
@@ -29,6 +32,14 @@ class DBusMenuExporter : public QObject, protected QDBusContext {
 
 public:
     static constexpr int rootId = 0;
+    // A host sends an event for each thing the user did (a click, a menu opened or closed),
+    // a handful in a group; EventGroup handles this many of a group's first events and leaves
+    // the rest, so that a caller's long list cannot hold the main thread.
+    static constexpr qsizetype mostEventsPerGroup = 64;
+    // A click on an item this soon after the last that triggered it, while the menu was not
+    // shown again, is the same click: a hand opens the menu again between two clicks on an
+    // item, and hosts say when they show it.
+    static constexpr std::chrono::milliseconds sameClickWithin{250};
 
     // Publishes at `path` on `bus`; nothing until a menu is set.
     DBusMenuExporter(QDBusConnection bus, const QString& path, QObject* parent = nullptr);
@@ -78,6 +89,10 @@ private:
     bool refreshLayout();
     void scheduleRefresh();
     bool handleEvent(int id, const QString& eventId);
+    // Whether a click on `id` now is the last one again; remembers it when not.
+    bool repeatsLastClick(int id);
+    // A host showed the menu.
+    void hostShowedMenu();
     void replyUnknownId(int id);
 
     QDBusConnection m_bus;
@@ -89,4 +104,7 @@ private:
     uint m_revision = 1;
     DBusMenuLayoutItem m_published;  // the whole layout as hosts last had it
     bool m_refreshScheduled = false;
+    // When each item last took a click since the menu was last shown, by id; an item's
+    // entry goes with it.
+    QHash<int, std::chrono::steady_clock::time_point> m_lastClicks;
 };

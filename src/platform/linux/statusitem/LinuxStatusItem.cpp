@@ -1,6 +1,7 @@
 #include "LinuxStatusItem.h"
 
 #include "StatusNotifierItem.h"
+#include "ToolTipText.h"
 
 #include <QCursor>
 #include <QWheelEvent>
@@ -169,10 +170,7 @@ bool LinuxStatusItem::eventFilter(QObject* watched, QEvent* event)
 
 QString LinuxStatusItem::trayToolTip() const
 {
-    if (!m_toolTipOffered)
-        return {};
-    const QString title = m_title.trimmed();
-    return title.isEmpty() ? QStringLiteral("Vellum") : title;
+    return m_toolTipOffered ? ToolTipText::trayToolTip(m_title) : QString();
 }
 
 void LinuxStatusItem::announceButton()

@@ -4,6 +4,7 @@
 #include "MprisNames.h"
 #include "StatusAnchor.h"
 #include "StatusNotifierItemAdaptor.h"
+#include "ToolTipText.h"
 #include "VellumConfig.h"
 #include "WaylandDesktop.h"
 #include "WaylandSession.h"
@@ -32,9 +33,6 @@ const QString reversedWheel = QStringLiteral("reversed");
 using MprisNames::busPath;
 using MprisNames::busService;
 constexpr int callTimeoutMs = 5000;
-// Callers met, with what their hosts are known to send; a session has a handful of hosts,
-// and a caller that floods the item with new names only refills this.
-constexpr qsizetype mostCallersKept = 64;
 constexpr uint doNotQueue = 0x4;  // RequestName: fail rather than wait for the name
 constexpr uint primaryOwner = 1;
 constexpr uint alreadyOwner = 4;
@@ -51,16 +49,6 @@ QString nextServiceName()
 {
     static int count = 0;
     return QStringLiteral("org.kde.StatusNotifierItem-%1-%2").arg(QCoreApplication::applicationPid()).arg(++count);
-}
-
-// What the tooltip says of the title: the title bar's leading space only spaces it from
-// the icon.
-QString toolTipText(const QString& title)
-{
-    qsizetype start = 0;
-    while (start < title.size() && title.at(start).isSpace())
-        ++start;
-    return title.mid(start);
 }
 
 QList<ScreenScale> screenScales()
@@ -312,7 +300,7 @@ void StatusNotifierItem::setImagePosition(ImagePosition position)
 void StatusNotifierItem::publishTitle()
 {
     m_adaptor->setLabel(m_imagePosition == ImagePosition::imageLeading ? m_title : QString());
-    m_adaptor->setToolTipDescription(toolTipText(m_title));
+    m_adaptor->setToolTipDescription(ToolTipText::notifierDescription(m_title));
 }
 
 bool StatusNotifierItem::contains(const QPoint& point) const
@@ -357,8 +345,12 @@ void StatusNotifierItem::onContextMenu(QPoint hostPoint)
 
 void StatusNotifierItem::onVerticalScroll(int delta)
 {
-    withCallerTraits([this, delta](const TrayHosts::Traits& traits) {
-        if (const int notches = TrayHosts::notchesAwayFromUser(delta, traits, m_wheelReversed); notches != 0)
+    withCallerTraits([this, delta, caller = caller()](const TrayHosts::Traits& traits) {
+        if (caller != m_wheelCaller) {
+            m_wheel = WheelNotches(traits.scrollNotch);
+            m_wheelCaller = caller;
+        }
+        if (const int notches = TrayHosts::notchesAwayFromUser(m_wheel, delta, traits, m_wheelReversed); notches != 0)
             emit wheelTurned(notches);
     });
 }
@@ -370,7 +362,7 @@ void StatusNotifierItem::withCallerTraits(const std::function<void(const TrayHos
         use({});
         return;
     }
-    if (const auto known = m_callerTraits.constFind(caller); known != m_callerTraits.cend()) {
+    if (const std::optional<TrayHosts::Traits> known = m_callers.find(caller)) {
         use(*known);
         return;
     }
@@ -382,9 +374,7 @@ void StatusNotifierItem::withCallerTraits(const std::function<void(const TrayHos
         const QDBusPendingReply<uint> reply = *pending;
         const TrayHosts::Traits traits
             = reply.isValid() ? TrayHosts::traitsOf(TrayHosts::programOfProcess(reply.value())) : TrayHosts::Traits{};
-        if (m_callerTraits.size() >= mostCallersKept)
-            m_callerTraits.clear();
-        m_callerTraits.insert(caller, traits);
+        m_callers.remember(caller, traits);
         use(traits);
     });
 }

@@ -3,10 +3,10 @@
 #include "RepeatedCall.h"
 #include "StatusItem.h"
 #include "TrayHosts.h"
+#include "WheelNotches.h"
 
 #include <QDBusConnection>
 #include <QDBusContext>
-#include <QHash>
 #include <QTimer>
 
 #include <chrono>
@@ -85,8 +85,12 @@ private:
     StatusNotifierItemAdaptor* m_adaptor;
     DBusMenuExporter* m_menu;
     QDBusServiceWatcher* m_watcherWatch = nullptr;
-    QHash<QString, TrayHosts::Traits> m_callerTraits;  // by unique name
-    bool m_wheelReversed;                              // the user's setting
+    TrayHosts::KnownCallers m_callers;
+    bool m_wheelReversed;  // the user's setting
+    // The parts of a notch the last host to turn the wheel sent, by its unique name: one
+    // host's part of a notch is no part of another's.
+    WheelNotches m_wheel;
+    QString m_wheelCaller;
     RepeatedCall m_activateCalls;
     RepeatedCall m_secondaryActivateCalls;
     QString m_serviceName;

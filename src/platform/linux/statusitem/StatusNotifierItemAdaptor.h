@@ -53,6 +53,7 @@ public:
     void setIcon(const QString& name, const StatusIconPixmaps& pixmaps, const QString& accessibleDescription);
     void setIconThemePath(const QString& path);
     void setLabel(const QString& label);
+    // Markup, as the protocol has the description (ToolTipText makes it).
     void setToolTipDescription(const QString& description);
     // An item without a tooltip offers hosts neither title nor text to show.
     void setToolTipOffered(bool offered);

@@ -1,7 +1,5 @@
 #include "TrayHosts.h"
 
-#include "WheelNotches.h"
-
 #include <QFile>
 
 #include <array>
@@ -20,15 +18,19 @@ using Point = ActivationPoint;
 // Measured on Debian 12 with each host's own wheel and clicks (docs/HOSTS.md).
 constexpr std::array knownHosts{
     // The Ayatana indicator service, behind XFCE's and others' indicator plugins.
-    KnownHost{u"ayatana-indicator-application-service", {true, Point::onScreen}},
-    KnownHost{u"indicator-application-service", {true, Point::onScreen}},
-    KnownHost{u"gnome-shell", {true, Point::onScreen}},  // the AppIndicator extension
-    KnownHost{u"xapp-sn-watcher", {true, Point::itemCorner, false}},  // Cinnamon's
-    KnownHost{u"notification-area-applet", {false, Point::meaningless}},  // MATE's panel
-    KnownHost{u"swaybar", {true, Point::onScreen}},
-    KnownHost{u"waybar", {true, Point::relativeToIcon}},
-    KnownHost{u"plasmashell", {false, Point::onScreen}},
-    KnownHost{u"lxqt-panel", {false, Point::onScreen}},
+    KnownHost{u"ayatana-indicator-application-service", {.positiveScrollIsDown = true, .scrollNotch = 1}},
+    KnownHost{u"indicator-application-service", {.positiveScrollIsDown = true, .scrollNotch = 1}},
+    // The AppIndicator extension.
+    KnownHost{u"gnome-shell", {.positiveScrollIsDown = true, .scrollNotch = 1}},
+    // Cinnamon's.
+    KnownHost{u"xapp-sn-watcher",
+        {.positiveScrollIsDown = true, .activationPoint = Point::itemCorner, .drawsIconByName = false, .scrollNotch = 1}},
+    // MATE's panel.
+    KnownHost{u"notification-area-applet", {.activationPoint = Point::meaningless, .scrollNotch = 1}},
+    KnownHost{u"swaybar", {.positiveScrollIsDown = true, .scrollNotch = 1}},
+    KnownHost{u"waybar", {.positiveScrollIsDown = true, .activationPoint = Point::relativeToIcon, .scrollNotch = 2}},
+    KnownHost{u"plasmashell", {}},
+    KnownHost{u"lxqt-panel", {}},
 };
 
 }  // namespace
@@ -58,13 +60,24 @@ QString programOfProcess(uint processId)
     return programName(commandLine.read(4096));
 }
 
-int notchesAwayFromUser(int delta, const Traits& traits, bool reversed)
+std::optional<Traits> KnownCallers::find(const QString& caller) const
 {
-    int notches = 0;
-    if (delta >= WheelNotches::notchAngle || delta <= -WheelNotches::notchAngle)
-        notches = delta / WheelNotches::notchAngle;
-    else
-        notches = (delta > 0) - (delta < 0);
+    const auto known = m_traits.constFind(caller);
+    return known == m_traits.cend() ? std::nullopt : std::optional(*known);
+}
+
+void KnownCallers::remember(const QString& caller, const Traits& traits)
+{
+    if (m_traits.size() >= mostKept && !m_traits.contains(caller))
+        m_traits.clear();
+    m_traits.insert(caller, traits);
+}
+
+int notchesAwayFromUser(WheelNotches& wheel, int delta, const Traits& traits, bool reversed)
+{
+    if (wheel.notch() != traits.scrollNotch)
+        wheel = WheelNotches(traits.scrollNotch);
+    const int notches = wheel.add(delta);  // never INT_MIN, so it turns round
     return traits.positiveScrollIsDown != reversed ? -notches : notches;
 }
 

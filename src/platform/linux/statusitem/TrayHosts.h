@@ -1,8 +1,13 @@
 #pragma once
 
+#include "WheelNotches.h"
+
 #include <QByteArrayView>
+#include <QHash>
 #include <QString>
 #include <QStringView>
+
+#include <optional>
 
 // What each tray host is known to send the item, read from the hosts' sources or measured
 // in them, in one table keyed by the program that calls the item over the bus. A host not
@@ -27,6 +32,10 @@ struct Traits {
     // into a file path that its applet then takes for an icon name (any path with
     // "symbolic" in it) and draws nothing; from the pixels alone it draws the icon.
     bool drawsIconByName = true;
+    // What the host's Scroll delta is for one notch: Qt's angle from KDE's hosts, one or two
+    // steps from the others (GNOME's AppIndicator extension rounds a touchpad's fraction of a
+    // step down, so its least movement up is a whole step).
+    int scrollNotch = WheelNotches::qtNotchAngle;
 };
 
 Traits traitsOf(QStringView program);
@@ -38,9 +47,25 @@ QString programName(QByteArrayView commandLine);
 // The program behind a process id; empty when the process is gone or unreadable.
 QString programOfProcess(uint processId);
 
-// Notches away from the user (negative: towards) in a host's Scroll delta: hosts send Qt's
-// angle (120 a notch) or single steps; `reversed` is the user's setting for a host that
-// turns the other way.
-int notchesAwayFromUser(int delta, const Traits& traits, bool reversed);
+// What is known of the callers met, by unique bus name, for a bounded number of them: a
+// session has a handful of hosts, and a caller that floods the item with new names only
+// refills it.
+class KnownCallers {
+public:
+    static constexpr qsizetype mostKept = 64;
+
+    // None for a caller not met, or forgotten since.
+    std::optional<Traits> find(const QString& caller) const;
+    void remember(const QString& caller, const Traits& traits);
+    qsizetype size() const { return m_traits.size(); }
+
+private:
+    QHash<QString, Traits> m_traits;
+};
+
+// The whole notches away from the user (negative: towards) that a host's Scroll delta
+// completes, its parts of a notch added up in `wheel` (made afresh for the host's notch when
+// it was made for another); `reversed` is the user's setting for a host that turns the other way.
+int notchesAwayFromUser(WheelNotches& wheel, int delta, const Traits& traits, bool reversed);
 
 }  // namespace TrayHosts
