@@ -21,7 +21,8 @@ public:
 
     void start();
     void stop();
-    // Stops, and ends every stream process still running before the thread goes away.
+    // Stops, drops the commands waiting, and ends every process still running (streams, a
+    // command) before the thread goes away.
     void shutdown();
     // Runs the adapter in command mode once the command before has ended (see
     // AdapterCommandQueue for which commands wait and which join one that waits).

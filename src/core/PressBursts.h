@@ -5,19 +5,22 @@
 #include <chrono>
 #include <map>
 
-// Presses of one playback command that follow each other closely are one press: a button
-// that bounces, a key's auto-repeat, an auto-clicker, a panicked double click. Each would
-// otherwise be a command of its own, and a toggle's outcome depends on a state that the
-// press before has not yet changed where the person can see it. A burst ends once the
-// command has not been pressed for `gap`; other commands have bursts of their own.
+// Presses of one playback command that follow each other more closely than a hand can
+// press are one press: a button that bounces, an automatic clicker. Each would otherwise be
+// a command of its own, and the toggles among them would flip a state back and forth
+// before anyone saw it change. A burst ends once the command has not been pressed for
+// `gap`; other commands have bursts of their own.
 class PressBursts {
 public:
     using Clock = std::chrono::steady_clock;
     using Command = TidalRemote::Command;
 
-    // Quicker than the panel shows what a press did (the adapter gathers changes for
-    // 200 ms before it tells), slower than any repeat that is not a new wish.
-    static constexpr std::chrono::milliseconds gap{250};
+    // Longer than a bouncing button's or an automatic clicker's pause between presses (at
+    // 300 clicks a second, 3 ms); shorter than any second press made on purpose, a quick
+    // double click or a press the moment the first one's effect shows (some 60 ms later at
+    // the soonest, through the adapter and a host's tray). Slower bursts are kept within
+    // bounds by the commands' own pace: through the adapter, one process at a time.
+    static constexpr std::chrono::milliseconds gap{30};
 
     // Whether a press of `command` at `now` continues a burst, and so is no new press:
     // the command was pressed less than `gap` before. Every press extends its burst.

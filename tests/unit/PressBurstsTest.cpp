@@ -19,7 +19,7 @@ struct Press {
 
 TEST(PressBurstsTest, APressWithinTheGapOfTheCommandsLastIsNoNewPress)
 {
-    static_assert(PressBursts::gap == 250ms, "the times below are chosen around it");
+    static_assert(PressBursts::gap == 30ms, "the times below are chosen around it");
     const struct {
         const char* name;
         std::vector<Press> presses;
@@ -33,14 +33,14 @@ TEST(PressBurstsTest, APressWithinTheGapOfTheCommandsLastIsNoNewPress)
              return burst;
          }()},
         {"presses a gap apart are each a press",
-         {{Command::next, 0ms, true}, {Command::next, 250ms, true}, {Command::next, 600ms, true}}},
+         {{Command::next, 0ms, true}, {Command::next, 30ms, true}, {Command::next, 95ms, true}}},
         {"just within the gap",
-         {{Command::next, 0ms, true}, {Command::next, 249ms, false}, {Command::next, 498ms, false},
-          {Command::next, 748ms, true}}},
+         {{Command::next, 0ms, true}, {Command::next, 29ms, false}, {Command::next, 58ms, false},
+          {Command::next, 88ms, true}}},
         {"each command has a burst of its own",
-         {{Command::playPause, 0ms, true}, {Command::next, 10ms, true}, {Command::playPause, 20ms, false},
-          {Command::previous, 30ms, true}, {Command::shuffle, 40ms, true}, {Command::repeatMode, 50ms, true},
-          {Command::next, 60ms, false}}},
+         {{Command::playPause, 0ms, true}, {Command::next, 5ms, true}, {Command::playPause, 10ms, false},
+          {Command::previous, 15ms, true}, {Command::shuffle, 20ms, true}, {Command::repeatMode, 25ms, true},
+          {Command::next, 30ms, false}}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
