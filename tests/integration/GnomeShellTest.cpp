@@ -11,6 +11,7 @@
 #include "DesktopSession.h"
 #include "EndProcess.h"
 #include "GnomeSession.h"
+#include "HandPace.h"
 #include "HostsPage.h"
 #include "LoopbackHttpServer.h"
 #include "PanelPoints.h"
@@ -368,8 +369,10 @@ TEST_F(GnomeShellTest, TheWheelMovesTheVolumeAndAMiddleClickPlaysAndPauses)
         return waitUntil([&] { return s_player->read(QStringLiteral("status")) == QLatin1String(status); });
     };
     ASSERT_TRUE(waitForStatus("Playing"));
+    const auto firstPress = PressBursts::Clock::now();
     ASSERT_TRUE(s_session->click(iconCentre(), Qt::MiddleButton));
     EXPECT_TRUE(waitForStatus("Paused")) << "a middle click pauses";
+    waitForASecondPressByHand(firstPress);
     ASSERT_TRUE(s_session->click(iconCentre(), Qt::MiddleButton));
     EXPECT_TRUE(waitForStatus("Playing")) << "and plays again";
     EXPECT_FALSE(panel()) << "the panel stays closed";

@@ -13,6 +13,7 @@
 // use (scripts/hosts turns them into docs/HOSTS.md).
 
 #include "DesktopSession.h"
+#include "HandPace.h"
 #include "HostsPage.h"
 #include "Openbox.h"
 #include "PointerInput.h"
@@ -415,9 +416,11 @@ TEST_P(TrayHostTest, ItemShowsAndAnswersInTheHost)
     }
 
     ASSERT_EQ(tidal.read(QStringLiteral("status")), QStringLiteral("Playing"));
+    const auto firstPress = PressBursts::Clock::now();
     click(target - clickNudge, middleButton);
     bool middleClickToggles = waitForStatus(tidal, QStringLiteral("Paused"));
     if (middleClickToggles) {
+        waitForASecondPressByHand(firstPress);
         click(target + clickNudge, middleButton);
         middleClickToggles = waitForStatus(tidal, QStringLiteral("Playing"));
     }

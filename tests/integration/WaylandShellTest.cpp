@@ -4,6 +4,7 @@
 // window has the keyboard are read from sway's own tree, vellum's menu from XWayland.
 
 #include "DesktopSession.h"
+#include "HandPace.h"
 #include "HostsPage.h"
 #include "LoopbackHttpServer.h"
 #include "PanelPoints.h"
@@ -222,8 +223,10 @@ TEST_F(WaylandShellTest, SwaybarPassesTheMiddleClickTheWheelAndTheRightClickOn)
         return waitUntil([&] { return m_player->read(QStringLiteral("status")) == status; });
     };
     ASSERT_TRUE(waitForStatus(QStringLiteral("Playing")));
+    const auto firstPress = PressBursts::Clock::now();
     ASSERT_TRUE(m_session->click(m_icon->center(), Qt::MiddleButton));
     EXPECT_TRUE(waitForStatus(QStringLiteral("Paused"))) << "a middle click pauses";
+    waitForASecondPressByHand(firstPress);
     ASSERT_TRUE(m_session->click(m_icon->center(), Qt::MiddleButton));
     EXPECT_TRUE(waitForStatus(QStringLiteral("Playing"))) << "and plays again";
 
@@ -326,8 +329,10 @@ TEST_F(WaylandShellTest, WaybarPassesTheWheelAndTheMiddleClickOn)
         return waitUntil([&] { return m_player->read(QStringLiteral("status")) == QLatin1String(status); });
     };
     ASSERT_TRUE(waitForStatus("Playing"));
+    const auto firstPress = PressBursts::Clock::now();
     ASSERT_TRUE(m_session->click(m_icon->center(), Qt::MiddleButton));
     EXPECT_TRUE(waitForStatus("Paused")) << "a middle click pauses";
+    waitForASecondPressByHand(firstPress);
     // A little aside, as with the left button: not a double click to Waybar.
     ASSERT_TRUE(m_session->click(m_icon->center() + QPoint(7, 0), Qt::MiddleButton));
     EXPECT_TRUE(waitForStatus("Playing")) << "and plays again";
