@@ -369,10 +369,9 @@ TEST_F(GnomeShellTest, TheWheelMovesTheVolumeAndAMiddleClickPlaysAndPauses)
         return waitUntil([&] { return s_player->read(QStringLiteral("status")) == QLatin1String(status); });
     };
     ASSERT_TRUE(waitForStatus("Playing"));
-    const auto firstPress = PressBursts::Clock::now();
     ASSERT_TRUE(s_session->click(iconCentre(), Qt::MiddleButton));
     EXPECT_TRUE(waitForStatus("Paused")) << "a middle click pauses";
-    waitForASecondPressByHand(firstPress);
+    waitAsAHandWouldBeforePressingAgain();
     ASSERT_TRUE(s_session->click(iconCentre(), Qt::MiddleButton));
     EXPECT_TRUE(waitForStatus("Playing")) << "and plays again";
     EXPECT_FALSE(panel()) << "the panel stays closed";

@@ -416,11 +416,10 @@ TEST_P(TrayHostTest, ItemShowsAndAnswersInTheHost)
     }
 
     ASSERT_EQ(tidal.read(QStringLiteral("status")), QStringLiteral("Playing"));
-    const auto firstPress = PressBursts::Clock::now();
     click(target - clickNudge, middleButton);
     bool middleClickToggles = waitForStatus(tidal, QStringLiteral("Paused"));
     if (middleClickToggles) {
-        waitForASecondPressByHand(firstPress);
+        waitAsAHandWouldBeforePressingAgain();
         click(target + clickNudge, middleButton);
         middleClickToggles = waitForStatus(tidal, QStringLiteral("Playing"));
     }

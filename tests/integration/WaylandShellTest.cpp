@@ -223,10 +223,9 @@ TEST_F(WaylandShellTest, SwaybarPassesTheMiddleClickTheWheelAndTheRightClickOn)
         return waitUntil([&] { return m_player->read(QStringLiteral("status")) == status; });
     };
     ASSERT_TRUE(waitForStatus(QStringLiteral("Playing")));
-    const auto firstPress = PressBursts::Clock::now();
     ASSERT_TRUE(m_session->click(m_icon->center(), Qt::MiddleButton));
     EXPECT_TRUE(waitForStatus(QStringLiteral("Paused"))) << "a middle click pauses";
-    waitForASecondPressByHand(firstPress);
+    waitAsAHandWouldBeforePressingAgain();
     ASSERT_TRUE(m_session->click(m_icon->center(), Qt::MiddleButton));
     EXPECT_TRUE(waitForStatus(QStringLiteral("Playing"))) << "and plays again";
 
@@ -329,10 +328,9 @@ TEST_F(WaylandShellTest, WaybarPassesTheWheelAndTheMiddleClickOn)
         return waitUntil([&] { return m_player->read(QStringLiteral("status")) == QLatin1String(status); });
     };
     ASSERT_TRUE(waitForStatus("Playing"));
-    const auto firstPress = PressBursts::Clock::now();
     ASSERT_TRUE(m_session->click(m_icon->center(), Qt::MiddleButton));
     EXPECT_TRUE(waitForStatus("Paused")) << "a middle click pauses";
-    waitForASecondPressByHand(firstPress);
+    waitAsAHandWouldBeforePressingAgain();
     // A little aside, as with the left button: not a double click to Waybar.
     ASSERT_TRUE(m_session->click(m_icon->center() + QPoint(7, 0), Qt::MiddleButton));
     EXPECT_TRUE(waitForStatus("Playing")) << "and plays again";

@@ -1,6 +1,7 @@
 #include "FakeStatusNotifierWatcher.h"
 
 #include "DBusMenuTypes.h"
+#include "HandPace.h"
 #include "Wait.h"
 
 #include <QDBusArgument>
@@ -210,6 +211,17 @@ std::optional<FakeStatusNotifierWatcher::ToolTip> FakeStatusNotifierWatcher::ite
     argument >> toolTip.title >> toolTip.description;
     argument.endStructure();
     return toolTip;
+}
+
+QDBusPendingCall FakeStatusNotifierWatcher::activate(QPoint point)
+{
+    // Once the item has taken the click before (its answer comes after it did), a hand's pause.
+    if (m_lastActivate) {
+        waitUntil([&] { return m_lastActivate->isFinished(); });
+        waitAsAHandWouldBeforePressingAgain();
+    }
+    m_lastActivate = callItem(QStringLiteral("Activate"), {point.x(), point.y()});
+    return *m_lastActivate;
 }
 
 QDBusPendingCall FakeStatusNotifierWatcher::callItem(const QString& method, const QVariantList& arguments)

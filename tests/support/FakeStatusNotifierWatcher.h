@@ -91,7 +91,9 @@ public:
 
     // Calls a method of the latest registered item without waiting for its answer.
     QDBusPendingCall callItem(const QString& method, const QVariantList& arguments);
-    QDBusPendingCall activate(QPoint point) { return callItem(QStringLiteral("Activate"), {point.x(), point.y()}); }
+    // A click on the item, as a host reports one made by hand: never sooner after the last
+    // than a hand clicks again (HandPace.h).
+    QDBusPendingCall activate(QPoint point);
     QDBusPendingCall contextMenu(QPoint point)
     {
         return callItem(QStringLiteral("ContextMenu"), {point.x(), point.y()});
@@ -124,4 +126,5 @@ private:
     int m_refused = 0;
     QList<Registration> m_registrations;
     QList<QDBusMessage> m_itemSignals;
+    std::optional<QDBusPendingCall> m_lastActivate;
 };

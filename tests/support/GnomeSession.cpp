@@ -1,6 +1,7 @@
 #include "GnomeSession.h"
 
 #include "EndProcess.h"
+#include "HandPace.h"
 #include "SharedSessionBus.h"
 #include "Wait.h"
 
@@ -337,10 +338,13 @@ bool GnomeSession::click(QPoint point, Qt::MouseButton button)
 
 bool GnomeSession::pressAndRelease(QPoint point)
 {
-    // The release in a call of its own: the shell handles the press (a menu entry takes it
-    // as the start of its choice) before the release comes.
-    return pointer(QStringLiteral("move(%1, %2); press(1)").arg(point.x()).arg(point.y()))
-        && pointer(QStringLiteral("release(1)"));
+    // The release in a call of its own, a hand's moment later: the shell handles the press (a
+    // menu entry takes it as the start of its choice) before the release comes, and under
+    // load a release right behind the press leaves the menu open now and then.
+    if (!pointer(QStringLiteral("move(%1, %2); press(1)").arg(point.x()).arg(point.y())))
+        return false;
+    holdAsAHandWould();
+    return pointer(QStringLiteral("release(1)"));
 }
 
 bool GnomeSession::setAppIndicatorsEnabled(bool enabled)
