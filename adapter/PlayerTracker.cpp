@@ -5,7 +5,7 @@
 #include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
 
-#include <tuple>
+#include <optional>
 
 namespace {
 
@@ -50,17 +50,11 @@ MprisPlayer* PlayerTracker::current() const
 
 MprisPlayer* PlayerTracker::currentAmong(const std::function<bool(const MprisPlayer&)>& among) const
 {
-    const Entry* best = nullptr;
-    auto rank = [](const Entry& entry) {
-        return std::tuple(entry.player->state().isPlaying(), entry.hasPlayed, entry.order);
-    };
-    for (const auto& [name, entry] : m_players) {
-        if (!entry.player->isReady() || !among(*entry.player))
-            continue;
-        if (best == nullptr || rank(entry) > rank(*best))
-            best = &entry;
-    }
-    return best != nullptr ? best->player.get() : nullptr;
+    const std::optional<QString> chosen = m_lastPlayed.choice([&](const QString& busName) {
+        const MprisPlayer* candidate = player(busName);
+        return candidate != nullptr && candidate->isReady() && among(*candidate);
+    });
+    return chosen ? player(*chosen) : nullptr;
 }
 
 MprisPlayer* PlayerTracker::player(const QString& busName) const
@@ -96,7 +90,7 @@ PlayerTracker::Entry& PlayerTracker::add(const QString& busName)
 {
     Entry& entry = m_players[busName];
     entry.player = std::make_unique<MprisPlayer>(m_bus, busName);
-    entry.order = ++m_clock;
+    m_lastPlayed.appeared(busName);
     connect(entry.player.get(), &MprisPlayer::changed, this, [this, busName] { playerChanged(busName); });
     connect(entry.player.get(), &MprisPlayer::changeAnnounced, this, &PlayerTracker::changeAnnounced);
     return entry;
@@ -105,19 +99,14 @@ PlayerTracker::Entry& PlayerTracker::add(const QString& busName)
 void PlayerTracker::remove(const QString& busName)
 {
     m_players.erase(busName);
+    m_lastPlayed.left(busName);
 }
 
 void PlayerTracker::playerChanged(const QString& busName)
 {
-    const auto found = m_players.find(busName);
-    if (found == m_players.end())
+    const MprisPlayer* changedPlayer = player(busName);
+    if (changedPlayer == nullptr)
         return;
-    Entry& entry = found->second;
-    const bool playing = entry.player->state().isPlaying();
-    if (playing != entry.wasPlaying) {
-        entry.wasPlaying = playing;
-        entry.order = ++m_clock;
-        entry.hasPlayed = true;
-    }
+    m_lastPlayed.playbackIs(busName, changedPlayer->state().isPlaying());
     emit changed();
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "LastPlayed.h"
 #include "MprisPlayer.h"
 
 #include <QDBusConnection>
@@ -9,9 +10,10 @@
 #include <map>
 #include <memory>
 
-// Follows every MPRIS player on the bus and decides which is current: the one that most
-// recently started playing; while none plays, the one that played last; a player that has
-// never played comes after every one that has, the most recently appeared first.
+// Follows every MPRIS player on the bus and decides which is current: the one the user last
+// played, by LastPlayed's rule (the one that most recently started playing; while none
+// plays, the one that played last; a player that has never played comes after every one
+// that has, the most recently appeared first).
 class PlayerTracker : public QObject {
     Q_OBJECT
 public:
@@ -42,9 +44,6 @@ private slots:
 private:
     struct Entry {
         std::unique_ptr<MprisPlayer> player;
-        bool wasPlaying = false;
-        bool hasPlayed = false;
-        quint64 order = 0;  // when it started or stopped playing, else when it appeared
         bool listed = false;  // on the bus when the tracker started
     };
 
@@ -54,6 +53,6 @@ private:
 
     QDBusConnection m_bus;
     std::map<QString, Entry> m_players;
-    quint64 m_clock = 0;
+    LastPlayed m_lastPlayed;
     bool m_listing = false;
 };

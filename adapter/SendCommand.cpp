@@ -1,5 +1,6 @@
 #include "SendCommand.h"
 
+#include "LastPlayed.h"
 #include "MprisNames.h"
 #include "PlayerCommand.h"
 #include "PlayerProperties.h"
@@ -12,7 +13,6 @@
 #include <functional>
 #include <optional>
 #include <sys/stat.h>
-#include <tuple>
 
 namespace {
 
@@ -59,28 +59,42 @@ std::optional<PlayerState> readPlayer(QDBusConnection& bus, const QString& busNa
     return state;
 }
 
-// TIDAL's player whatever it does, else a playing player, else a paused one; the first in
-// the bus's order among equals.
+// TIDAL's player whatever it does, else another player that plays or has played; among
+// them, the one the user last played. That is LastPlayed's rule, applied with what a
+// one-shot run knows: no history, only each player's status now. As in the rule, a playing
+// player goes before every one that is not; a paused one has played, a stopped one may
+// never have; when the players of one status started or stopped, nothing here tells, so
+// among them the bus's order decides (the first goes).
 std::optional<PlayerState> choosePlayer(QDBusConnection& bus, const TidalIdentities& tidal)
 {
     const QDBusReply<QStringList> names = bus.interface()->registeredServiceNames();
     if (!names.isValid())
         return std::nullopt;
-    // Higher is better; a player that ranks none (neither TIDAL, playing nor paused) takes nothing.
-    const auto rank = [&tidal](const PlayerState& state) {
-        return std::tuple(tidal.matchesPlayer(state.desktopEntry, state.busName), state.isPlaying(),
-                          state.playbackStatus == QLatin1String("Paused"));
+    struct Candidate {
+        PlayerState state;
+        bool isTidal = false;
+        LastPlayed::Standing standing;
     };
-    const auto none = std::tuple(false, false, false);
-    std::optional<PlayerState> best;
+    const auto goesBefore = [](const Candidate& candidate, const Candidate& other) {
+        if (candidate.isTidal != other.isTidal)
+            return candidate.isTidal;
+        return LastPlayed::ranksAbove(candidate.standing, other.standing);
+    };
+    std::optional<Candidate> best;
     for (const QString& name : names.value()) {
         if (!MprisNames::isPlayerBusName(name))
             continue;
         std::optional<PlayerState> state = readPlayer(bus, name);
-        if (state && rank(*state) > (best ? rank(*best) : none))
-            best = std::move(state);
+        if (!state)
+            continue;
+        Candidate candidate{*state, tidal.matchesPlayer(state->desktopEntry, state->busName),
+                            LastPlayed::withoutHistory(state->playbackStatus)};
+        if (!candidate.isTidal && !candidate.standing.hasPlayed)
+            continue;  // another player that is stopped takes nothing
+        if (!best || goesBefore(candidate, *best))
+            best = std::move(candidate);
     }
-    return best;
+    return best ? std::optional(std::move(best->state)) : std::nullopt;
 }
 
 // Hands the call to the running stream when there is one (it knows which player Vellum

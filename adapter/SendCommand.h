@@ -12,7 +12,8 @@
 // when the command name's owner is the adapter program itself; any other client holding
 // the name gets nothing. Otherwise carries the command out as the stream would: on TIDAL's
 // player whenever one is on the bus (Vellum sends only what it means for TIDAL), else on a
-// playing player, else a paused one. Unknown commands and a bus without players do nothing.
+// playing player, else a paused one; among several, the one the user last played, as far as
+// their status tells (see LastPlayed). Unknown commands and a bus without players do nothing.
 // Returns the exit status.
 //
 // `tidal` gives the identity table, and is called only to choose a player: a command that

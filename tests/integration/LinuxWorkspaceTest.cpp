@@ -80,15 +80,17 @@ TEST_F(LinuxWorkspaceTest, PlayersAreFoundByTheirDesktopEntryAndForgottenWhenThe
     for (DemoPlayerProcess* player : {&other, &hifi, &highTide, &mine})
         ASSERT_TRUE(player->start());  // announced by the bus's signal
 
-    const int tidalProcesses[] = {int(early.processId()), int(hifi.processId()), int(highTide.processId()),
-        int(mine.processId())};
+    // None has played: TIDAL's player is the one that appeared last, and its process comes
+    // first, the others' in the order they appeared.
+    const int tidalProcesses[] = {int(mine.processId()), int(early.processId()), int(hifi.processId()),
+        int(highTide.processId())};
     EXPECT_TRUE(shows(TidalIdentity::bundleIdentifier,
         {{tidalProcesses[0]}, {tidalProcesses[1]}, {tidalProcesses[2]}, {tidalProcesses[3]}}));
     EXPECT_TRUE(shows(QStringLiteral("org.example.Other"), {{int(other.processId())}}));
     EXPECT_TRUE(shows(QStringLiteral("com.Tidal.Desktop"), {}));
 
     ::kill(pid_t(early.processId()), SIGTERM);
-    EXPECT_TRUE(shows(TidalIdentity::bundleIdentifier, {{tidalProcesses[1]}, {tidalProcesses[2]}, {tidalProcesses[3]}}));
+    EXPECT_TRUE(shows(TidalIdentity::bundleIdentifier, {{tidalProcesses[0]}, {tidalProcesses[2]}, {tidalProcesses[3]}}));
 }
 
 TEST_F(LinuxWorkspaceTest, WithoutAPlayerAWindowOfTheEntrysClassCounts)

@@ -1,18 +1,25 @@
 // Vellum beside the TIDAL clients Linux users run, shaped as they are on the bus, with the
 // real adapter, the real desktop services and the session's accessibility switch off: the
 // label follows TIDAL while another player plays, commands reach TIDAL and only TIDAL,
-// each track gets its own cover, and TIDAL quitting leaves the panel idle.
+// each track gets its own cover, TIDAL quitting leaves the panel idle, and of two TIDAL
+// clients the one played last is TIDAL's everywhere.
 
+#include "AdapterProgram.h"
 #include "ArtworkFixture.h"
 #include "DesktopSession.h"
 #include "LinuxDesktop.h"
+#include "LinuxWorkspace.h"
 #include "LoopbackHttpServer.h"
+#include "MprisApplications.h"
+#include "MprisNames.h"
 #include "NowPlayingStore.h"
 #include "Platform.h"
 #include "QtPrinters.h"
 #include "TidalControl.h"
 #include "Wait.h"
 
+#include <QDBusConnectionInterface>
+#include <QDBusMessage>
 #include <QUrlQuery>
 
 #include <gtest/gtest.h>
@@ -147,6 +154,61 @@ TEST_F(TidalClientsTest, EachHighTideTrackGetsItsOwnCover)
     ASSERT_TRUE(waitUntil([&] { return store.now().title.value_or(first) != first; }, 15s));
     EXPECT_TRUE(waitUntil([&] { return artworkSize(store) == QSize(20, 20); }));
     EXPECT_TRUE(albumSearches().filter(u"Paper Satellites"_s).size() == 1) << albumSearches().join(u" / ").toStdString();
+}
+
+// Two TIDAL clients, one played after the other: the adapter's `send` (through the stream,
+// and without one), Vellum's direct control and the workspace all take the one played last.
+TEST_F(TidalClientsTest, OfTwoTidalClientsTheOnePlayedLastIsTidal)
+{
+    DemoPlayerProcess hifi({.instance = u"tidal-hifi"_s, .profile = u"tidal-hifi"_s});
+    DemoPlayerProcess highTide({.instance = u"io.github.nokse22.high-tide"_s, .profile = u"high-tide"_s});
+    ASSERT_TRUE(hifi.start());
+    ASSERT_TRUE(highTide.start());
+    const QString highTideName = MprisNames::busNamePrefix + u"io.github.nokse22.high-tide"_s;
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    const auto call = [&](const QString& instance, const QString& method) {
+        bus.call(QDBusMessage::createMethodCall(MprisNames::busNamePrefix + instance, MprisNames::objectPath,
+                                                MprisNames::playerInterface, method));
+    };
+    // On another track than tidal-hifi's, so that lines and commands tell the two apart.
+    call(u"io.github.nokse22.high-tide"_s, u"Next"_s);
+    ASSERT_TRUE(waitUntil([&] { return highTide.read(u"title"_s) != hifi.read(u"title"_s); }));
+    const QString hifiTitle = hifi.read(u"title"_s);
+
+    LinuxWorkspace workspace(bus);
+    std::optional<AdapterProgram::Stream> stream(std::in_place);
+    ASSERT_TRUE(waitUntil([&] { return bus.interface()->isServiceRegistered(MprisNames::adapterService).value(); }));
+    ASSERT_TRUE(stream->waitFor([](const QJsonObject& p) { return !p.isEmpty(); }));
+
+    call(u"tidal-hifi"_s, u"Play"_s);
+    ASSERT_TRUE(waitUntil([&] { return hifi.read(u"status"_s) == u"Playing"_s; }));
+    call(u"io.github.nokse22.high-tide"_s, u"Play"_s);
+    const QString highTideTitle = highTide.read(u"title"_s);
+    ASSERT_TRUE(stream->waitFor([&](const QJsonObject& p) {
+        return p.value(u"title"_s).toString() == highTideTitle && p.value(u"playing"_s).toBool();
+    }));
+    EXPECT_TRUE(waitUntil([&] { return workspace.players()->tidalPlayer() == highTideName; }))
+        << workspace.players()->tidalPlayer().value_or(u"none"_s).toStdString();
+    EXPECT_TRUE(waitUntil([&] {
+        const QList<Workspace::RunningApplication> running = workspace.runningApplications(TidalIdentity::bundleIdentifier);
+        return running.size() == 2 && running.front().processIdentifier == int(highTide.processId());
+    }));
+
+    EXPECT_EQ(AdapterProgram::runOnce({u"send"_s, u"4"_s}), 0);
+    EXPECT_TRUE(waitUntil([&] { return highTide.read(u"title"_s) != highTideTitle; }));
+    EXPECT_EQ(hifi.read(u"title"_s), hifiTitle);
+
+    // Without a stream only the players' status tells; with both playing they would tie, so
+    // tidal-hifi pauses, which leaves High Tide the one played last.
+    call(u"tidal-hifi"_s, u"Pause"_s);
+    ASSERT_TRUE(waitUntil([&] { return hifi.read(u"status"_s) == u"Paused"_s; }));
+    stream.reset();
+    ASSERT_TRUE(waitUntil([&] { return !bus.interface()->isServiceRegistered(MprisNames::adapterService).value(); }));
+    const QString highTideSecond = highTide.read(u"title"_s);
+    EXPECT_EQ(AdapterProgram::runOnce({u"send"_s, u"4"_s}), 0);
+    EXPECT_TRUE(waitUntil([&] { return highTide.read(u"title"_s) != highTideSecond; }));
+    EXPECT_EQ(hifi.read(u"title"_s), hifiTitle);
+    EXPECT_EQ(workspace.players()->tidalPlayer(), highTideName);
 }
 
 }  // namespace

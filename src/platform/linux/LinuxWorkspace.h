@@ -13,9 +13,11 @@ class X11Applications;
 // Applications on a Linux desktop. An application's bundle identifier is its desktop-entry
 // id; TIDAL's stands for every id in the identity table. It runs as the processes owning
 // an MPRIS player with that DesktopEntry, else as the processes owning a top-level window
-// whose WM_CLASS is the entry's StartupWMClass (or the id itself). Both are kept up to date
-// from the bus and the display, so asking never waits. Opening goes through the desktop
-// entry (GIO), a web address to the default handler.
+// whose WM_CLASS is the entry's StartupWMClass (or the id itself). Of TIDAL's, the process
+// of TIDAL's player (the TIDAL player the user last played) comes first, and that player is
+// the one brought forward. Both are kept up to date from the bus and the display, so asking
+// never waits. Opening goes through the desktop entry (GIO), a web address to the default
+// handler.
 class LinuxWorkspace final : public Workspace {
 public:
     explicit LinuxWorkspace(QDBusConnection sessionBus, TidalIdentities identities = TidalIdentities::forUser());

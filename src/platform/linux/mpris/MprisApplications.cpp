@@ -24,6 +24,11 @@ MprisApplications::MprisApplications(QDBusConnection sessionBus, TidalIdentities
 {
     m_bus.connect(busService, busPath, busService, QStringLiteral("NameOwnerChanged"), this,
         SLOT(onNameOwnerChanged(QString, QString, QString)));
+    // From any sender, told apart by its unique name: a hook on each player's bus name would
+    // have Qt ask the bus for the name's owner, and wait for the answer.
+    m_bus.connect(QString(), MprisNames::objectPath, MprisNames::propertiesInterface,
+        QStringLiteral("PropertiesChanged"), {MprisNames::playerInterface}, QString(), this,
+        SLOT(onPropertiesChanged(QString, QVariantMap, QStringList, QDBusMessage)));
     listNames();
 }
 
@@ -52,16 +57,34 @@ void MprisApplications::onNameOwnerChanged(const QString& name, const QString& o
         return;
     Q_UNUSED(oldOwner);
     std::erase_if(m_players, [&](const Player& player) { return player.busName == name; });
+    m_lastPlayed.left(name);
     if (!newOwner.isEmpty())
         add(name, newOwner);
     emit changed();
 }
 
-// Asks for the player's process and desktop entry; `owner` tells a later answer about an
-// earlier owner of the same name apart (empty: the owner at listing time).
+void MprisApplications::onPropertiesChanged(const QString& interface, const QVariantMap& changedProperties,
+    const QStringList& invalidated, const QDBusMessage& message)
+{
+    static const QString status = QStringLiteral("PlaybackStatus");
+    if (interface != MprisNames::playerInterface || message.service().isEmpty())
+        return;
+    for (Player& player : m_players) {
+        if (player.uniqueName != message.service())
+            continue;
+        if (changedProperties.contains(status))
+            playbackIs(player, changedProperties.value(status));
+        else if (invalidated.contains(status))
+            readPlaybackStatus(player.busName, player.owner, false);
+    }
+}
+
+// Asks for the player's process, desktop entry and playback status; `owner` tells a later
+// answer about an earlier owner of the same name apart (empty: the owner at listing time).
 void MprisApplications::add(const QString& busName, const QString& owner)
 {
-    m_players.push_back({busName, owner, std::nullopt, std::nullopt, 2});
+    m_players.push_back({busName, owner, owner, std::nullopt, std::nullopt, 3});
+    m_lastPlayed.appeared(busName);
 
     QDBusMessage processRequest = QDBusMessage::createMethodCall(busService, busPath, busService,
         QStringLiteral("GetConnectionUnixProcessID"));
@@ -83,12 +106,44 @@ void MprisApplications::add(const QString& busName, const QString& owner)
         entry->deleteLater();
         const QDBusPendingReply<QDBusVariant> reply = *entry;
         if (Player* player = find(busName, owner); player && reply.isValid()) {
+            if (player->uniqueName.isEmpty())
+                player->uniqueName = reply.reply().service();
             const QVariant value = reply.value().variant();
             if (value.metaType() == QMetaType::fromType<QString>())
                 player->desktopEntry = value.toString();
         }
         answered(busName, owner);
     });
+
+    readPlaybackStatus(busName, owner, true);
+}
+
+void MprisApplications::readPlaybackStatus(const QString& busName, const QString& owner, bool first)
+{
+    QDBusMessage request = QDBusMessage::createMethodCall(busName, MprisNames::objectPath,
+        MprisNames::propertiesInterface, QStringLiteral("Get"));
+    request.setArguments({MprisNames::playerInterface, QStringLiteral("PlaybackStatus")});
+    auto* pending = new QDBusPendingCallWatcher(m_bus.asyncCall(request, callTimeoutMs), this);
+    connect(pending, &QDBusPendingCallWatcher::finished, this, [this, pending, busName, owner, first] {
+        pending->deleteLater();
+        const QDBusPendingReply<QDBusVariant> reply = *pending;
+        if (Player* player = find(busName, owner); player && reply.isValid()) {
+            // Signals sent before this answer are older than it; those after it come after it.
+            if (player->uniqueName.isEmpty())
+                player->uniqueName = reply.reply().service();
+            playbackIs(*player, reply.value().variant());
+        }
+        if (first)
+            answered(busName, owner);
+    });
+}
+
+void MprisApplications::playbackIs(Player& player, const QVariant& status)
+{
+    const bool playing = status.metaType() == QMetaType::fromType<QString>() && status.toString() == u"Playing";
+    m_lastPlayed.playbackIs(player.busName, playing);
+    if (player.pendingAnswers == 0)
+        emit changed();
 }
 
 void MprisApplications::raise(const QString& busName, QObject* context, std::function<void()> cannotRaise)
@@ -157,14 +212,19 @@ QList<int> MprisApplications::tidalProcesses() const
         if (player.isTidal(m_identities) && player.processIdentifier && !processes.contains(*player.processIdentifier))
             processes.push_back(*player.processIdentifier);
     }
+    const std::optional<QString> chosen = tidalPlayer();
+    const auto found = std::find_if(m_players.begin(), m_players.end(),
+        [&](const Player& player) { return player.busName == chosen; });
+    if (found != m_players.end() && found->processIdentifier)
+        processes.move(processes.indexOf(*found->processIdentifier), 0);
     return processes;
 }
 
 std::optional<QString> MprisApplications::tidalPlayer() const
 {
-    for (const Player& player : m_players) {
-        if (player.isTidal(m_identities))
-            return player.busName;
-    }
-    return std::nullopt;
+    return m_lastPlayed.choice([this](const QString& busName) {
+        const auto found = std::find_if(m_players.begin(), m_players.end(),
+            [&](const Player& player) { return player.busName == busName; });
+        return found != m_players.end() && found->isTidal(m_identities);
+    });
 }
