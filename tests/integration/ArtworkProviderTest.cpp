@@ -351,7 +351,7 @@ void PrintTo(const EndlessCase& c, std::ostream* os)
 
 class EndlessAnswerTest : public ArtworkProviderTest, public testing::WithParamInterface<EndlessCase> {};
 
-// An answer that never ends, sent as fast as loopback takes it while the provider's thread
+// An answer that never ends, sent as fast as loopback takes it while the artwork thread
 // is busy (decoding another cover): Qt's network thread stops reading once the reply holds
 // the limit, so the server gets no further than that and what the sockets' kernel buffers
 // take, and once the thread is free the lookup ends with no cover and the connection closed.
