@@ -47,6 +47,21 @@ bool lookUp(ArtworkProvider& provider, QObject& receiver, int album)
     return *found;
 }
 
+// What the provider's cache holds, as it reports it.
+ArtworkProvider::CacheState cacheState(ArtworkProvider& provider)
+{
+    ArtworkProvider::CacheState state;
+    QEventLoop loop;
+    QObject::connect(&provider, &ArtworkProvider::cacheStateReported, &loop,
+                     [&](const ArtworkProvider::CacheState& reported) {
+                         state = reported;
+                         loop.quit();
+                     });
+    provider.reportCacheState();
+    loop.exec();
+    return state;
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -90,7 +105,7 @@ int main(int argc, char** argv)
     const double growth = double(after) - double(before);
     const double kept = double(std::min<qint64>(ArtworkProvider::cacheBudgetBytes, qint64(warmUpAlbums + albums) * cover.size()));
     const double target = kept + double(allowancePerAlbum) * albums;
-    const ArtworkProvider::CacheState cache = provider.cacheState();
+    const ArtworkProvider::CacheState cache = cacheState(provider);
     std::printf("artwork cache: %d albums, cover %lld bytes (1600x1600 JPEG), %.1f ms per uncached lookup\n", albums,
                 static_cast<long long>(cover.size()), double(elapsedMs) / albums);
     std::printf("  cache: %lld covers, %.1f MiB of its %.1f MiB budget\n", static_cast<long long>(cache.keys.size()),

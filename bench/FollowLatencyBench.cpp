@@ -1,6 +1,7 @@
 // How fast Vellum follows the player: the demo player changes track, the real adapter
 // prints the new record, and the time from that line leaving the adapter to the status
-// label changing, and to the open panel having repainted, is taken over many changes.
+// label changing, to the open panel having repainted, and to the cover the line carried
+// being shown, is taken over many changes.
 // The adapter runs behind vellum-line-stamper, which notes when each of its lines arrives;
 // both sides read the same monotonic clock. Runs on a display and bus of its own.
 //
@@ -142,7 +143,13 @@ int main(int argc, char** argv)
                 appliedAt = monotonicNanoseconds();
             }
         });
-        std::vector<double> toApplied, toPaintStart;
+        // The embedded cover, decoded at a lower weight, follows the record.
+        std::int64_t coverAt = 0;
+        QObject::connect(&delegate.store(), &NowPlayingStore::artworkChanged, [&](const std::optional<QImage>& artwork) {
+            if (artwork && coverAt < appliedAt)
+                coverAt = monotonicNanoseconds();
+        });
+        std::vector<double> toApplied, toPaintStart, toCover;
         if (!runUntil([&] { return item->title().trimmed().size() > 1; }, 20s)) {
             std::fprintf(stderr, "follow bench: no track showed\n");
             return 1;
@@ -155,7 +162,10 @@ int main(int argc, char** argv)
             QDBusConnection::sessionBus().asyncCall(
                 QDBusMessage::createMethodCall(demoPlayerService, mprisPath, mprisPlayer, QStringLiteral("Next")));
             const bool followed = runUntil(
-                [&] { return item->title() != before && item->changedAt > asked && repaint.firstFinishedAfter(item->changedAt) > 0; },
+                [&] {
+                    return item->title() != before && item->changedAt > asked && repaint.firstFinishedAfter(item->changedAt) > 0
+                        && appliedAt > asked && coverAt > appliedAt;
+                },
                 10s);
             // The stamper knows titles, the label "Title — Artist": a change is any new title.
             const std::optional<std::int64_t> printed =
@@ -168,6 +178,7 @@ int main(int argc, char** argv)
             toPaintStart.push_back(double(repaint.startOfFirstFinishedAfter(item->changedAt) - *printed) / 1e6);
             toLabel.push_back(double(item->changedAt - *printed) / 1e6);
             toRepaint.push_back(double(repaint.firstFinishedAfter(item->changedAt) - *printed) / 1e6);
+            toCover.push_back(double(coverAt - *printed) / 1e6);
         }
         delegate.closePanel();
 
@@ -178,6 +189,7 @@ int main(int argc, char** argv)
         printRow("status label", toLabel);
         printRow("panel paint starts", toPaintStart);
         printRow("panel repainted", toRepaint);
+        printRow("cover shown", toCover);
         // Every step is beyond the adapter's 200 ms debounce, which is over once the line is printed.
         for (const auto& [what, samples] : {std::pair{"status label", &toLabel}, std::pair{"panel repainted", &toRepaint}}) {
             const bool met = percentile(*samples, 0.5) < 5.0;

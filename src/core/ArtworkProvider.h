@@ -1,25 +1,20 @@
 #pragma once
 
-#include "CoverAddressPolicy.h"
-#include "CoverCache.h"
-#include "LookupMemory.h"
 #include "NowPlaying.h"
 #include "TokenBucket.h"
 
-#include <QByteArray>
 #include <QImage>
 #include <QObject>
-#include <QUrl>
+#include <QPointer>
+#include <QStringList>
+#include <QThread>
 
-#include <atomic>
 #include <chrono>
 #include <functional>
-#include <memory>
+#include <map>
 #include <optional>
 
-class QNetworkAccessManager;
-class QThread;
-class QTimer;
+class ArtworkLookupWorker;
 
 // Finds the large version of the cover of the track shown in the music catalogue:
 // searches for the album, then the song, takes the first result whose names match the
@@ -38,9 +33,11 @@ class QTimer;
 // failure yields no image; an answer refused for its size or its duration, and an
 // address refused, also say so in one line on standard error.
 //
-// The provider lives on a thread of its own, where its cache, its memory and its network
-// manager are confined; lookups run there one step at a time, never blocking while they
-// wait for the network or the resolver.
+// The provider lives on the thread that made it and hands every lookup to its worker
+// (ArtworkLookupWorker) on the artwork thread, which it owns: the cache, the memory and
+// the network manager are confined there, and lookups run one step at a time, never
+// blocking while they wait for the network or the resolver. Requests cross by queued
+// calls, answers come back by queued signals.
 class ArtworkProvider : public QObject {
     Q_OBJECT
 
@@ -51,7 +48,7 @@ public:
 
     // A search answer larger than this, or an image larger than that, is refused as soon
     // as it is seen to be, and no more of it is ever held than the limit and a small read
-    // buffer: Qt's network thread stops reading while the provider's thread is busy.
+    // buffer: Qt's network thread stops reading while the artwork thread is busy.
     static constexpr qint64 maxResponseBytes = 4 * 1024 * 1024;
     // The catalogue's covers are 1600 × 1600 JPEGs of 0.3 to 1.5 MB; the same cover as a
     // PNG, which a player's own address may serve, is up to about 5 MB for a photograph.
@@ -79,79 +76,52 @@ public:
 
     using Answer = std::function<void(std::optional<QImage>)>;
 
+    // What the cache holds, as reported by cacheStateReported(). For tests and benchmarks.
+    struct CacheState {
+        qint64 bytes = 0;
+        QStringList keys;  // the most recently used first
+    };
+
     ArtworkProvider();
     explicit ArtworkProvider(Options options);
-    // Stops the provider's thread; lookups still running end unanswered. Must run on the
-    // thread that made the provider.
+    // Stops the artwork thread; lookups still running end unanswered.
     ~ArtworkProvider() override;
 
     // Looks up the large cover of the record, the track now shown, and calls `answer`
-    // with it, or with none, on `receiver`'s thread. The lookup asked for before is
-    // answered with none at once, and its requests end unless it is of the same album.
-    // Callable from any thread. The receiver must outlive the provider (its owner
-    // usually); the answer is dropped if the receiver is gone first.
+    // with it, or with none, on this thread. The lookup asked for before is answered with
+    // none at once, and its requests end unless it is of the same album. The answer is
+    // dropped if `receiver` (its owner, usually) is gone by then.
     void highResArtwork(const NowPlaying& record, QObject* receiver, Answer answer);
     // Ends the lookup under way, if any, answering it with none: no track is shown.
-    // Callable from any thread.
     void endLookup();
 
     // The side, in points, of the square that covers are shown in, cropped to fill it.
     // Covers are decoded from then on with their shorter side at most that many points
     // at `maxDevicePixelRatio` (displayEdge()); until set, at the size they come in.
-    // Callable from any thread.
     void setDisplaySide(int points);
     // The pixels of a cover's shorter side as answered from now on; 0 for any.
-    int displayEdge() const { return m_displayEdge.load(std::memory_order_relaxed); }
+    int displayEdge() const { return m_displayEdge; }
 
-    // What the cache holds: a snapshot taken on the provider's thread. For tests and
-    // benchmarks; blocks until the provider's thread gets to it.
-    struct CacheState {
-        qint64 bytes = 0;
-        QStringList keys;  // the most recently used first
-    };
-    CacheState cacheState() const;
+    // Asks what the cache holds; cacheStateReported() follows, once the lookups asked for
+    // before have taken their turn on the artwork thread.
+    void reportCacheState();
+    // The artwork thread, for tests that hold it busy.
+    QThread& lookupThread() { return m_thread; }
+
+signals:
+    void cacheStateReported(const ArtworkProvider::CacheState& state);
 
 private:
-    struct Lookup;
-    using LookupPtr = std::shared_ptr<Lookup>;
-    using Deliver = std::function<void(std::optional<QImage>)>;
-    using Body = std::function<void(std::optional<QByteArray>)>;
+    struct PendingAnswer {
+        QPointer<QObject> receiver;
+        Answer answer;
+    };
 
-    void lookup(const NowPlaying& record, Deliver deliver);
-    // Answers the lookup, once, and lets it go.
-    void finish(const LookupPtr& lookup, std::optional<QImage> image);
-    // Ends the current lookup, answered with none, with its request in flight.
-    void cancelCurrent();
-    // The cover cached under `key`, decoded (none if it no longer decodes); none when none is cached.
-    std::optional<std::optional<QImage>> cached(const QString& key);
-    std::optional<QImage> decode(const QByteArray& encoded) const;
-    // The next of the lookup's searches, when the pace allows; the player's cover after the last.
-    void searchNext(const LookupPtr& lookup);
-    void remember(const QString& key, LookupMemory::Outcome outcome);
-    // The cover the catalogue named; the player's when it cannot be had.
-    void downloadCatalogueCover(const LookupPtr& lookup, const QUrl& url);
-    // The cover at the player's own address, for a track the catalogue has none for.
-    void playerArtwork(const LookupPtr& lookup);
-    // Calls `then` with whether `url`, an address a player or a server gave, may be
-    // fetched, once its host is resolved if it is a name, unless the lookup has ended or
-    // `context` is gone by then. A refusal is said in one line, naming `origin`.
-    void vet(const LookupPtr& lookup, const QUrl& url, QObject* context, const QString& origin,
-        std::function<void(bool)> then);
-    void download(const LookupPtr& lookup, const QUrl& url, const QString& cacheKey, std::function<void()> failed);
-    void get(const LookupPtr& lookup, const QUrl& url, qint64 maxBytes, Body done);
-    QNetworkAccessManager* session();
+    void answer(quint64 request, const std::optional<QImage>& image);
 
-    const Options m_options;
-    const CoverAddressPolicy::Allowance m_allowance;
-    std::unique_ptr<QThread> m_thread;
-    std::atomic<int> m_displayEdge = 0;
-    // Confined to the provider's thread:
-    QNetworkAccessManager* m_session = nullptr;  // made on first use, a child of the provider
-    CoverCache m_cache;
-    LookupMemory m_memory;
-    LookupMemory m_refusalsSaid;  // addresses refused and said so, as misses: said once a while
-    TokenBucket m_pace;
-    QTimer* m_paceTimer;  // when the waiting search may go; a child of the provider
-    LookupPtr m_current;  // the lookup under way, the shown track's
-    bool m_stopping = false;
+    int m_displayEdge = 0;
+    quint64 m_lastRequest = 0;
+    std::map<quint64, PendingAnswer> m_pending;  // by request, answered in the order asked
+    QThread m_thread;
+    ArtworkLookupWorker* m_worker;  // lives on m_thread, deleted when it finishes
 };

@@ -11,7 +11,7 @@
 // bounded in bytes: the least recently used go first when a new one would pass the
 // budget. A cover evicted is simply looked up again.
 //
-// Not thread-safe; the provider keeps it on its own thread.
+// Not thread-safe; the provider's worker keeps it on the artwork thread.
 class CoverCache {
 public:
     explicit CoverCache(qint64 budgetBytes);

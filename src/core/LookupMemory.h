@@ -12,7 +12,7 @@
 // nothing (a miss: the catalogue had no match, could not be reached, or the cover could
 // not be had). A lookup remembered asks nothing of the catalogue again; a miss only for
 // `missLifetime`. Bounded in keys, the least recently remembered going first. Time is the
-// caller's. Not thread-safe; the provider keeps it on its own thread.
+// caller's. Not thread-safe; the provider's worker keeps it on the artwork thread.
 class LookupMemory {
 public:
     using Clock = std::chrono::steady_clock;

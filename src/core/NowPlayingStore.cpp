@@ -64,37 +64,26 @@ void NowPlayingStore::setTicking(bool ticking)
 
 AdapterClient::PayloadHandler NowPlayingStore::payloadHandler()
 {
-    // `this` is only the context of the queued calls: Qt drops a call if the store is gone
-    // by then. The adapter client and the decoder, owned by the store, stop calling before
-    // that.
-    // The record goes first; the embedded cover is handed to the decoder, once per track,
-    // though every payload may carry it, and follows the record when decoded.
+    // `this` is only the context of the queued call: Qt drops a call if the store is gone
+    // by then. The adapter client, owned by the store, stops calling before that.
+    // A TIDAL track's embedded cover crosses with its record, copied out of the line (the
+    // payload's text lives only as long as the line); the store hands it to the decoder.
     return [this, generation = m_intakeGeneration](const Payload& payload) {
         NowPlaying record = NowPlaying::from(payload);
-        const QString trackKey = record.trackKey();
-        const bool tidalTrack = record.isTidal() && record.hasTrack();
+        std::optional<QByteArray> artworkText;
+        if (record.isTidal() && record.hasTrack()) {
+            if (const std::optional<std::string_view> text = artworkData(payload))
+                artworkText = QByteArray(text->data(), qsizetype(text->size()));
+        }
         QMetaObject::invokeMethod(
             this,
-            [this, generation, record = std::move(record)] {
-                if (generation == m_intakeGeneration)
-                    apply(record);
+            [this, generation, record = std::move(record), artworkText = std::move(artworkText)] {
+                if (generation != m_intakeGeneration)
+                    return;
+                apply(record);
+                decodeEmbeddedArtwork(record, artworkText);
             },
             Qt::QueuedConnection);
-        if (!tidalTrack) {
-            m_artworkDecoder->forget();
-            return;
-        }
-        if (const std::optional<std::string_view> artworkText = artworkData(payload)) {
-            m_artworkDecoder->request(trackKey, *artworkText, [this, generation, trackKey](QImage artwork) {
-                QMetaObject::invokeMethod(
-                    this,
-                    [this, generation, trackKey, artwork = std::move(artwork)]() mutable {
-                        if (generation == m_intakeGeneration)
-                            applyEmbeddedArtwork(trackKey, std::move(artwork));
-                    },
-                    Qt::QueuedConnection);
-            });
-        }
     };
 }
 
@@ -118,6 +107,22 @@ void NowPlayingStore::apply(const NowPlaying& record)
     }
 }
 
+void NowPlayingStore::decodeEmbeddedArtwork(const NowPlaying& record, const std::optional<QByteArray>& artworkText)
+{
+    // Once per track, though every payload may carry the cover; it follows the record.
+    if (!record.isTidal() || !record.hasTrack()) {
+        m_artworkDecoder->forget();
+        return;
+    }
+    if (!artworkText)
+        return;
+    m_artworkDecoder->request(record.trackKey(), *artworkText,
+        [this, trackKey = record.trackKey(), generation = m_intakeGeneration](QImage artwork) {
+            if (generation == m_intakeGeneration)
+                applyEmbeddedArtwork(trackKey, std::move(artwork));
+        });
+}
+
 void NowPlayingStore::applyEmbeddedArtwork(const QString& trackKey, QImage artwork)
 {
     // Only for the track still shown, and never over a cover already there (the large one
@@ -128,8 +133,8 @@ void NowPlayingStore::applyEmbeddedArtwork(const QString& trackKey, QImage artwo
 
 void NowPlayingStore::loadHighResArtwork(const NowPlaying& record)
 {
-    // The answer comes back through the store's event queue: it is dropped if the
-    // store is gone, and the provider, owned by the store, stops before that.
+    // The answer comes back on this thread, from the provider, which the store owns:
+    // none comes once the store is gone.
     m_artworkProvider->highResArtwork(
         record, this, [this, key = record.trackKey(), generation = m_intakeGeneration](std::optional<QImage> image) {
             if (image && generation == m_intakeGeneration && key == m_now.trackKey())

@@ -94,8 +94,9 @@ public:
     void previewInject(const NowPlaying& record, std::optional<QImage> artwork);
 
     // The callback the store gives its adapter client: decodes a payload on the calling
-    // thread and queues its record to the store's thread; its embedded cover goes to the
-    // decoder and follows. Callable from any thread while the store exists.
+    // thread and queues its record, with its embedded cover, to the store's thread, where
+    // the cover goes to the decoder and follows. Callable from any thread while the store
+    // exists.
     AdapterClient::PayloadHandler payloadHandler();
 
 signals:
@@ -107,6 +108,9 @@ signals:
 private:
     void start(const Options& options);
     void apply(const NowPlaying& record);
+    // Hands the record's embedded cover to the decoder; the decoder forgets the track
+    // shown once a record is of no TIDAL track.
+    void decodeEmbeddedArtwork(const NowPlaying& record, const std::optional<QByteArray>& artworkText);
     void applyEmbeddedArtwork(const QString& trackKey, QImage artwork);
     // Asks the provider for the record's large cover; it is shown if the record's track
     // is still the current one when the answer comes.
@@ -121,10 +125,9 @@ private:
     std::optional<QImage> m_artwork;
     double m_tick;
     std::optional<QString> m_activeBundleID;
-    // Fed by the adapter's intake: made before the adapter client, destroyed after it.
     std::unique_ptr<EmbeddedArtworkDecoder> m_artworkDecoder = std::make_unique<EmbeddedArtworkDecoder>();
     std::unique_ptr<AdapterClient> m_adapter;
-    // Destroyed before the store's QObject part, so no answer can outlive the store.
+    // Destroyed, like the decoder, before the store's QObject part: no answer outlives the store.
     std::unique_ptr<ArtworkProvider> m_artworkProvider;
     QTimer* m_tickTimer = nullptr;  // a child of the store
     PressBursts m_pressBursts;

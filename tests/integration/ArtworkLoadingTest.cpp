@@ -76,8 +76,8 @@ protected:
         const ParsedPayload parsed(json);
         std::thread reader([handler = m_store->payloadHandler(), &parsed] { handler(parsed.payload()); });
         reader.join();
-        EXPECT_TRUE(m_store->artworkDecoder().waitUntilIdle(std::chrono::seconds(10)));
         QCoreApplication::sendPostedEvents(m_store.get());
+        EXPECT_TRUE(waitUntil([&] { return m_store->artworkDecoder().isIdle(); }));
     }
 
     int shownWidth() const { return m_store->artwork() ? m_store->artwork()->width() : 0; }

@@ -70,15 +70,20 @@ Response image(const QByteArray& bytes, int status = 200)
 // its scope.
 class BusyThread {
 public:
-    explicit BusyThread(QObject* onThread)
+    explicit BusyThread(QThread& thread)
     {
-        QMetaObject::invokeMethod(onThread, [this] {
+        m_onThread->moveToThread(&thread);
+        QMetaObject::invokeMethod(m_onThread, [this] {
             m_entered.release();
             m_released.acquire();
         }, Qt::QueuedConnection);
         m_entered.acquire();
     }
-    ~BusyThread() { release(); }
+    ~BusyThread()
+    {
+        release();
+        m_onThread->deleteLater();
+    }
 
     void release()
     {
@@ -87,6 +92,7 @@ public:
     }
 
 private:
+    QObject* m_onThread = new QObject;  // the context of the call on the thread, deleted there
     QSemaphore m_entered;
     QSemaphore m_released;
     bool m_done = false;
@@ -121,6 +127,18 @@ protected:
         const auto slot = start(record);
         EXPECT_TRUE(waitUntil([&] { return slot->has_value(); }));
         return slot->value_or(std::nullopt);
+    }
+
+    // What the provider's cache holds, once the lookups asked for before have taken their turn.
+    ArtworkProvider::CacheState cacheState()
+    {
+        std::optional<ArtworkProvider::CacheState> state;
+        const QMetaObject::Connection connection = QObject::connect(&provider(), &ArtworkProvider::cacheStateReported,
+            &m_receiver, [&](const ArtworkProvider::CacheState& reported) { state = reported; });
+        provider().reportCacheState();
+        EXPECT_TRUE(waitUntil([&] { return state.has_value(); }));
+        QObject::disconnect(connection);
+        return state.value_or(ArtworkProvider::CacheState{});
     }
 
     // The searches made so far, as "entity:term".
@@ -333,7 +351,7 @@ void PrintTo(const EndlessCase& c, std::ostream* os)
 
 class EndlessAnswerTest : public ArtworkProviderTest, public testing::WithParamInterface<EndlessCase> {};
 
-// An answer that never ends, sent as fast as loopback takes it while the provider's thread
+// An answer that never ends, sent as fast as loopback takes it while the artwork thread
 // is busy (decoding another cover): Qt's network thread stops reading once the reply holds
 // the limit, so the server gets no further than that and what the sockets' kernel buffers
 // take, and once the thread is free the lookup ends with no cover and the connection closed.
@@ -355,7 +373,7 @@ TEST_P(EndlessAnswerTest, isRefusedHoldingNoMoreThanTheLimit)
 
     const auto slot = start(track(u"Band"_s, u"Album"_s, std::nullopt));
     ASSERT_TRUE(waitUntil([&] { return endless.bytesSent() > 0; }));
-    BusyThread busy(m_provider.get());
+    BusyThread busy(m_provider->lookupThread());
     const qint64 sent = waitUntilStalled(endless, all);
     // The kernel's buffers on both ends of a loopback connection take a few MiB at most.
     EXPECT_LT(sent, limit + (qint64(16) << 20)) << sent / (1 << 20) << " MiB sent of an endless answer";
@@ -445,7 +463,7 @@ TEST_F(ArtworkProviderTest, theCacheKeepsTheMostRecentlyUsedCoversWithinItsBudge
     const auto downloads = [&](int n) { return m_server.count(u"/art/"_s + artName(n) + u"/1600x1600bb.png"_s); };
     const auto keys = [&] {
         QStringList albums;
-        for (const QString& key : provider().cacheState().keys)
+        for (const QString& key : cacheState().keys)
             albums << key.section(u' ', 1);
         return albums;
     };
@@ -453,7 +471,7 @@ TEST_F(ArtworkProviderTest, theCacheKeepsTheMostRecentlyUsedCoversWithinItsBudge
     for (int n = 0; n < 6; ++n)
         ASSERT_EQ(show(n), n);
     EXPECT_EQ(keys(), (QStringList{u"5"_s, u"4"_s, u"3"_s, u"2"_s}));
-    EXPECT_LE(provider().cacheState().bytes, ArtworkProvider::cacheBudgetBytes);
+    EXPECT_LE(cacheState().bytes, ArtworkProvider::cacheBudgetBytes);
 
     EXPECT_EQ(show(2), 2);  // the least recently used, now the most
     EXPECT_EQ(downloads(2), 1) << "still cached";
@@ -465,7 +483,7 @@ TEST_F(ArtworkProviderTest, theCacheKeepsTheMostRecentlyUsedCoversWithinItsBudge
     EXPECT_EQ(downloads(3), 2) << "dropped: downloaded again";
     EXPECT_EQ(show(0), 0);
     EXPECT_EQ(downloads(0), 2);
-    EXPECT_LE(provider().cacheState().bytes, ArtworkProvider::cacheBudgetBytes);
+    EXPECT_LE(cacheState().bytes, ArtworkProvider::cacheBudgetBytes);
 }
 
 // A cover of 8192 pixels a side shown in a small square is decoded at the square's size:

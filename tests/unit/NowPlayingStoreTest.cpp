@@ -6,6 +6,7 @@
 #include "LoopbackHttpServer.h"
 #include "NowPlayingStore.h"
 #include "QtPrinters.h"
+#include "Wait.h"
 
 #include <QSignalSpy>
 #include <QTimer>
@@ -30,12 +31,12 @@ void deliver(NowPlayingStore& store, const std::string& json)
     reader.join();
 }
 
-// Runs the main-thread tasks queued so far, once the covers handed to the decoder have
-// been decoded and queued too.
+// Runs the main-thread tasks queued so far (the records, which hand their covers to the
+// decoder), then the decoder's deliveries, once it has decoded them.
 void runQueuedTasks(NowPlayingStore& store)
 {
-    EXPECT_TRUE(store.artworkDecoder().waitUntilIdle(std::chrono::seconds(10)));
     QCoreApplication::sendPostedEvents(&store);
+    EXPECT_TRUE(waitUntil([&] { return store.artworkDecoder().isIdle(); }));
 }
 
 // The "artworkData" a step carries.
@@ -109,12 +110,8 @@ TEST_P(StoreIntakeTest, AppliesRecordsInOrderOnTheMainThread)
 {
     NowPlayingStore store(withoutAdapter);
     QSignalSpy nowChanges(&store, &NowPlayingStore::nowChanged);
-    for (const Step& step : GetParam().steps) {
+    for (const Step& step : GetParam().steps)
         deliver(store, payload(step));
-        // Each cover is decoded before the next payload arrives, as when a track plays for
-        // more than an instant; otherwise a later cover may replace one still waiting.
-        ASSERT_TRUE(store.artworkDecoder().waitUntilIdle(std::chrono::seconds(10)));
-    }
     EXPECT_EQ(nowChanges.count(), 0) << "records are applied by queued main-thread tasks";
     runQueuedTasks(store);
 
