@@ -1,7 +1,7 @@
 #include "SendCommand.h"
 
 #include "MprisNames.h"
-#include "PlayerCommand.h"
+#include "PlayerCalls.h"
 #include "PlayerProperties.h"
 
 #include <QDBusConnectionInterface>

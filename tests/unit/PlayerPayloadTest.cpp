@@ -1,7 +1,7 @@
 // The MPRIS-to-payload mapping of the now-playing helper, and its command numbers.
 
 #include "MprisNames.h"
-#include "PlayerCommand.h"
+#include "PlayerCalls.h"
 #include "PlayerPayload.h"
 #include "PlayerProperties.h"
 #include "QtPrinters.h"

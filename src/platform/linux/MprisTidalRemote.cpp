@@ -2,7 +2,7 @@
 
 #include "MprisApplications.h"
 #include "MprisNames.h"
-#include "PlayerCommand.h"
+#include "PlayerCalls.h"
 
 
 namespace {

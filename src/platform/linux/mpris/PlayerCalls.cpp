@@ -1,4 +1,4 @@
-#include "PlayerCommand.h"
+#include "PlayerCalls.h"
 
 #include "DBusValues.h"
 #include "MprisNames.h"
