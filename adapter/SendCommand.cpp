@@ -1,5 +1,6 @@
 #include "SendCommand.h"
 
+#include "AdapterCommandNumbers.h"
 #include "MprisNames.h"
 #include "PlayerCalls.h"
 #include "PlayerProperties.h"
@@ -106,10 +107,10 @@ void deliver(QDBusConnection& bus, const IdentityTable& tidal, const QString& st
 
 int sendCommand(QDBusConnection bus, const QString& argument, const IdentityTable& tidal)
 {
-    const std::optional<PlayerCommand> command = playerCommand(argument);
+    const std::optional<PlayerCommand> command = AdapterCommandNumbers::command(argument);
     if (!command)
         return 0;
-    deliver(bus, tidal, QStringLiteral("Send"), {int(*command)},
+    deliver(bus, tidal, QStringLiteral("Send"), {AdapterCommandNumbers::number(*command)},
             [&](const PlayerState& player) { return commandMessage(*command, player.busName, player.settings); });
     return 0;
 }

@@ -8,7 +8,6 @@
 #include "LinuxDesktop.h"
 #include "LoopbackHttpServer.h"
 #include "NowPlayingStore.h"
-#include "Platform.h"
 #include "QtPrinters.h"
 #include "TidalControl.h"
 #include "Wait.h"
@@ -36,15 +35,15 @@ protected:
 
     void TearDown() override
     {
-        TidalControl::waitForWalks(10s);
         m_store.reset();
-        Platform::reset();
+        m_control.reset();
     }
 
     NowPlayingStore& startVellum()
     {
-        LinuxDesktop::installServices(QDBusConnection::sessionBus());
-        m_store = std::make_unique<NowPlayingStore>(NowPlayingStore::Options{
+        const DesktopServices desktop = LinuxDesktop::services(QDBusConnection::sessionBus());
+        m_control = std::make_unique<TidalControl>(desktop.workspace, desktop.tidalRemotes);
+        m_store = std::make_unique<NowPlayingStore>(*m_control, NowPlayingStore::Options{
             .adapterDirectory = QStringLiteral(VELLUM_ADAPTER_DIR), .catalogueUrl = m_catalogue.baseUrl()});
         return *m_store;
     }
@@ -64,6 +63,7 @@ protected:
 
     DesktopSession m_session;
     LoopbackHttpServer m_catalogue;
+    std::unique_ptr<TidalControl> m_control;
     std::unique_ptr<NowPlayingStore> m_store;
 };
 

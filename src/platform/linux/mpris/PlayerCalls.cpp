@@ -12,20 +12,6 @@
 #include <algorithm>
 #include <cmath>
 
-std::optional<PlayerCommand> playerCommand(const QString& argument)
-{
-    if (argument.size() != 1)
-        return std::nullopt;
-    switch (argument.at(0).unicode()) {
-    case u'2': return PlayerCommand::playPause;
-    case u'4': return PlayerCommand::next;
-    case u'5': return PlayerCommand::previous;
-    case u'6': return PlayerCommand::shuffle;
-    case u'7': return PlayerCommand::repeat;
-    default: return std::nullopt;
-    }
-}
-
 QString nextLoopStatus(const QString& loopStatus)
 {
     if (loopStatus == QLatin1String("None"))
