@@ -66,5 +66,6 @@ std::optional<QDBusMessage> volumeMessage(double step, const QString& busName, c
 // The message that reads every property of a player's Player interface (GetAll).
 QDBusMessage playerPropertiesRequest(const QString& busName);
 // Those properties, read while the caller waits (at most MprisNames::callTimeoutMs); none
-// when the player does not answer. For threads that may wait, never the main thread.
+// when the player does not answer. For the adapter's send and seek modes, which may wait;
+// Vellum itself sends the request above asynchronously.
 std::optional<QVariantMap> readPlayerProperties(QDBusConnection& bus, const QString& busName);
