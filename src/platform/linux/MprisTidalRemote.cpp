@@ -24,8 +24,9 @@ void MprisTidalRemote::press(const Press& press)
 {
     const PlayerCommand command = press.command;
     if (!flipsASetting(command)) {
-        if (const std::optional<QString> player = m_players ? m_players->tidalPlayer() : std::nullopt)
-            send(*commandMessage(command, *player, {}), {});
+        const std::optional<QString> player = m_players ? m_players->tidalPlayer() : std::nullopt;
+        if (const std::optional<QDBusMessage> message = player ? commandMessage(command, *player, {}) : std::nullopt)
+            send(*message, {});
         return;
     }
     // The settings now, read whole: some players answer a Get of a property they lack with
