@@ -1,5 +1,6 @@
 #include "NowPlayingStream.h"
 
+#include "AdapterCommandNumbers.h"
 #include "MprisNames.h"
 #include "PlayerPayload.h"
 
@@ -60,7 +61,7 @@ bool NowPlayingStream::start()
 
 void NowPlayingStream::Send(int command)
 {
-    const auto known = playerCommand(QString::number(command));
+    const std::optional<PlayerCommand> known = AdapterCommandNumbers::command(command);
     if (!known)
         return;
     if (MprisPlayer* target = commandTarget())

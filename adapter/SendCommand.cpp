@@ -1,8 +1,9 @@
 #include "SendCommand.h"
 
+#include "AdapterCommandNumbers.h"
 #include "LastPlayed.h"
 #include "MprisNames.h"
-#include "PlayerCommand.h"
+#include "PlayerCalls.h"
 #include "PlayerProperties.h"
 
 #include <QDBusConnectionInterface>
@@ -120,10 +121,10 @@ void deliver(QDBusConnection& bus, const IdentityTable& tidal, const QString& st
 
 int sendCommand(QDBusConnection bus, const QString& argument, const IdentityTable& tidal)
 {
-    const std::optional<PlayerCommand> command = playerCommand(argument);
+    const std::optional<PlayerCommand> command = AdapterCommandNumbers::command(argument);
     if (!command)
         return 0;
-    deliver(bus, tidal, QStringLiteral("Send"), {int(*command)},
+    deliver(bus, tidal, QStringLiteral("Send"), {AdapterCommandNumbers::number(*command)},
             [&](const PlayerState& player) { return commandMessage(*command, player.busName, player.settings); });
     return 0;
 }

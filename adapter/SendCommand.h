@@ -1,6 +1,6 @@
 #pragma once
 
-#include "PlayerCommand.h"
+#include "PlayerCalls.h"
 #include "TidalIdentity.h"
 
 #include <QDBusConnection>

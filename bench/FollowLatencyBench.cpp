@@ -15,7 +15,6 @@
 #include "MonotonicClock.h"
 #include "MprisNames.h"
 #include "Percentiles.h"
-#include "Platform.h"
 #include "PrivateBus.h"
 #include "RecordingStatusItem.h"
 #include "RepaintWatch.h"
@@ -117,12 +116,12 @@ int main(int argc, char** argv)
     qputenv("VELLUM_LINE_STAMPS", stampsPath.toLocal8Bit());
     LineStamps stamps(stampsPath);
 
-    LinuxDesktop::installServices();
     int failures = 0;
     {
         RecordingStatusItem* item = nullptr;
         AppDelegate delegate(
-            {.makeStatusItem =
+            {.desktop = LinuxDesktop::services(),
+                .makeStatusItem =
                     [&item] {
                         auto made = std::make_unique<RecordingStatusItem>();
                         item = made.get();
@@ -197,6 +196,5 @@ int main(int argc, char** argv)
             failures += met ? 0 : 1;
         }
     }
-    Platform::reset();
     return failures == 0 ? 0 : 1;
 }

@@ -8,7 +8,6 @@
 #include "LinuxDesktop.h"
 #include "LoopbackHttpServer.h"
 #include "MonotonicClock.h"
-#include "Platform.h"
 #include "RecordingStatusItem.h"
 #include "RepaintWatch.h"
 
@@ -86,9 +85,9 @@ AlbumPlayback::AlbumPlayback(int albums)
         m_error = QStringLiteral("cannot set up the adapter's stand-in");
         return;
     }
-    LinuxDesktop::installServices();
     m_delegate = std::make_unique<AppDelegate>(
-        AppDelegate::Services{.makeStatusItem = [] { return std::make_unique<RecordingStatusItem>(); },
+        AppDelegate::Services{.desktop = LinuxDesktop::services(),
+            .makeStatusItem = [] { return std::make_unique<RecordingStatusItem>(); },
             .addGlobalMouseMonitor = [](GlobalMouseMonitor::Handler) { return nullptr; },
             .mouseLocation = [] { return QCursor::pos(); }},
         // Albums follow each other as fast as their covers show: the catalogue of its own has no pace to keep.
@@ -105,7 +104,6 @@ AlbumPlayback::~AlbumPlayback()
         m_delegate->closePanel();
         m_repaint.reset();
         m_delegate.reset();
-        Platform::reset();
     }
 }
 

@@ -1,24 +1,11 @@
 #include "AdapterClient.h"
 
+#include "AdapterCommandNumbers.h"
 #include "AdapterStream.h"
 #include "TrackTime.h"
 
 #include <QDir>
 #include <QFileInfo>
-
-std::optional<AdapterClient::Command> AdapterClient::command(int rawValue)
-{
-    switch (rawValue) {
-    case int(Command::togglePlayPause):
-    case int(Command::nextTrack):
-    case int(Command::previousTrack):
-    case int(Command::toggleShuffle):
-    case int(Command::toggleRepeat):
-        return Command(rawValue);
-    default:
-        return std::nullopt;
-    }
-}
 
 std::unique_ptr<AdapterClient> AdapterClient::create(PayloadHandler onPayload, const QString& adapterDirectory,
                                                      const QString& perl)
@@ -61,9 +48,9 @@ QStringList AdapterClient::streamArguments() const
             QStringLiteral("--debounce=200")};
 }
 
-QStringList AdapterClient::commandArguments(Command command) const
+QStringList AdapterClient::commandArguments(PlayerCommand command) const
 {
-    return {m_scriptPath, m_frameworkPath, QStringLiteral("send"), QString::number(int(command))};
+    return {m_scriptPath, m_frameworkPath, QStringLiteral("send"), AdapterCommandNumbers::argument(command)};
 }
 
 QString AdapterClient::positionArgument(double position)
@@ -90,7 +77,7 @@ void AdapterClient::stop()
     QMetaObject::invokeMethod(m_stream, &AdapterStream::stop, Qt::QueuedConnection);
 }
 
-void AdapterClient::send(Command command)
+void AdapterClient::send(PlayerCommand command)
 {
     runCommand(command, commandArguments(command));
 }
@@ -100,7 +87,7 @@ void AdapterClient::seek(double position, const std::optional<QString>& trackId)
     runCommand(std::nullopt, seekArguments(position, trackId));
 }
 
-void AdapterClient::runCommand(std::optional<Command> kind, const QStringList& arguments)
+void AdapterClient::runCommand(std::optional<PlayerCommand> kind, const QStringList& arguments)
 {
     QMetaObject::invokeMethod(
         m_stream, [stream = m_stream, kind, arguments] { stream->runCommand(kind, arguments); }, Qt::QueuedConnection);

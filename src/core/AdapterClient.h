@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Payload.h"
+#include "PlayerCommand.h"
 
 #include <QObject>
 #include <QString>
@@ -26,10 +27,6 @@ class AdapterClient : public QObject {
     Q_OBJECT
 
 public:
-    // The adapter's command numbers.
-    enum class Command { togglePlayPause = 2, nextTrack = 4, previousTrack = 5, toggleShuffle = 6, toggleRepeat = 7 };
-    static std::optional<Command> command(int rawValue);
-
     using PayloadHandler = std::function<void(const Payload&)>;
 
     static constexpr const char* perlPath = "/usr/bin/perl";
@@ -51,7 +48,7 @@ public:
     void stop();
     // Runs the adapter once in command mode, once the command before has ended, unless the
     // same command already waits; returns at once, fire-and-forget.
-    void send(Command command);
+    void send(PlayerCommand command);
     // Runs the adapter once in command mode, like `send`, to move the player to `position`
     // seconds (brought within TrackTime's range) into the track `trackId` (the record's
     // item identifier; none: whichever plays). A seek that waits is replaced by the newer.
@@ -61,7 +58,7 @@ public:
     const QString& scriptPath() const { return m_scriptPath; }
     const QString& frameworkPath() const { return m_frameworkPath; }
     QStringList streamArguments() const;
-    QStringList commandArguments(Command command) const;
+    QStringList commandArguments(PlayerCommand command) const;
     QStringList seekArguments(double position, const std::optional<QString>& trackId) const;
     // `position` as `seek` takes it: brought within TrackTime's range, so that the adapter
     // takes every position Vellum sends, in decimal seconds to the millisecond.
@@ -76,7 +73,7 @@ signals:
 
 private:
     AdapterClient(QString perl, QString scriptPath, QString frameworkPath, PayloadHandler onPayload);
-    void runCommand(std::optional<Command> kind, const QStringList& arguments);
+    void runCommand(std::optional<PlayerCommand> kind, const QStringList& arguments);
 
     const QString m_perl;
     const QString m_scriptPath;

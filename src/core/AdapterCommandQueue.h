@@ -1,6 +1,6 @@
 #pragma once
 
-#include "AdapterClient.h"
+#include "PlayerCommand.h"
 
 #include <QStringList>
 
@@ -15,7 +15,7 @@
 class AdapterCommandQueue {
 public:
     // What a command is, for which waiting one it joins: a playback command, or none for a seek.
-    using Kind = std::optional<AdapterClient::Command>;
+    using Kind = std::optional<PlayerCommand>;
 
     void add(Kind kind, QStringList arguments);
     // The arguments of the command to start now, taken off the queue: none while one runs,

@@ -1,7 +1,6 @@
 #include "NowPlayingStore.h"
 
 #include "MenuBarTitle.h"
-#include "Platform.h"
 #include "Resources.h"
 #include "TidalIdentity.h"
 
@@ -14,6 +13,14 @@ constexpr int tickIntervalMs = 1000;
 
 }  // namespace
 
+NowPlayingStore::NowPlayingStore(TidalControl& tidal, const Options& options, QObject* parent)
+    : QObject(parent)
+    , m_tick(NowPlaying::currentTime())
+    , m_tidal(tidal)
+{
+    start(options);
+}
+
 NowPlayingStore::NowPlayingStore(QObject* parent)
     : NowPlayingStore(Options{}, parent)
 {
@@ -22,6 +29,8 @@ NowPlayingStore::NowPlayingStore(QObject* parent)
 NowPlayingStore::NowPlayingStore(const Options& options, QObject* parent)
     : QObject(parent)
     , m_tick(NowPlaying::currentTime())
+    , m_ownTidal(std::make_unique<TidalControl>(nullptr, TidalRemotes{}))
+    , m_tidal(*m_ownTidal)
 {
     start(options);
 }
@@ -147,31 +156,6 @@ std::optional<QString> NowPlayingStore::menuBarTitle() const
     return ::menuBarTitle(m_now);
 }
 
-void NowPlayingStore::togglePlayPause()
-{
-    control(AdapterClient::Command::togglePlayPause, TidalControl::Command::playPause);
-}
-
-void NowPlayingStore::next()
-{
-    control(AdapterClient::Command::nextTrack, TidalControl::Command::next);
-}
-
-void NowPlayingStore::previous()
-{
-    control(AdapterClient::Command::previousTrack, TidalControl::Command::previous);
-}
-
-void NowPlayingStore::toggleShuffle()
-{
-    control(AdapterClient::Command::toggleShuffle, TidalControl::Command::shuffle);
-}
-
-void NowPlayingStore::toggleRepeat()
-{
-    control(AdapterClient::Command::toggleRepeat, TidalControl::Command::repeatMode);
-}
-
 void NowPlayingStore::seek(double position)
 {
     if (!m_now.isSeekable() || !std::isfinite(position))
@@ -182,7 +166,7 @@ void NowPlayingStore::seek(double position)
             m_adapter->seek(position, m_now.contentItemIdentifier);
         return;
     }
-    TidalControl::seek(position, m_now.contentItemIdentifier.value_or(QString()));
+    m_tidal.seek(position, m_now.contentItemIdentifier.value_or(QString()));
 }
 
 void NowPlayingStore::changeVolume(double step)
@@ -190,12 +174,12 @@ void NowPlayingStore::changeVolume(double step)
     m_volumeChanges.change(step);
 }
 
-void NowPlayingStore::control(AdapterClient::Command adapterCommand, TidalControl::Command menuCommand)
+void NowPlayingStore::control(PlayerCommand command)
 {
-    if (m_pressBursts.continues(menuCommand, PressBursts::Clock::now()))
+    if (m_pressBursts.continues(command, PressBursts::Clock::now()))
         return;
     // Play with no TIDAL to play in starts it, as "Open TIDAL" does.
-    if (menuCommand == TidalControl::Command::playPause && m_activeBundleID != TidalIdentity::bundleIdentifier
+    if (command == PlayerCommand::playPause && m_activeBundleID != TidalIdentity::bundleIdentifier
         && !tidalRuns()) {
         openTidal();
         return;
@@ -204,20 +188,20 @@ void NowPlayingStore::control(AdapterClient::Command adapterCommand, TidalContro
     // is TIDAL; TidalControl reaches TIDAL whatever plays. Never both.
     if (m_activeBundleID == TidalIdentity::bundleIdentifier) {
         if (m_adapter)
-            m_adapter->send(adapterCommand);
+            m_adapter->send(command);
         return;
     }
-    TidalControl::perform(menuCommand);
+    m_tidal.perform(command);
 }
 
 bool NowPlayingStore::tidalRuns() const
 {
-    return !Platform::workspace()->runningApplications(TidalIdentity::bundleIdentifier).isEmpty();
+    return !m_tidal.workspace().runningApplications(TidalIdentity::bundleIdentifier).isEmpty();
 }
 
 void NowPlayingStore::openTidal()
 {
-    Workspace& workspace = *Platform::workspace();
+    Workspace& workspace = m_tidal.workspace();
     if (tidalRuns() && workspace.bringForward(TidalIdentity::bundleIdentifier))
         return;
     if (const std::optional<QString> location = workspace.applicationLocation(TidalIdentity::bundleIdentifier))
@@ -228,12 +212,12 @@ void NowPlayingStore::openTidal()
 
 bool NowPlayingStore::offersBackgroundControls() const
 {
-    return TidalControl::needsConsent();
+    return m_tidal.needsConsent();
 }
 
 void NowPlayingStore::enableBackgroundControls()
 {
-    TidalControl::requestConsent();
+    m_tidal.requestConsent();
 }
 
 void NowPlayingStore::previewInject(const NowPlaying& record, std::optional<QImage> artwork)

@@ -33,7 +33,10 @@ public:
         TokenBucket::Rate searchPace = ArtworkProvider::cataloguePace;          // how often
     };
 
-    // Starts the adapter's stream and the tick at once.
+    // Starts the adapter's stream and the tick at once. Commands that do not go through the
+    // adapter reach TIDAL through `tidal`, which the caller keeps while the store lives;
+    // without it, only through the adapter (a store on no desktop).
+    NowPlayingStore(TidalControl& tidal, const Options& options, QObject* parent = nullptr);
     explicit NowPlayingStore(QObject* parent = nullptr);
     explicit NowPlayingStore(const Options& options, QObject* parent = nullptr);
     ~NowPlayingStore() override;
@@ -57,13 +60,15 @@ public:
     void setArtworkDisplaySide(int points);
 
     // Playback commands, each sent one way only: to the adapter while TIDAL is the
-    // desktop's now-playing application, else to TIDAL's "Playback" menu. A burst of
-    // presses of one command is one press (PressBursts).
-    void togglePlayPause();
-    void next();
-    void previous();
-    void toggleShuffle();
-    void toggleRepeat();
+    // desktop's now-playing application, else through TidalControl (TIDAL's own player or
+    // its "Playback" menu). A burst of presses of one command is one press (PressBursts).
+    // Play with no TIDAL running opens TIDAL.
+    void control(PlayerCommand command);
+    void togglePlayPause() { control(PlayerCommand::playPause); }
+    void next() { control(PlayerCommand::next); }
+    void previous() { control(PlayerCommand::previous); }
+    void toggleShuffle() { control(PlayerCommand::shuffle); }
+    void toggleRepeat() { control(PlayerCommand::repeat); }
     // Moves TIDAL to `position` seconds into the track shown (clamped to it), when its
     // record says it can be moved; by the same ways as the commands.
     void seek(double position);
@@ -115,7 +120,6 @@ private:
     // Asks the provider for the record's large cover; it is shown if the record's track
     // is still the current one when the answer comes.
     void loadHighResArtwork(const NowPlaying& record);
-    void control(AdapterClient::Command adapterCommand, TidalControl::Command menuCommand);
 
     void setNow(const NowPlaying& now);
     void setArtwork(std::optional<QImage> artwork);
@@ -124,6 +128,9 @@ private:
     NowPlaying m_now = NowPlaying::idle;
     std::optional<QImage> m_artwork;
     double m_tick;
+    // The store's own when it was given none: no desktop, so no way to TIDAL but the adapter.
+    std::unique_ptr<TidalControl> m_ownTidal;
+    TidalControl& m_tidal;
     std::optional<QString> m_activeBundleID;
     std::unique_ptr<EmbeddedArtworkDecoder> m_artworkDecoder = std::make_unique<EmbeddedArtworkDecoder>();
     std::unique_ptr<AdapterClient> m_adapter;
@@ -131,7 +138,9 @@ private:
     std::unique_ptr<ArtworkProvider> m_artworkProvider;
     QTimer* m_tickTimer = nullptr;  // a child of the store
     PressBursts m_pressBursts;
-    VolumeChanges m_volumeChanges{&TidalControl::changeVolume};
+    VolumeChanges m_volumeChanges{[this](double step, std::function<void()> ended) {
+        return m_tidal.changeVolume(step, std::move(ended));
+    }};
     // Bumped when the adapter is dropped; queued records of an older intake are ignored.
     quint64 m_intakeGeneration = 0;
 };

@@ -1,6 +1,6 @@
 #include "PressBursts.h"
 
-bool PressBursts::continues(Command command, Clock::time_point now)
+bool PressBursts::continues(PlayerCommand command, Clock::time_point now)
 {
     const auto [last, first] = m_lastPress.try_emplace(command, now);
     if (first)

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "TidalRemote.h"
+#include "PlayerCommand.h"
 
 #include <chrono>
 #include <map>
@@ -13,7 +13,6 @@
 class PressBursts {
 public:
     using Clock = std::chrono::steady_clock;
-    using Command = TidalRemote::Command;
 
     // Longer than a bouncing button's or an automatic clicker's pause between presses (at
     // 300 clicks a second, 3 ms); shorter than any second press made on purpose, a quick
@@ -24,8 +23,8 @@ public:
 
     // Whether a press of `command` at `now` continues a burst, and so is no new press:
     // the command was pressed less than `gap` before. Every press extends its burst.
-    bool continues(Command command, Clock::time_point now);
+    bool continues(PlayerCommand command, Clock::time_point now);
 
 private:
-    std::map<Command, Clock::time_point> m_lastPress;
+    std::map<PlayerCommand, Clock::time_point> m_lastPress;
 };

@@ -14,7 +14,8 @@ struct VolumeChanges::Queue : std::enable_shared_from_this<Queue> {
     {
         const double step = std::exchange(pending, 0.0);
         changing = start(step, [queue = weak_from_this()] {
-            // Back to the main thread, where the queue lives; nothing when it has gone.
+            // Through the event loop, so that an end that comes at once starts no change
+            // inside the one starting; nothing when the queue has gone.
             QMetaObject::invokeMethod(QCoreApplication::instance(), [queue] {
                 if (const std::shared_ptr<Queue> alive = queue.lock())
                     alive->ended();

@@ -9,7 +9,8 @@
 class VolumeChanges {
 public:
     // Starts a change by `step` (of the range 0 to 1) and says whether it did; once a change
-    // that started is over (made, or dropped on its way), it calls `ended`, on any thread.
+    // that started is over (made, or dropped on its way), it calls `ended`, on the main
+    // thread (the next change starts a turn of the event loop later, never inside `start`).
     using Start = std::function<bool(double step, std::function<void()> ended)>;
 
     explicit VolumeChanges(Start start);

@@ -1,22 +1,28 @@
 #pragma once
 
+#include "PlayerCommand.h"
+
 #include <QString>
 #include <QStringList>
 
 #include <functional>
+#include <memory>
+#include <vector>
 
 // A way to carry out a playback command in a running TIDAL without the now-playing
 // adapter, so it reaches TIDAL whatever player the desktop counts as current: TIDAL's own
 // media-player interface, or its "Playback" menu through the accessibility service. The
-// installed ways are tried in order; the first that is ready carries the command out.
+// ways the application is given are tried in order; the first that is ready carries the
+// command out.
+//
+// Every call is made on the main thread and returns at once: a way carries its work out
+// itself (asynchronous calls, or threads of its own), and absorbs every failure on the way.
 class TidalRemote {
 public:
-    enum class Command { playPause, next, previous, shuffle, repeatMode };
-
     // One command for TIDAL: the running process it goes to, and the titles of the menu
     // items that carry it out (in the menu titled `menuTitle`).
     struct Press {
-        Command command = Command::playPause;
+        PlayerCommand command = PlayerCommand::playPause;
         int processIdentifier = 0;
         QString menuTitle;
         QStringList itemTitles;
@@ -45,15 +51,20 @@ public:
 
     virtual ~TidalRemote() = default;
 
-    // Main thread; answers from what is known already, never waits.
+    // Answers from what is known already, never waits.
     virtual Readiness readiness() const = 0;
-    // Asks the user for what `needsConsent` lacks; main thread, answers later.
+    // Asks the user for what `needsConsent` lacks; answers later.
     virtual void requestConsent() = 0;
-    // Binds the press on the main thread. The work it returns runs on a thread of its own
-    // and may wait on TIDAL, each wait bounded; none when there is nothing to do.
-    virtual std::function<void()> press(const Press& press) = 0;
-    // Binds a seek as `press` binds a press; none when this way cannot move the position.
-    virtual std::function<void()> seek(const Seek&) { return {}; }
-    // Binds a volume change as `press` binds a press; none when this way has no volume.
-    virtual std::function<void()> changeVolume(const VolumeChange&) { return {}; }
+    // Starts carrying the press out, fire-and-forget; does nothing when there is nothing to do.
+    virtual void press(const Press& press) = 0;
+    // Starts the seek, fire-and-forget, and says whether it did: false when this way cannot
+    // move the position.
+    virtual bool seek(const Seek&) { return false; }
+    // Starts the volume change and says whether it did: false when this way has no volume.
+    // `ended` is called on the main thread once a change that started is over, made or
+    // dropped; never when none started.
+    virtual bool changeVolume(const VolumeChange&, std::function<void()> /*ended*/) { return false; }
 };
+
+// The ways to TIDAL, in the order they are tried.
+using TidalRemotes = std::vector<std::shared_ptr<TidalRemote>>;

@@ -31,7 +31,8 @@ QRect nearestOnScreen(QRect rect, const QRect& screen)
 AppDelegate::AppDelegate(Services services, const NowPlayingStore::Options& storeOptions, QObject* parent)
     : QObject(parent)
     , m_services(std::move(services))
-    , m_store(std::make_unique<NowPlayingStore>(storeOptions))
+    , m_tidalControl(std::make_unique<TidalControl>(m_services.desktop.workspace, m_services.desktop.tidalRemotes))
+    , m_store(std::make_unique<NowPlayingStore>(*m_tidalControl, storeOptions))
 {
     m_store->setArtworkDisplaySide(panelSide);
 }
@@ -65,6 +66,7 @@ void AppDelegate::setUpPanel()
 {
     m_playerView = new PlayerView(*m_store);
     AppMenu& menu = m_playerView->appMenu();
+    menu.setStartAtLogin(m_services.desktop.startAtLogin);
     menu.menu()->winId();  // the native window, typed before it is first shown
     if (QWindow* window = menu.menu()->windowHandle())
         X11PanelWindow::setType(*window, X11PanelWindow::WindowType::popupMenu);

@@ -1,10 +1,12 @@
 #pragma once
 
+#include "DesktopServices.h"
 #include "GlobalMouseMonitor.h"
 #include "KeyablePanel.h"
 #include "NowPlayingStore.h"
 #include "PressThatClosed.h"
 #include "StatusItem.h"
+#include "TidalControl.h"
 
 #include <QIcon>
 #include <QMetaObject>
@@ -25,6 +27,8 @@ class AppDelegate : public QObject {
 public:
     // The desktop services the shell uses, replaceable for tests.
     struct Services {
+        // The workspace, the ways to TIDAL and the start at login; each may be missing.
+        DesktopServices desktop;
         std::function<std::unique_ptr<StatusItem>()> makeStatusItem;
         GlobalMouseMonitorFactory addGlobalMouseMonitor;
         std::function<QPoint()> mouseLocation;  // the pointer's global position
@@ -37,7 +41,8 @@ public:
     // How much of TIDAL's volume (0 to 1) a notch of the wheel over the status item moves.
     static constexpr double volumeStepPerNotch = 0.05;
 
-    // Makes the store, which starts following the player at once.
+    // Makes the direct control of TIDAL from the desktop services, and the store, which
+    // starts following the player at once.
     explicit AppDelegate(Services services, const NowPlayingStore::Options& storeOptions = {}, QObject* parent = nullptr);
     ~AppDelegate() override;
 
@@ -71,6 +76,7 @@ private:
     void showStatusMenu(const QPoint& point);
 
     Services m_services;
+    std::unique_ptr<TidalControl> m_tidalControl;  // outlives the store that sends through it
     std::unique_ptr<NowPlayingStore> m_store;
     std::unique_ptr<StatusItem> m_statusItem;
     std::unique_ptr<KeyablePanel> m_panel;  // destroyed before the store its view reads

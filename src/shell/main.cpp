@@ -5,7 +5,6 @@
 #include "CommandLine.h"
 #include "LinuxDesktop.h"
 #include "LinuxStatusItem.h"
-#include "Platform.h"
 #include "QuitOnBusLoss.h"
 #include "QuitOnTermination.h"
 #include "Resources.h"
@@ -35,17 +34,18 @@ namespace {
 // The application entry: one delegate, made with the application and living as long as it.
 class VellumApp {
 public:
-    explicit VellumApp(const QString& iconThemePath)
-        : delegate(services(iconThemePath))
+    VellumApp(const QString& iconThemePath, DesktopServices desktop)
+        : delegate(services(iconThemePath, std::move(desktop)))
     {
     }
 
     AppDelegate delegate;
 
 private:
-    static AppDelegate::Services services(const QString& iconThemePath)
+    static AppDelegate::Services services(const QString& iconThemePath, DesktopServices desktop)
     {
         return {
+            .desktop = std::move(desktop),
             .makeStatusItem =
                 [iconThemePath] {
                     auto item = std::make_unique<LinuxStatusItem>();
@@ -99,14 +99,14 @@ int main(int argc, char** argv)
 
     QuitOnTermination quitOnTermination;
     QuitOnBusLoss quitOnBusLoss(QDBusConnection::sessionBus());
-    // A window, so it lives here and never in the services, which outlive main when the
-    // process ends through exit().
+    // A window, so it lives here, outside the services, which refer to it and go first.
     const auto consent = std::make_shared<ConsentDialog>();
-    LinuxDesktop::installServices(QDBusConnection::sessionBus(), consent);
     const WaylandDesktop::Following workArea;
     int result = 0;
     {
-        VellumApp app(QDir(resourceDirectory()).filePath(QStringLiteral("icons")));
+        // The desktop services hold D-Bus watchers: they go with the app, before the application.
+        VellumApp app(QDir(resourceDirectory()).filePath(QStringLiteral("icons")),
+            LinuxDesktop::services(QDBusConnection::sessionBus(), consent));
         std::optional<ScreenshotRun> screenshotRun;
         QTimer::singleShot(0, &app.delegate, [&] {
             app.delegate.applicationDidFinishLaunching();
@@ -120,7 +120,5 @@ int main(int argc, char** argv)
         result = QApplication::exec();
         instance.activation.reset();  // it opens this app's panel: it goes first
     }
-    // The desktop services hold D-Bus watchers, which must go before the application.
-    Platform::reset();
     return result;
 }

@@ -2,7 +2,7 @@
 
 #include "NowPlayingStore.h"
 #include "Painting.h"
-#include "Platform.h"
+#include "StartAtLogin.h"
 
 #include <QCoreApplication>
 #include <QMenu>
@@ -27,8 +27,8 @@ AppMenu::AppMenu(NowPlayingStore& store, QObject* parent)
     m_startAtLogin = m_menu->addAction(tr("Start at Login"));
     m_startAtLogin->setCheckable(true);
     connect(m_startAtLogin, &QAction::triggered, this, [this](bool on) {
-        if (const auto& startAtLogin = Platform::startAtLogin())
-            startAtLogin->setOn(on);
+        if (m_startAtLoginSwitch)
+            m_startAtLoginSwitch->setOn(on);
         refresh();  // shows what the desktop has now, also when the change failed
     });
     m_menu->addAction(tr("Quit Vellum"), [] { QCoreApplication::quit(); });
@@ -44,10 +44,15 @@ void AppMenu::setPlayerShown(bool shown)
     m_showPlayer->setChecked(shown);
 }
 
+void AppMenu::setStartAtLogin(std::shared_ptr<StartAtLogin> startAtLogin)
+{
+    m_startAtLoginSwitch = std::move(startAtLogin);
+    refresh();
+}
+
 void AppMenu::refresh()
 {
     m_backgroundControls->setVisible(m_store.offersBackgroundControls());
-    const auto& startAtLogin = Platform::startAtLogin();
-    m_startAtLogin->setVisible(startAtLogin != nullptr);
-    m_startAtLogin->setChecked(startAtLogin && startAtLogin->isOn());
+    m_startAtLogin->setVisible(m_startAtLoginSwitch != nullptr);
+    m_startAtLogin->setChecked(m_startAtLoginSwitch && m_startAtLoginSwitch->isOn());
 }

@@ -7,6 +7,7 @@
 class NowPlayingStore;
 class QAction;
 class QMenu;
+class StartAtLogin;
 
 // The application's menu, defined once: the panel's context menu, the status item's menu
 // where Vellum shows its own, and the menu desktops draw for the item themselves. "Show
@@ -23,6 +24,9 @@ public:
 
     QMenu* menu() const { return m_menu.get(); }
     void setPlayerShown(bool shown);
+    // The desktop's switch for Vellum's start with the session, handed in by the
+    // application; without one, "Start at Login" is not offered.
+    void setStartAtLogin(std::shared_ptr<StartAtLogin> startAtLogin);
     // What depends on the state of the desktop: done before every showing.
     void refresh();
 
@@ -31,6 +35,7 @@ signals:
 
 private:
     NowPlayingStore& m_store;
+    std::shared_ptr<StartAtLogin> m_startAtLoginSwitch;
     std::unique_ptr<QMenu> m_menu;
     QAction* m_showPlayer = nullptr;
     QAction* m_backgroundControls = nullptr;

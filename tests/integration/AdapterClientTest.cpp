@@ -132,9 +132,9 @@ TEST_F(AdapterClientTest, StreamStartsWithTheExactCommandLineAndDeliversOffTheMa
 TEST_F(AdapterClientTest, CommandsStartWithTheExactCommandLines)
 {
     auto client = makeClient();
-    using Command = AdapterClient::Command;
-    for (Command c : {Command::togglePlayPause, Command::nextTrack, Command::previousTrack, Command::toggleShuffle,
-                      Command::toggleRepeat})
+    using Command = PlayerCommand;
+    for (Command c : {Command::playPause, Command::next, Command::previous, Command::shuffle,
+                      Command::repeat})
         client->send(c);
 
     ASSERT_TRUE(waitUntil([&] { return runs().size() == 5; }));
@@ -207,7 +207,7 @@ TEST_F(AdapterClientTest, FailedLaunchIsLoggedOnceAndNotRetried)
 TEST_F(AdapterClientTest, ManyCommandsLeaveNoZombieAndNoDescriptor)
 {
     auto client = makeClient();
-    client->send(AdapterClient::Command::nextTrack);  // the adapter thread is up once this has run
+    client->send(PlayerCommand::next);  // the adapter thread is up once this has run
     ASSERT_TRUE(waitUntil([&] { return runs().size() == 1; }));
     ASSERT_TRUE(waitUntil([] { return ProcessProbe::childCount() == 0; }));
     // Counted while the first command's own may still be open: no more than this after all.
@@ -216,7 +216,7 @@ TEST_F(AdapterClientTest, ManyCommandsLeaveNoZombieAndNoDescriptor)
     // One after another, each sent once the one before has started, so that every one runs.
     constexpr int commands = 200;
     for (int i = 0; i < commands; ++i) {
-        client->send(AdapterClient::Command::nextTrack);
+        client->send(PlayerCommand::next);
         ASSERT_TRUE(waitUntil([&] { return runs().size() == std::size_t(i) + 2; })) << runs().size() << " commands ran";
     }
     EXPECT_TRUE(waitUntil([] { return ProcessProbe::zombieChildCount() == 0; }, 10s))
@@ -230,22 +230,22 @@ TEST_F(AdapterClientTest, ManyCommandsLeaveNoZombieAndNoDescriptor)
 // commandTimeoutMs, so that the rest run. The stream is read all the while.
 TEST_F(AdapterClientTest, CommandsRunOneAtATimeAndABurstWaitsAsOneOfEachKind)
 {
-    using Command = AdapterClient::Command;
+    using Command = PlayerCommand;
     const QByteArray gate = QFile::encodeName(m_state.filePath(QStringLiteral("gate")));
     ASSERT_EQ(::mkfifo(gate.constData(), 0600), 0);
     writeStream(QStringLiteral("line {\"type\":\"data\",\"payload\":{\"title\":\"meanwhile\"}}\n"));
     auto client = makeClient();
     QSignalSpy started(client.get(), &AdapterClient::commandStarted);
-    client->send(Command::nextTrack);
+    client->send(Command::next);
     ASSERT_TRUE(waitUntil([&] { return runs().size() == 1; }));  // waiting at the gate, which never opens
     const auto hungSince = std::chrono::steady_clock::now();
     ASSERT_EQ(::unlink(gate.constData()), 0);  // the commands after it find none
 
     for (int i = 0; i < 300; ++i)
-        client->send(Command::togglePlayPause);
+        client->send(Command::playPause);
     for (int second = 1; second <= 50; ++second)
         client->seek(second, QStringLiteral("/t/1"));
-    client->send(Command::toggleRepeat);
+    client->send(Command::repeat);
     client->startStream();
     ASSERT_TRUE(m_deliveries.waitForCount(1));
     EXPECT_EQ(runs().size(), 2u) << "a command started beside the one running";

@@ -11,7 +11,6 @@
 #include "LinuxWorkspace.h"
 #include "MprisApplications.h"
 #include "MprisTidalRemote.h"
-#include "Platform.h"
 #include "QtPrinters.h"
 #include "TidalControl.h"
 #include "TidalIdentity.h"
@@ -32,7 +31,7 @@
 namespace {
 
 using namespace std::chrono_literals;
-using Command = TidalControl::Command;
+using Command = PlayerCommand;
 
 class AtSpiTest : public testing::Test {
 protected:
@@ -50,8 +49,8 @@ protected:
 
     void TearDown() override
     {
-        TidalControl::waitForWalks(30s);
-        Platform::reset();
+        if (m_remote)
+            m_remote->waitForWalks(30s);
     }
 
     // The real workspace and both ways to TIDAL in their order: its MPRIS player, which a
@@ -61,19 +60,17 @@ protected:
     {
         m_remote = std::make_shared<AtSpiTidalRemote>(QDBusConnection::sessionBus(), m_consent, limits);
         m_workspace = std::make_shared<LinuxWorkspace>(QDBusConnection::sessionBus());
-        Platform::install(m_workspace,
-            {std::make_shared<MprisTidalRemote>(QDBusConnection::sessionBus(), m_workspace->players()), m_remote});
+        m_control = std::make_unique<TidalControl>(m_workspace,
+            TidalRemotes{std::make_shared<MprisTidalRemote>(QDBusConnection::sessionBus(), m_workspace->players()), m_remote});
     }
 
     bool trusted() const { return m_remote->readiness() == TidalRemote::Readiness::ready; }
 
-    // Presses the command's item in the application's "Playback" menu, on this thread.
+    // Presses the command's item in the application's "Playback" menu, and waits for the walk.
     void press(qint64 processIdentifier, Command command)
     {
-        const auto work = m_remote->press(
-            {command, int(processIdentifier), TidalControl::playbackMenuTitle, TidalControl::titles(command)});
-        ASSERT_TRUE(work);
-        work();
+        m_remote->press({command, int(processIdentifier), TidalControl::playbackMenuTitle, TidalControl::titles(command)});
+        ASSERT_TRUE(m_remote->waitForWalks(30s));
     }
 
     bool registeredForAccessibility(qint64 process)
@@ -94,6 +91,7 @@ protected:
     std::shared_ptr<ConsentDialog> m_consent = std::make_shared<ConsentDialog>();
     std::shared_ptr<AtSpiTidalRemote> m_remote;
     std::shared_ptr<LinuxWorkspace> m_workspace;
+    std::unique_ptr<TidalControl> m_control;
 };
 
 // A helper program that registers an accessible tree on the session's accessibility bus.
@@ -159,15 +157,15 @@ TEST_F(AtSpiTest, CommandsPressTheDemoPlayersPlaybackMenu)
         SCOPED_TRACE(step.name);
         const QString before = tidal.read(step.field);
         ASSERT_FALSE(before.isEmpty());
-        TidalControl::perform(step.command);
+        m_control->perform(step.command);
         EXPECT_TRUE(waitUntil([&] { return tidal.read(step.field) != before; })) << "still " << before.toStdString();
     }
 
     // Walks given at once run at the same time over the one connection, each pressing once.
     ASSERT_EQ(tidal.read(QStringLiteral("mpris:trackid")), QStringLiteral("'/app/vellum/demo/track/1'"));
     for (int i = 0; i < 3; ++i)
-        TidalControl::perform(Command::next);
-    EXPECT_TRUE(TidalControl::waitForWalks(30s));
+        m_control->perform(Command::next);
+    EXPECT_TRUE(m_remote->waitForWalks(30s));
     EXPECT_TRUE(waitUntil([&] { return tidal.read(QStringLiteral("mpris:trackid")) == u"'/app/vellum/demo/track/4'"; }))
         << tidal.read(QStringLiteral("mpris:trackid")).toStdString();
 }
@@ -184,7 +182,7 @@ TEST_F(AtSpiTest, AGtkShapedMenuIsPressedAsWell)
     installServices();
 
     const GtkPress presses[] = {{Command::next, QStringLiteral("pressed Next")},
-        {Command::playPause, QStringLiteral("pressed Pause")}, {Command::repeatMode, QStringLiteral("pressed Repeat")}};
+        {Command::playPause, QStringLiteral("pressed Pause")}, {Command::repeat, QStringLiteral("pressed Repeat")}};
     qsizetype count = 0;
     for (const GtkPress& step : presses) {
         press(app.processId(), step.command);
@@ -301,7 +299,7 @@ TEST_F(AtSpiTest, WithoutAccessibilityCommandsAskForConsentAndAreDropped)
     const QString title = tidal.read(QStringLiteral("title"));
 
     // Declining leaves the session as it was.
-    TidalControl::perform(Command::next);
+    m_control->perform(Command::next);
     ASSERT_TRUE(waitUntil([] { return openConsentDialog() != nullptr; }));
     answer(*openConsentDialog(), QStringLiteral("Not Now"));
     ASSERT_TRUE(waitUntil([] { return openConsentDialog() == nullptr; }));
@@ -309,9 +307,9 @@ TEST_F(AtSpiTest, WithoutAccessibilityCommandsAskForConsentAndAreDropped)
     EXPECT_FALSE(trusted());
 
     // Asking again while the question is open brings it forward instead of stacking another.
-    TidalControl::perform(Command::next);
-    TidalControl::requestConsent();
-    TidalControl::perform(Command::shuffle);
+    m_control->perform(Command::next);
+    m_control->requestConsent();
+    m_control->perform(Command::shuffle);
     ASSERT_TRUE(waitUntil([] { return openConsentDialog() != nullptr; }));
     EXPECT_EQ(openConsentDialogs(), 1);
     EXPECT_EQ(m_session.accessibilityEnabled(), false);
@@ -320,10 +318,10 @@ TEST_F(AtSpiTest, WithoutAccessibilityCommandsAskForConsentAndAreDropped)
     answer(*openConsentDialog(), QStringLiteral("Turn On"));
     EXPECT_TRUE(waitUntil([&] { return trusted(); }));
     EXPECT_EQ(m_session.accessibilityEnabled(), true);
-    EXPECT_FALSE(TidalControl::needsConsent());
-    TidalControl::requestConsent();
+    EXPECT_FALSE(m_control->needsConsent());
+    m_control->requestConsent();
     EXPECT_EQ(openConsentDialogs(), 0);
-    EXPECT_TRUE(TidalControl::waitForWalks(10s));
+    EXPECT_TRUE(m_remote->waitForWalks(10s));
     EXPECT_EQ(tidal.read(QStringLiteral("title")), title);
     EXPECT_EQ(tidal.read(QStringLiteral("shuffle")), QStringLiteral("Off"));
 }

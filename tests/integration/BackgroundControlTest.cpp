@@ -6,7 +6,6 @@
 #include "LinuxDesktop.h"
 #include "LoopbackHttpServer.h"
 #include "NowPlayingStore.h"
-#include "Platform.h"
 #include "QtPrinters.h"
 #include "TidalControl.h"
 #include "Wait.h"
@@ -28,12 +27,13 @@ TEST(BackgroundControlTest, CommandsReachTidalsPlayerWhileAnotherIsCurrentWithou
     ASSERT_TRUE(tidal.start());
     ASSERT_TRUE(other.start());
 
-    LinuxDesktop::installServices(QDBusConnection::sessionBus());
-    NowPlayingStore store(NowPlayingStore::Options{.adapterDirectory = QStringLiteral(VELLUM_ADAPTER_DIR),
-                                                   .catalogueUrl = LoopbackHttpServer::unreachableUrl});
+    const DesktopServices desktop = LinuxDesktop::services(QDBusConnection::sessionBus());
+    TidalControl control(desktop.workspace, desktop.tidalRemotes);
+    NowPlayingStore store(control, NowPlayingStore::Options{.adapterDirectory = QStringLiteral(VELLUM_ADAPTER_DIR),
+                                                            .catalogueUrl = LoopbackHttpServer::unreachableUrl});
     ASSERT_TRUE(waitUntil([&] { return store.activeBundleID() == QStringLiteral("org.example.Other"); }, 15s));
     // TIDAL's player is on the bus: nothing to turn on.
-    ASSERT_TRUE(waitUntil([&] { return !TidalControl::needsConsent(); }));
+    ASSERT_TRUE(waitUntil([&] { return !control.needsConsent(); }));
     EXPECT_FALSE(store.offersBackgroundControls());
     const QString otherTitle = other.read(QStringLiteral("title"));
 
@@ -49,11 +49,9 @@ TEST(BackgroundControlTest, CommandsReachTidalsPlayerWhileAnotherIsCurrentWithou
     store.toggleShuffle();
     EXPECT_TRUE(waitUntil([&] { return tidal.read(QStringLiteral("shuffle")) != shuffle; }));
 
-    EXPECT_TRUE(TidalControl::waitForWalks(10s));
     EXPECT_EQ(other.read(QStringLiteral("title")), otherTitle);
     EXPECT_EQ(other.read(QStringLiteral("status")), QStringLiteral("Playing"));
     EXPECT_EQ(session.accessibilityEnabled(), false);
-    Platform::reset();
 }
 
 }  // namespace

@@ -8,9 +8,9 @@
 #include "NowPlayingStore.h"
 #include "Openbox.h"
 #include "LoopbackHttpServer.h"
-#include "Platform.h"
 #include "ProcessProbe.h"
 #include "QtPrinters.h"
+#include "TidalControl.h"
 #include "TidalIdentity.h"
 #include "Wait.h"
 #include "X11Probe.h"
@@ -44,8 +44,6 @@ protected:
         qputenv("XDG_CONFIG_HOME", m_configHome.path().toUtf8());
         ASSERT_TRUE(QDir(m_dataHome.path()).mkpath(QStringLiteral("applications")));
     }
-
-    void TearDown() override { Platform::reset(); }
 
     void writeDesktopEntry(const QString& id, const QString& body)
     {
@@ -113,14 +111,14 @@ TEST_F(LinuxWorkspaceTest, OpenTidalLaunchesTheFirstInstalledClient)
     m_workspace = std::make_unique<LinuxWorkspace>(QDBusConnection::sessionBus());
     EXPECT_EQ(m_workspace->applicationLocation(TidalIdentity::bundleIdentifier),
         m_dataHome.filePath(QStringLiteral("applications/io.github.nokse22.high-tide.desktop")));
-    Platform::install(std::shared_ptr<Workspace>(std::move(m_workspace)), {});
+    TidalControl control(std::shared_ptr<Workspace>(std::move(m_workspace)), {});
 
     const QString launched = QStringLiteral("org.mpris.MediaPlayer2.launched");
     QDBusServiceWatcher watcher(launched, QDBusConnection::sessionBus(), QDBusServiceWatcher::WatchForRegistration);
     bool registered = false;
     QObject::connect(&watcher, &QDBusServiceWatcher::serviceRegistered, [&] { registered = true; });
 
-    NowPlayingStore store(NowPlayingStore::Options{.adapterDirectory = QStringLiteral("/nonexistent"),
+    NowPlayingStore store(control, NowPlayingStore::Options{.adapterDirectory = QStringLiteral("/nonexistent"),
                                                    .catalogueUrl = LoopbackHttpServer::unreachableUrl});
     store.openTidal();
     EXPECT_TRUE(waitUntil([&] { return registered; }, 15s));
@@ -137,11 +135,11 @@ TEST_F(LinuxWorkspaceTest, OpenTidalAsksARunningTidalToRaiseItself)
     ASSERT_TRUE(player.start());
     m_workspace = std::make_unique<LinuxWorkspace>(QDBusConnection::sessionBus());
     ASSERT_TRUE(shows(TidalIdentity::bundleIdentifier, {{int(player.processId())}}));
-    Platform::install(std::shared_ptr<Workspace>(std::move(m_workspace)), {});
+    TidalControl control(std::shared_ptr<Workspace>(std::move(m_workspace)), {});
     X11Probe probe;
     ASSERT_TRUE(probe.visibleWindows(player.processId()).isEmpty());
 
-    NowPlayingStore store(NowPlayingStore::Options{.adapterDirectory = QStringLiteral("/nonexistent"),
+    NowPlayingStore store(control, NowPlayingStore::Options{.adapterDirectory = QStringLiteral("/nonexistent"),
                                                    .catalogueUrl = LoopbackHttpServer::unreachableUrl});
     store.openTidal();
     EXPECT_TRUE(waitUntil([&] { return !probe.visibleWindows(player.processId()).isEmpty(); }, 15s));
@@ -163,8 +161,8 @@ TEST_F(LinuxWorkspaceTest, ATidalThatCannotRaiseItselfIsBroughtForwardByTheWindo
 
     m_workspace = std::make_unique<LinuxWorkspace>(QDBusConnection::sessionBus());
     ASSERT_TRUE(shows(TidalIdentity::bundleIdentifier, {{int(tidal.processId())}}));
-    Platform::install(std::shared_ptr<Workspace>(std::move(m_workspace)), {});
-    NowPlayingStore store(NowPlayingStore::Options{.adapterDirectory = QStringLiteral("/nonexistent"),
+    TidalControl control(std::shared_ptr<Workspace>(std::move(m_workspace)), {});
+    NowPlayingStore store(control, NowPlayingStore::Options{.adapterDirectory = QStringLiteral("/nonexistent"),
                                                    .catalogueUrl = LoopbackHttpServer::unreachableUrl});
     store.openTidal();
     EXPECT_TRUE(waitUntil([&] { return probe.activeProcess() == quint32(tidal.processId()); }, 15s));
@@ -189,8 +187,8 @@ TEST_F(LinuxWorkspaceTest, WithNoClientInstalledOpenTidalAsksTheDefaultHttpsHand
 
     m_workspace = std::make_unique<LinuxWorkspace>(QDBusConnection::sessionBus());
     EXPECT_EQ(m_workspace->applicationLocation(TidalIdentity::bundleIdentifier), std::nullopt);
-    Platform::install(std::shared_ptr<Workspace>(std::move(m_workspace)), {});
-    NowPlayingStore store(NowPlayingStore::Options{.adapterDirectory = QStringLiteral("/nonexistent"),
+    TidalControl control(std::shared_ptr<Workspace>(std::move(m_workspace)), {});
+    NowPlayingStore store(control, NowPlayingStore::Options{.adapterDirectory = QStringLiteral("/nonexistent"),
                                                    .catalogueUrl = LoopbackHttpServer::unreachableUrl});
     store.openTidal();
 

@@ -7,7 +7,6 @@
 #include "LoopbackHttpServer.h"
 #include "NowPlayingStore.h"
 #include "QtPrinters.h"
-#include "Platform.h"
 #include "TidalControl.h"
 #include "TidalIdentity.h"
 #include "Wait.h"
@@ -38,13 +37,6 @@ protected:
 
         m_remote->readinessNow = TidalRemote::Readiness::ready;
         m_workspace->running[TidalIdentity::bundleIdentifier] = {{tidalProcess}};
-        Platform::install(m_workspace, {m_remote});
-    }
-
-    void TearDown() override
-    {
-        TidalControl::waitForWalks(std::chrono::seconds(30));
-        Platform::reset();
     }
 
     // What the fixture adapter prints when it starts streaming: one line per payload.
@@ -58,7 +50,7 @@ protected:
 
     std::unique_ptr<NowPlayingStore> makeStore()
     {
-        auto store = std::make_unique<NowPlayingStore>(
+        auto store = std::make_unique<NowPlayingStore>(m_tidal,
             NowPlayingStore::Options{.adapterDirectory = QStringLiteral(VELLUM_FIXTURE_ADAPTER_DIR),
                                      .catalogueUrl = LoopbackHttpServer::unreachableUrl});
         EXPECT_NE(store->adapter(), nullptr);
@@ -70,7 +62,7 @@ protected:
     // the client reports its commands in the order they were sent.
     static QStringList commandsSent(NowPlayingStore& store, QSignalSpy& commands)
     {
-        store.adapter()->send(AdapterClient::Command::toggleRepeat);
+        store.adapter()->send(PlayerCommand::repeat);
         const bool marked = waitUntil([&] { return !commands.isEmpty() && commands.last().at(0).toStringList().last() == u"7"_s; });
         EXPECT_TRUE(marked);
         QStringList sent;
@@ -79,17 +71,12 @@ protected:
         return sent;
     }
 
-    std::vector<QString> pressesAfterWalks() const
-    {
-        TidalControl::waitForWalks(std::chrono::seconds(30));
-        return m_remote->presses();
-    }
-
     static QString pressed(const QString& item) { return u"remote:%1@%2"_s.arg(item).arg(tidalProcess); }
 
     QTemporaryDir m_state;
     std::shared_ptr<FakeTidalRemote> m_remote = std::make_shared<FakeTidalRemote>();
     std::shared_ptr<FakeWorkspace> m_workspace = std::make_shared<FakeWorkspace>();
+    TidalControl m_tidal{m_workspace, {m_remote}};
 };
 
 struct RoutingCase {
@@ -121,7 +108,7 @@ TEST_P(CommandRoutingTest, EachCommandTakesExactlyOneWay)
     std::vector<QString> expected;
     for (const QString& item : GetParam().pressed)
         expected.push_back(pressed(item));
-    EXPECT_EQ(pressesAfterWalks(), expected);
+    EXPECT_EQ(m_remote->presses(), expected);
     EXPECT_EQ(commandsSent(*store, commands), GetParam().sentToAdapter);
 }
 
@@ -154,11 +141,9 @@ TEST_F(StoreWithAdapterTest, EveryCommandReachesItsAdapterNumberAndItsMenuItem)
         sent << command.at(0).toStringList().mid(2).join(u' ');
     EXPECT_EQ(sent, (QStringList{u"send 2"_s, u"send 4"_s, u"send 5"_s, u"send 6"_s, u"send 7"_s}));
 
-    NowPlayingStore beforeAnyRecord(NowPlayingStore::Options{.adapterDirectory = m_state.filePath(u"missing"_s), .catalogueUrl = LoopbackHttpServer::unreachableUrl});
-    for (const auto operation : operations) {
+    NowPlayingStore beforeAnyRecord(m_tidal, NowPlayingStore::Options{.adapterDirectory = m_state.filePath(u"missing"_s), .catalogueUrl = LoopbackHttpServer::unreachableUrl});
+    for (const auto operation : operations)
         (beforeAnyRecord.*operation)();
-        TidalControl::waitForWalks(std::chrono::seconds(30));  // walks may run in any order; keep the log in order
-    }
     EXPECT_EQ(m_remote->presses(), (std::vector<QString>{pressed(u"Play"_s), pressed(u"Next"_s),
                                         pressed(u"Previous"_s), pressed(u"Shuffle"_s), pressed(u"Repeat"_s)}));
 }
@@ -167,13 +152,13 @@ TEST_F(StoreWithAdapterTest, EveryCommandReachesItsAdapterNumberAndItsMenuItem)
 // or through the adapter.
 TEST_F(StoreWithAdapterTest, ABurstOfPressesIsOnePressEitherWay)
 {
-    NowPlayingStore direct(NowPlayingStore::Options{.adapterDirectory = m_state.filePath(u"missing"_s), .catalogueUrl = LoopbackHttpServer::unreachableUrl});
+    NowPlayingStore direct(m_tidal, NowPlayingStore::Options{.adapterDirectory = m_state.filePath(u"missing"_s), .catalogueUrl = LoopbackHttpServer::unreachableUrl});
     for (int i = 0; i < 300; ++i) {
         direct.togglePlayPause();
         direct.next();
     }
-    std::vector<QString> presses = pressesAfterWalks();
-    std::sort(presses.begin(), presses.end());  // walks may run in any order
+    std::vector<QString> presses = m_remote->presses();
+    std::sort(presses.begin(), presses.end());
     EXPECT_EQ(presses, (std::vector<QString>{pressed(u"Next"_s), pressed(u"Play"_s)}));
 
     writeStream({R"({"bundleIdentifier":"com.tidal.desktop","title":"Song"})"});
@@ -189,7 +174,7 @@ TEST_F(StoreWithAdapterTest, ABurstOfPressesIsOnePressEitherWay)
 
 TEST_F(StoreWithAdapterTest, TidalWithoutAdapterDropsTheCommand)
 {
-    NowPlayingStore store(NowPlayingStore::Options{.adapterDirectory = m_state.filePath(u"missing"_s), .catalogueUrl = LoopbackHttpServer::unreachableUrl});
+    NowPlayingStore store(m_tidal, NowPlayingStore::Options{.adapterDirectory = m_state.filePath(u"missing"_s), .catalogueUrl = LoopbackHttpServer::unreachableUrl});
     ASSERT_EQ(store.adapter(), nullptr);
     const ParsedPayload parsed(R"({"bundleIdentifier":"com.tidal.desktop","title":"Song"})");
     store.payloadHandler()(parsed.payload());
@@ -197,7 +182,7 @@ TEST_F(StoreWithAdapterTest, TidalWithoutAdapterDropsTheCommand)
     ASSERT_EQ(store.activeBundleID(), TidalIdentity::bundleIdentifier);
 
     store.next();
-    EXPECT_TRUE(pressesAfterWalks().empty());
+    EXPECT_TRUE(m_remote->presses().empty());
 }
 
 TEST_F(StoreWithAdapterTest, RecordsFromTheAdapterReachTheStore)
@@ -247,7 +232,7 @@ TEST_P(SeekRoutingTest, ASeekTakesOneWayWithinTheTrackShownAndOnlyWhereThePlayer
     std::vector<QString> expected;
     for (const QString& seek : GetParam().remoteSeeks)
         expected.push_back(u"remote:seek %1@%2"_s.arg(seek).arg(tidalProcess));
-    EXPECT_EQ(pressesAfterWalks(), expected);
+    EXPECT_EQ(m_remote->presses(), expected);
     EXPECT_EQ(commandsSent(*store, commands), GetParam().sentToAdapter);
 }
 
@@ -296,13 +281,13 @@ TEST_F(StoreWithAdapterTest, PlayStartsATidalThatIsNotRunningAndTheOtherCommands
 
     store->togglePlayPause();
     EXPECT_EQ(m_workspace->openedApplications, QStringList{u"/usr/share/applications/tidal-hifi.desktop"_s});
-    EXPECT_TRUE(pressesAfterWalks().empty());
+    EXPECT_TRUE(m_remote->presses().empty());
     EXPECT_TRUE(commandsSent(*store, commands).isEmpty());
 }
 
 TEST_F(StoreWithAdapterTest, OpenTidalRaisesARunningTidalElseLaunchesAnInstalledClientElseTheWebPlayer)
 {
-    NowPlayingStore store(NowPlayingStore::Options{.adapterDirectory = m_state.filePath(u"missing"_s), .catalogueUrl = LoopbackHttpServer::unreachableUrl});
+    NowPlayingStore store(m_tidal, NowPlayingStore::Options{.adapterDirectory = m_state.filePath(u"missing"_s), .catalogueUrl = LoopbackHttpServer::unreachableUrl});
     m_workspace->locations[TidalIdentity::bundleIdentifier] = u"/usr/share/applications/tidal-hifi.desktop"_s;
     store.openTidal();
     EXPECT_EQ(m_workspace->broughtForward, QStringList{TidalIdentity::bundleIdentifier});

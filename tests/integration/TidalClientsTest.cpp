@@ -13,7 +13,6 @@
 #include "MprisApplications.h"
 #include "MprisNames.h"
 #include "NowPlayingStore.h"
-#include "Platform.h"
 #include "QtPrinters.h"
 #include "TidalControl.h"
 #include "Wait.h"
@@ -43,15 +42,15 @@ protected:
 
     void TearDown() override
     {
-        TidalControl::waitForWalks(10s);
         m_store.reset();
-        Platform::reset();
+        m_control.reset();
     }
 
     NowPlayingStore& startVellum()
     {
-        LinuxDesktop::installServices(QDBusConnection::sessionBus());
-        m_store = std::make_unique<NowPlayingStore>(NowPlayingStore::Options{
+        const DesktopServices desktop = LinuxDesktop::services(QDBusConnection::sessionBus());
+        m_control = std::make_unique<TidalControl>(desktop.workspace, desktop.tidalRemotes);
+        m_store = std::make_unique<NowPlayingStore>(*m_control, NowPlayingStore::Options{
             .adapterDirectory = QStringLiteral(VELLUM_ADAPTER_DIR), .catalogueUrl = m_catalogue.baseUrl()});
         return *m_store;
     }
@@ -71,6 +70,7 @@ protected:
 
     DesktopSession m_session;
     LoopbackHttpServer m_catalogue;
+    std::unique_ptr<TidalControl> m_control;
     std::unique_ptr<NowPlayingStore> m_store;
 };
 

@@ -8,7 +8,6 @@
 #include "MprisService.h"
 #include "MprisTidalRemote.h"
 #include "NowPlayingStore.h"
-#include "Platform.h"
 #include "PrivateBus.h"
 #include "StandardErrorCapture.h"
 #include "StatusNotifierItem.h"
@@ -36,6 +35,34 @@ DemoTrack song()
         .artists = {QStringLiteral("Artist")}, .album = QStringLiteral("Album"), .lengthMicroseconds = 180'000'000};
 }
 
+// TIDAL's player as a way to TIDAL, counting the volume changes on their way.
+class CountedChanges final : public TidalRemote {
+public:
+    explicit CountedChanges(std::shared_ptr<TidalRemote> way)
+        : m_way(std::move(way))
+    {
+    }
+
+    int onTheirWay = 0;
+
+    Readiness readiness() const override { return m_way->readiness(); }
+    void requestConsent() override { m_way->requestConsent(); }
+    void press(const Press& press) override { m_way->press(press); }
+    bool changeVolume(const VolumeChange& change, std::function<void()> ended) override
+    {
+        const bool started = m_way->changeVolume(change, [this, ended = std::move(ended)] {
+            --onTheirWay;
+            if (ended)
+                ended();
+        });
+        onTheirWay += started ? 1 : 0;
+        return started;
+    }
+
+private:
+    std::shared_ptr<TidalRemote> m_way;
+};
+
 class WheelVolumeTest : public testing::Test {
 protected:
     void SetUp() override
@@ -45,11 +72,13 @@ protected:
         m_players = std::make_shared<MprisApplications>(m_bus.connect(QStringLiteral("vellum")));
         ASSERT_TRUE(waitUntil([&] { return m_players->tidalPlayer().has_value(); }));
         m_workspace->running[TidalIdentity::bundleIdentifier] = {Workspace::RunningApplication{4242}};
-        Platform::install(m_workspace, {std::make_shared<MprisTidalRemote>(m_bus.connect(QStringLiteral("vellum")), m_players)});
+        m_changes = std::make_shared<CountedChanges>(
+            std::make_shared<MprisTidalRemote>(m_bus.connect(QStringLiteral("vellum")), m_players));
+        m_control = std::make_unique<TidalControl>(m_workspace, TidalRemotes{m_changes});
         QObject::connect(&m_player, &DemoPlayer::propertiesChanged, [this](const QVariantMap& changed) {
             m_volumeWrites += changed.contains(QStringLiteral("Volume"));
         });
-        m_store = std::make_unique<NowPlayingStore>(NowPlayingStore::Options{
+        m_store = std::make_unique<NowPlayingStore>(*m_control, NowPlayingStore::Options{
             .adapterDirectory = QStringLiteral("/nonexistent"), .catalogueUrl = QStringLiteral("http://127.0.0.1:1")});
         m_item = std::make_unique<StatusNotifierItem>(m_bus.connect(QStringLiteral("item")));
         QObject::connect(m_item.get(), &StatusItem::wheelTurned, m_store.get(),
@@ -58,10 +87,11 @@ protected:
 
     void TearDown() override
     {
-        EXPECT_TRUE(walksDone());
+        EXPECT_TRUE(changesDone());
         m_item.reset();
         m_store.reset();
-        Platform::reset();
+        m_control.reset();
+        m_changes.reset();
         m_players.reset();
         for (const char* name : {"tidal", "vellum", "item", "host"})
             QDBusConnection::disconnectFromBus(QString::fromLatin1(name));
@@ -84,14 +114,14 @@ protected:
 
     // Until the changes on their way have ended, serving the player meanwhile (it answers
     // on this thread), and then the next, which starts as the last one's end comes back.
-    static bool walksDone()
+    bool changesDone()
     {
-        return waitUntil([] { return TidalControl::waitForWalks(0ms); });
+        return waitUntil([&] { return m_changes->onTheirWay == 0; });
     }
     void settle()
     {
         for (int round = 0; round < 2; ++round) {
-            ASSERT_TRUE(walksDone());
+            ASSERT_TRUE(changesDone());
             QCoreApplication::processEvents();
         }
     }
@@ -101,6 +131,8 @@ protected:
     MprisService m_service{&m_player, MprisIdentity{}};
     std::shared_ptr<FakeWorkspace> m_workspace = std::make_shared<FakeWorkspace>();
     std::shared_ptr<MprisApplications> m_players;
+    std::shared_ptr<CountedChanges> m_changes;
+    std::unique_ptr<TidalControl> m_control;
     std::unique_ptr<NowPlayingStore> m_store;
     std::unique_ptr<StatusNotifierItem> m_item;
     QDBusConnection m_host = m_bus.connect(QStringLiteral("host"));

@@ -8,18 +8,14 @@
 #include "TidalRemote.h"
 #include "Workspace.h"
 
-#include <QThread>
+#include <QCoreApplication>
 
-#include <chrono>
-#include <condition_variable>
 #include <map>
-#include <mutex>
-#include <set>
 #include <vector>
 
-// A way to reach TIDAL whose readiness the test sets. Its presses run where the caller runs
-// the work it hands out and are recorded, with their threads, as "<name>:<first item title>@<pid>".
-// While held, a press is recorded and then waits until released, as in a hung TIDAL.
+// A way to reach TIDAL whose readiness the test sets. What it is handed is recorded as it
+// is handed, on the main thread, as "<name>:<first item title>@<pid>"; a volume change ends
+// a turn of the event loop later, as an asynchronous one does.
 class FakeTidalRemote final : public TidalRemote {
 public:
     explicit FakeTidalRemote(QString name = QStringLiteral("remote"))
@@ -27,91 +23,47 @@ public:
     {
     }
 
-    Readiness readinessNow = Readiness::unavailable;  // main thread
-    bool seeks = false;                               // whether it can move the position
-    bool hasVolume = false;                           // whether it can change the volume
-    int consentRequests = 0;                          // main thread
+    Readiness readinessNow = Readiness::unavailable;
+    bool seeks = false;      // whether it can move the position
+    bool hasVolume = false;  // whether it can change the volume
+    int consentRequests = 0;
 
     Readiness readiness() const override { return readinessNow; }
     void requestConsent() override { ++consentRequests; }
-    std::function<void()> press(const Press& press) override
+    void press(const Press& press) override
     {
-        return [this, press] {
-            std::unique_lock lock(m_mutex);
-            m_presses.push_back(m_name + u':' + press.itemTitles.value(0) + u'@' + QString::number(press.processIdentifier));
-            m_threads.insert(QThread::currentThread());
-            ++m_waiting;
-            m_changed.notify_all();
-            m_changed.wait(lock, [this] { return !m_held; });
-            --m_waiting;
-        };
+        m_presses.push_back(m_name + u':' + press.itemTitles.value(0) + u'@' + QString::number(press.processIdentifier));
     }
 
     // Recorded as "<name>:seek <position> <track id>@<pid>".
-    std::function<void()> seek(const Seek& seek) override
+    bool seek(const Seek& seek) override
     {
         if (!seeks)
-            return {};
-        return [this, seek] {
-            std::lock_guard lock(m_mutex);
-            m_presses.push_back(m_name + QStringLiteral(":seek ") + QString::number(seek.position) + u' ' + seek.trackId + u'@'
-                                + QString::number(seek.processIdentifier));
-            m_changed.notify_all();
-        };
+            return false;
+        m_presses.push_back(m_name + QStringLiteral(":seek ") + QString::number(seek.position) + u' ' + seek.trackId + u'@'
+                            + QString::number(seek.processIdentifier));
+        return true;
     }
 
     // Recorded as "<name>:volume <step>@<pid>".
-    std::function<void()> changeVolume(const VolumeChange& change) override
+    bool changeVolume(const VolumeChange& change, std::function<void()> ended) override
     {
         if (!hasVolume)
-            return {};
-        return [this, change] {
-            std::lock_guard lock(m_mutex);
-            m_presses.push_back(m_name + QStringLiteral(":volume ") + QString::number(change.step) + u'@'
-                                + QString::number(change.processIdentifier));
-            m_changed.notify_all();
-        };
+            return false;
+        m_presses.push_back(m_name + QStringLiteral(":volume ") + QString::number(change.step) + u'@'
+                            + QString::number(change.processIdentifier));
+        QMetaObject::invokeMethod(QCoreApplication::instance(), [ended = std::move(ended)] {
+            if (ended)
+                ended();
+        }, Qt::QueuedConnection);
+        return true;
     }
 
-    void hold()
-    {
-        std::lock_guard lock(m_mutex);
-        m_held = true;
-    }
-    void release()
-    {
-        {
-            std::lock_guard lock(m_mutex);
-            m_held = false;
-        }
-        m_changed.notify_all();
-    }
-    // Waits until `count` presses are inside the remote at once, at most `timeout`.
-    bool waitForPressesInside(std::size_t count, std::chrono::milliseconds timeout = std::chrono::seconds(10))
-    {
-        std::unique_lock lock(m_mutex);
-        return m_changed.wait_for(lock, timeout, [&] { return m_waiting >= count; });
-    }
-
-    std::vector<QString> presses() const
-    {
-        std::lock_guard lock(m_mutex);
-        return m_presses;
-    }
-    std::set<QThread*> threads() const
-    {
-        std::lock_guard lock(m_mutex);
-        return m_threads;
-    }
+    const std::vector<QString>& presses() const { return m_presses; }
 
 private:
     const QString m_name;
-    mutable std::mutex m_mutex;
-    std::condition_variable m_changed;
-    bool m_held = false;
-    std::size_t m_waiting = 0;
     std::vector<QString> m_presses;
-    std::set<QThread*> m_threads;
 };
 
 class FakeWorkspace final : public Workspace {

@@ -5,8 +5,8 @@
 #include "NowPlayingStore.h"
 #include "TidalIdentity.h"
 #include "Painting.h"
-#include "Platform.h"
 #include "PlayerView.h"
+#include "TidalControl.h"
 
 #include <QPainter>
 
@@ -17,12 +17,6 @@
 // A player view over a store frozen in a chosen state, with in-memory desktop services.
 class PlayerViewFixture : public ::testing::Test {
 protected:
-    PlayerViewFixture()
-    {
-        Platform::install(workspace, {remote});
-    }
-    ~PlayerViewFixture() override { Platform::reset(); }
-
     static NowPlayingStore::Options storeOptions()
     {
         // No adapter (no resources there) and no catalogue.
@@ -60,6 +54,7 @@ protected:
 
     std::shared_ptr<FakeTidalRemote> remote = std::make_shared<FakeTidalRemote>();
     std::shared_ptr<FakeWorkspace> workspace = std::make_shared<FakeWorkspace>();
-    NowPlayingStore store{storeOptions()};
+    TidalControl tidal{workspace, {remote}};
+    NowPlayingStore store{tidal, storeOptions()};
     PlayerView view{store};
 };

@@ -149,7 +149,7 @@ TEST_F(PlayerViewInput, TheMenusStartAtLoginShowsTheDesktopsStateAlsoWhenAChange
     EXPECT_EQ(startAtLoginEntry(), nullptr) << "not offered where the desktop has no way to start Vellum";
 
     const auto startAtLogin = std::make_shared<FakeStartAtLogin>();
-    Platform::installStartAtLogin(startAtLogin);
+    view.appMenu().setStartAtLogin(startAtLogin);
     QAction* entry = startAtLoginEntry();
     ASSERT_NE(entry, nullptr);
     EXPECT_TRUE(entry->isCheckable());

@@ -11,7 +11,7 @@
 
 namespace {
 
-using Command = AdapterClient::Command;
+using Command = PlayerCommand;
 
 // A command as the queue carries it: its name alone stands for its arguments.
 struct Step {
@@ -48,15 +48,15 @@ TEST(AdapterCommandQueueTest, OneRunsAndTheRestWaitOneOfEachKind)
         std::vector<Step> steps;
         QStringList ran;
     } cases[] = {
-        {"one", {send(Command::nextTrack, "next")}, {"next"}},
+        {"one", {send(Command::next, "next")}, {"next"}},
         {"a burst of one command is two runs at most",
-         std::vector<Step>(300, send(Command::togglePlayPause, "play/pause")), {"play/pause", "play/pause"}},
+         std::vector<Step>(300, send(Command::playPause, "play/pause")), {"play/pause", "play/pause"}},
         {"kinds wait in the order they came",
-         {send(Command::nextTrack, "next"), send(Command::toggleShuffle, "shuffle"), send(Command::previousTrack, "previous"),
-          send(Command::toggleShuffle, "shuffle again"), send(Command::nextTrack, "next again")},
+         {send(Command::next, "next"), send(Command::shuffle, "shuffle"), send(Command::previous, "previous"),
+          send(Command::shuffle, "shuffle again"), send(Command::next, "next again")},
          {"next", "shuffle", "previous", "next again"}},
         {"the latest seek takes the waiting seek's place",
-         {seek("1"), send(Command::nextTrack, "next"), seek("2"), seek("3"), send(Command::toggleRepeat, "repeat"), seek("4")},
+         {seek("1"), send(Command::next, "next"), seek("2"), seek("3"), send(Command::repeat, "repeat"), seek("4")},
          {"seek 1", "next", "seek 4", "repeat"}},
     };
     for (const auto& c : cases) {
@@ -68,13 +68,13 @@ TEST(AdapterCommandQueueTest, OneRunsAndTheRestWaitOneOfEachKind)
 TEST(AdapterCommandQueueTest, ACommandAfterTheOthersEndedRunsAtOnceAndClearDropsTheWaiting)
 {
     AdapterCommandQueue queue;
-    queue.add(Command::nextTrack, {QStringLiteral("next")});
+    queue.add(Command::next, {QStringLiteral("next")});
     ASSERT_TRUE(queue.startNext());
     queue.ended();
-    queue.add(Command::nextTrack, {QStringLiteral("next")});
+    queue.add(Command::next, {QStringLiteral("next")});
     EXPECT_EQ(queue.startNext(), QStringList{QStringLiteral("next")});
 
-    queue.add(Command::previousTrack, {QStringLiteral("previous")});
+    queue.add(Command::previous, {QStringLiteral("previous")});
     queue.clear();
     queue.ended();
     EXPECT_FALSE(queue.startNext());

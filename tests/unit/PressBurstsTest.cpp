@@ -8,7 +8,7 @@
 
 namespace {
 
-using Command = PressBursts::Command;
+using Command = PlayerCommand;
 using namespace std::chrono_literals;
 
 struct Press {
@@ -39,7 +39,7 @@ TEST(PressBurstsTest, APressWithinTheGapOfTheCommandsLastIsNoNewPress)
           {Command::next, 88ms, true}}},
         {"each command has a burst of its own",
          {{Command::playPause, 0ms, true}, {Command::next, 5ms, true}, {Command::playPause, 10ms, false},
-          {Command::previous, 15ms, true}, {Command::shuffle, 20ms, true}, {Command::repeatMode, 25ms, true},
+          {Command::previous, 15ms, true}, {Command::shuffle, 20ms, true}, {Command::repeat, 25ms, true},
           {Command::next, 30ms, false}}},
     };
     for (const auto& c : cases) {

@@ -1,21 +1,16 @@
 #include "TidalControl.h"
 
 #include "FakeDesktop.h"
-#include "Platform.h"
 #include "QtPrinters.h"
-#include "StandardErrorCapture.h"
 #include "TidalIdentity.h"
-#include "Wait.h"
 
 #include <QCoreApplication>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <atomic>
-#include <chrono>
 #include <initializer_list>
-#include <set>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -23,12 +18,12 @@ namespace {
 
 using namespace Qt::StringLiterals;
 
-using Command = TidalControl::Command;
+using Command = PlayerCommand;
 using Readiness = TidalRemote::Readiness;
 
 const Readiness readinesses[] = {Readiness::ready, Readiness::needsConsent, Readiness::unavailable};
 const Command commands[] = {Command::playPause, Command::next, Command::previous, Command::shuffle,
-    Command::repeatMode};
+    Command::repeat};
 
 const char* nameOf(Readiness readiness)
 {
@@ -59,51 +54,25 @@ public:
 
     Readiness readiness() const override { return Readiness::ready; }
     void requestConsent() override { ADD_FAILURE() << "a ready way was asked for consent"; }
-    std::function<void()> press(const Press& press) override
-    {
-        pressed.push_back(press);
-        return {};
-    }
-};
-
-// A clock that moves only when the test moves it; read on any thread.
-class ManualClock {
-public:
-    using Clock = TidalControl::Clock;
-
-    Clock::time_point now() const { return Clock::time_point(Clock::duration(m_ticks.load())); }
-    void advance(std::chrono::milliseconds by) { m_ticks += std::chrono::duration_cast<Clock::duration>(by).count(); }
-
-private:
-    std::atomic<Clock::rep> m_ticks{0};
+    void press(const Press& press) override { pressed.push_back(press); }
 };
 
 class TidalControlTest : public testing::Test {
 protected:
-    void TearDown() override
-    {
-        for (const auto& remote : remotes)
-            remote->release();
-        EXPECT_TRUE(walksDone());
-        TidalControl::setClock({});
-        Platform::reset();
-    }
-
-    static bool walksDone() { return TidalControl::waitForWalks(std::chrono::seconds(10)); }
-
-    // Installs ways named "first", "second", … with these readinesses, tried in this order.
+    // Gives the control ways named "first", "second", … with these readinesses, tried in
+    // this order.
     void install(const std::vector<Readiness>& order)
     {
         static const char* const names[] = {"first", "second", "third"};
         remotes.clear();
-        Platform::TidalRemotes installed;
+        TidalRemotes ways;
         for (std::size_t i = 0; i < order.size(); ++i) {
             auto remote = std::make_shared<FakeTidalRemote>(QString::fromLatin1(names[i]));
             remote->readinessNow = order[i];
             remotes.push_back(remote);
-            installed.push_back(remote);
+            ways.push_back(remote);
         }
-        Platform::install(workspace, std::move(installed));
+        control = std::make_unique<TidalControl>(workspace, std::move(ways));
     }
 
     void runTidal(std::initializer_list<int> processIdentifiers)
@@ -133,6 +102,7 @@ protected:
 
     std::shared_ptr<FakeWorkspace> workspace = std::make_shared<FakeWorkspace>();
     std::vector<std::shared_ptr<FakeTidalRemote>> remotes;
+    std::unique_ptr<TidalControl> control;
 };
 
 TEST_F(TidalControlTest, EachCommandGoesOutAsItsOwnPlaybackMenuItems)
@@ -145,19 +115,19 @@ TEST_F(TidalControlTest, EachCommandGoesOutAsItsOwnPlaybackMenuItems)
         {Command::next, {u"Next"_s}},
         {Command::previous, {u"Previous"_s}},
         {Command::shuffle, {u"Shuffle"_s}},
-        {Command::repeatMode, {u"Repeat"_s}},
+        {Command::repeat, {u"Repeat"_s}},
     };
     auto recorder = std::make_shared<BindingRecorder>();
     auto second = std::make_shared<FakeTidalRemote>(u"second"_s);
     second->readinessNow = Readiness::ready;
-    Platform::install(workspace, {recorder, second});
+    control = std::make_unique<TidalControl>(workspace, TidalRemotes{recorder, second});
     runTidal({42});
 
     for (const auto& c : cases) {
         SCOPED_TRACE(c.titles.join(u'|').toStdString());
         EXPECT_EQ(TidalControl::titles(c.command), c.titles);
         recorder->pressed.clear();
-        TidalControl::perform(c.command);
+        control->perform(c.command);
         ASSERT_EQ(recorder->pressed.size(), 1u);
         const TidalRemote::Press& press = recorder->pressed.front();
         EXPECT_EQ(press.command, c.command);
@@ -166,7 +136,6 @@ TEST_F(TidalControlTest, EachCommandGoesOutAsItsOwnPlaybackMenuItems)
         EXPECT_EQ(press.itemTitles, c.titles);
     }
     // The first ready way had nothing to do: the command ends there.
-    ASSERT_TRUE(walksDone());
     EXPECT_TRUE(second->presses().empty());
 }
 
@@ -180,8 +149,7 @@ TEST_F(TidalControlTest, NothingWhenTidalIsNotRunning)
             if (emptyEntry)
                 workspace->running[TidalIdentity::bundleIdentifier] = {};
             for (const Command command : commands)
-                TidalControl::perform(command);
-            ASSERT_TRUE(walksDone());
+                control->perform(command);
             EXPECT_EQ(presses(), std::vector<std::string>{});
             EXPECT_EQ(consentRequests(), (std::vector<int>{0, 0}));
             workspace->running.erase(TidalIdentity::bundleIdentifier);
@@ -189,7 +157,7 @@ TEST_F(TidalControlTest, NothingWhenTidalIsNotRunning)
     }
 }
 
-TEST_F(TidalControlTest, TheFirstReadyWayPressesOffTheMainThread)
+TEST_F(TidalControlTest, TheFirstReadyWayIsHandedThePress)
 {
     const struct {
         std::vector<Readiness> order;
@@ -209,15 +177,9 @@ TEST_F(TidalControlTest, TheFirstReadyWayPressesOffTheMainThread)
     for (const auto& c : cases) {
         SCOPED_TRACE(describe(c.order));
         install(c.order);
-        TidalControl::perform(Command::next);
-        ASSERT_TRUE(walksDone());
+        control->perform(Command::next);
         EXPECT_EQ(presses(), c.presses);
         EXPECT_EQ(consentRequests(), c.consentRequests);
-        for (const auto& remote : remotes) {
-            const std::set<QThread*> threads = remote->threads();
-            EXPECT_EQ(threads.empty(), remote->presses().empty());
-            EXPECT_EQ(threads.count(QCoreApplication::instance()->thread()), 0u);
-        }
     }
 }
 
@@ -226,22 +188,19 @@ TEST_F(TidalControlTest, WithoutAReadyWayConsentIsAskedPerCommandAndNothingRepla
     runTidal({42});
     install({Readiness::needsConsent, Readiness::unavailable});
 
-    TidalControl::perform(Command::next);
+    control->perform(Command::next);
     EXPECT_EQ(consentRequests(), (std::vector<int>{1, 0}));
-    TidalControl::perform(Command::playPause);
+    control->perform(Command::playPause);
     EXPECT_EQ(consentRequests(), (std::vector<int>{2, 0}));
-    ASSERT_TRUE(walksDone());
     EXPECT_EQ(presses(), std::vector<std::string>{});
 
     // The consent arrives: nothing asked before is carried out.
     remotes[0]->readinessNow = Readiness::ready;
     QCoreApplication::processEvents();
-    ASSERT_TRUE(walksDone());
     EXPECT_EQ(presses(), std::vector<std::string>{});
 
     // Only what is asked from now on, without another request.
-    TidalControl::perform(Command::previous);
-    ASSERT_TRUE(walksDone());
+    control->perform(Command::previous);
     EXPECT_EQ(presses(), std::vector<std::string>{"first:Previous@42"});
     EXPECT_EQ(consentRequests(), (std::vector<int>{2, 0}));
 }
@@ -251,8 +210,7 @@ TEST_F(TidalControlTest, TheFirstListedTidalProcessIsPressed)
     runTidal({42, 17});
     install({Readiness::ready});
 
-    TidalControl::perform(Command::next);
-    ASSERT_TRUE(walksDone());
+    control->perform(Command::next);
 
     EXPECT_EQ(presses(), std::vector<std::string>{"first:Next@42"});
 }
@@ -265,8 +223,7 @@ TEST_F(TidalControlTest, CommandsInQuickSuccessionAllComplete)
     constexpr int rounds = 4;
     for (int round = 0; round < rounds; ++round)
         for (const Command command : commands)
-            TidalControl::perform(command);
-    ASSERT_TRUE(walksDone());
+            control->perform(command);
 
     std::vector<std::string> pressed = presses();
     std::sort(pressed.begin(), pressed.end());
@@ -274,48 +231,6 @@ TEST_F(TidalControlTest, CommandsInQuickSuccessionAllComplete)
     for (const char* title : {"Next", "Play", "Previous", "Repeat", "Shuffle"})
         expected.insert(expected.end(), rounds, "first:" + std::string(title) + "@42");
     EXPECT_EQ(pressed, expected);
-}
-
-TEST_F(TidalControlTest, PressesThatWaitedTooLongBehindAHungTidalAreDropped)
-{
-    using namespace std::chrono_literals;
-    runTidal({42});
-    install({Readiness::ready});
-    auto clock = std::make_shared<ManualClock>();
-    TidalControl::setClock([clock] { return clock->now(); });
-
-    // TIDAL hangs on the presses that took every press thread.
-    remotes[0]->hold();
-    for (int i = 0; i < TidalControl::pressThreads; ++i)
-        TidalControl::perform(Command::next);
-    ASSERT_TRUE(remotes[0]->waitForPressesInside(std::size_t(TidalControl::pressThreads)));
-
-    StandardErrorCapture standardError;
-    constexpr int stale = 50;
-    for (int i = 0; i < stale; ++i)
-        TidalControl::perform(Command::previous);
-    clock->advance(TidalControl::stalePressAge / 2);
-    TidalControl::perform(Command::shuffle);
-    clock->advance(TidalControl::stalePressAge / 2 + 1ms);
-    remotes[0]->release();
-    ASSERT_TRUE(walksDone());
-
-    // "Previous" waited just past the bound; "Shuffle" half as long.
-    std::vector<std::string> pressed = presses();
-    std::sort(pressed.begin(), pressed.end());
-    std::vector<std::string> expected(std::size_t(TidalControl::pressThreads), "first:Next@42");
-    expected.push_back("first:Shuffle@42");
-    EXPECT_EQ(pressed, expected);
-    // One line tells of them all.
-    EXPECT_TRUE(waitUntil([&] { return standardError.soFar().contains(u'\n'); }));
-    EXPECT_EQ(standardError.text().toStdString(),
-        QStringLiteral("Vellum: dropped %1 presses that waited too long for TIDAL in the last second\n").arg(stale).toStdString());
-
-    // A press made now goes out at once.
-    TidalControl::perform(Command::repeatMode);
-    ASSERT_TRUE(walksDone());
-    EXPECT_EQ(presses().size(), expected.size() + 1);
-    EXPECT_EQ(presses().back(), "first:Repeat@42");
 }
 
 TEST_F(TidalControlTest, ConsentFollowsTheInstalledWays)
@@ -338,20 +253,21 @@ TEST_F(TidalControlTest, ConsentFollowsTheInstalledWays)
     for (const auto& c : cases) {
         SCOPED_TRACE(describe(c.order));
         install(c.order);
-        EXPECT_EQ(TidalControl::needsConsent(), c.needsConsent);
+        EXPECT_EQ(control->needsConsent(), c.needsConsent);
         EXPECT_EQ(consentRequests(), std::vector<int>(c.order.size(), 0));
 
-        TidalControl::requestConsent();
+        control->requestConsent();
         std::vector<int> expected(c.order.size(), 0);
         if (c.asked >= 0)
             expected[std::size_t(c.asked)] = 1;
         EXPECT_EQ(consentRequests(), expected);
     }
 
+    // A control given no ways asks nobody.
     install({Readiness::needsConsent});
-    Platform::reset();
-    EXPECT_FALSE(TidalControl::needsConsent());
-    TidalControl::requestConsent();
+    control = std::make_unique<TidalControl>(workspace, TidalRemotes{});
+    EXPECT_FALSE(control->needsConsent());
+    control->requestConsent();
     EXPECT_EQ(consentRequests(), std::vector<int>{0});
 }
 
@@ -375,8 +291,7 @@ TEST_F(TidalControlTest, ASeekOrAVolumeChangeTakesTheFirstReadyWayThatCanAndAsks
         install(c.order);
         for (std::size_t i = 0; i < c.seeks.size(); ++i)
             remotes[i]->seeks = c.seeks[i];
-        TidalControl::seek(93.5, u"/t/1"_s);
-        ASSERT_TRUE(walksDone());
+        control->seek(93.5, u"/t/1"_s);
         EXPECT_EQ(presses(), c.expected) << describe(c.order);
         EXPECT_EQ(consentRequests(), std::vector<int>(c.order.size(), 0)) << describe(c.order);
     }
@@ -384,17 +299,15 @@ TEST_F(TidalControlTest, ASeekOrAVolumeChangeTakesTheFirstReadyWayThatCanAndAsks
     // The volume goes the same way, to the first ready way that has one.
     install({Readiness::needsConsent, Readiness::ready, Readiness::ready});
     remotes[0]->hasVolume = remotes[2]->hasVolume = true;
-    TidalControl::changeVolume(-0.05);
-    ASSERT_TRUE(walksDone());
+    control->changeVolume(-0.05);
     EXPECT_EQ(presses(), std::vector<std::string>{"third:volume -0.05@7"});
     EXPECT_EQ(consentRequests(), std::vector<int>(3, 0));
 
     workspace->running.clear();
     install({Readiness::ready});
     remotes[0]->seeks = remotes[0]->hasVolume = true;
-    TidalControl::seek(93.5, u"/t/1"_s);
-    TidalControl::changeVolume(0.05);
-    ASSERT_TRUE(walksDone());
+    control->seek(93.5, u"/t/1"_s);
+    control->changeVolume(0.05);
     EXPECT_TRUE(presses().empty()) << "a seek or volume change with no TIDAL running";
 }
 

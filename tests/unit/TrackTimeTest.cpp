@@ -3,7 +3,7 @@
 // microseconds of MPRIS.
 
 #include "AdapterClient.h"
-#include "PlayerCommand.h"
+#include "PlayerCalls.h"
 #include "QtPrinters.h"
 #include "TrackTime.h"
 

@@ -1,20 +1,22 @@
 #pragma once
 
+#include "DesktopServices.h"
+
 #include <QDBusConnection>
 
 #include <memory>
 
 class AccessibilityConsent;
 
-// Installs the Linux desktop services as the process's platform services: the workspace,
-// and the ways to reach TIDAL (its MPRIS player, then its menu over AT-SPI, asking
-// `consent` to turn accessibility on). The services only refer to the consent, a window
-// the caller owns and deletes before the application; without one, commands that need it
-// are dropped unasked. Call once on the main thread, with a QApplication running, before
-// the store is made.
+// The Linux desktop services, for the application to hand to what needs them: the
+// workspace, the ways to reach TIDAL (its MPRIS player, then its menu over AT-SPI, asking
+// `consent` to turn accessibility on) and the start with the session. The services only
+// refer to the consent, a window the caller owns and deletes after them; without one,
+// commands that need it are dropped unasked. Call on the main thread, with a QApplication
+// running; the services hold D-Bus watchers, so they go before the application does.
 namespace LinuxDesktop {
 
-void installServices(QDBusConnection sessionBus = QDBusConnection::sessionBus(),
+DesktopServices services(QDBusConnection sessionBus = QDBusConnection::sessionBus(),
     std::weak_ptr<AccessibilityConsent> consent = {});
 
 }  // namespace LinuxDesktop

@@ -2,36 +2,10 @@
 
 #include "MprisApplications.h"
 #include "MprisNames.h"
-#include "PlayerCommand.h"
+#include "PlayerCalls.h"
 
-
-namespace {
-
-PlayerCommand playerCommandFor(TidalRemote::Command command)
-{
-    switch (command) {
-    case TidalRemote::Command::playPause: return PlayerCommand::playPause;
-    case TidalRemote::Command::next: return PlayerCommand::next;
-    case TidalRemote::Command::previous: return PlayerCommand::previous;
-    case TidalRemote::Command::shuffle: return PlayerCommand::shuffle;
-    case TidalRemote::Command::repeatMode: return PlayerCommand::repeat;
-    }
-    return PlayerCommand::playPause;
-}
-
-// The player's settings now, read whole: some players answer a Get of a property they
-// lack with a made-up value. None when the player does not answer in time.
-std::optional<PlayerSettings> readSettings(QDBusConnection& bus, const QString& busName)
-{
-    const std::optional<QVariantMap> properties = readPlayerProperties(bus, busName);
-    if (!properties)
-        return std::nullopt;
-    PlayerSettings settings;
-    readPlayerSettings(settings, *properties);
-    return settings;
-}
-
-}  // namespace
+#include <QDBusPendingCallWatcher>
+#include <QDBusPendingReply>
 
 MprisTidalRemote::MprisTidalRemote(QDBusConnection sessionBus, std::shared_ptr<const MprisApplications> players)
     : m_bus(std::move(sessionBus))
@@ -39,56 +13,76 @@ MprisTidalRemote::MprisTidalRemote(QDBusConnection sessionBus, std::shared_ptr<c
 {
 }
 
+MprisTidalRemote::~MprisTidalRemote() = default;
+
 TidalRemote::Readiness MprisTidalRemote::readiness() const
 {
     return m_players && m_players->tidalPlayer() ? Readiness::ready : Readiness::unavailable;
 }
 
-std::function<void()> MprisTidalRemote::press(const Press& press)
+void MprisTidalRemote::press(const Press& press)
 {
-    const std::optional<QString> player = m_players ? m_players->tidalPlayer() : std::nullopt;
-    if (!player)
-        return {};
-    return [bus = m_bus, busName = *player, command = playerCommandFor(press.command)]() mutable {
+    const PlayerCommand command = press.command;
+    if (!flipsASetting(command)) {
+        const std::optional<QString> player = m_players ? m_players->tidalPlayer() : std::nullopt;
+        if (const std::optional<QDBusMessage> message = player ? commandMessage(command, *player, {}) : std::nullopt)
+            send(*message, {});
+        return;
+    }
+    // The settings now, read whole: some players answer a Get of a property they lack with
+    // a made-up value.
+    callWithProperties([command](const QString& busName, const QVariantMap& properties) {
         PlayerSettings settings;
-        if (flipsASetting(command)) {
-            const std::optional<PlayerSettings> now = readSettings(bus, busName);
-            if (!now)
-                return;
-            settings = *now;
-        }
-        if (const std::optional<QDBusMessage> message = commandMessage(command, busName, settings))
-            bus.call(*message, QDBus::Block, MprisNames::callTimeoutMs);
-    };
+        readPlayerSettings(settings, properties);
+        return commandMessage(command, busName, settings);
+    });
 }
 
-std::function<void()> MprisTidalRemote::seek(const Seek& seek)
+bool MprisTidalRemote::seek(const Seek& seek)
 {
-    const std::optional<QString> player = m_players ? m_players->tidalPlayer() : std::nullopt;
-    if (!player)
-        return {};
-    return [bus = m_bus, busName = *player, request = SeekRequest{seek.position, seek.trackId}]() mutable {
-        // The track and position now, not as the record had them.
-        const std::optional<QVariantMap> properties = readPlayerProperties(bus, busName);
-        if (!properties)
-            return;
-        if (const std::optional<QDBusMessage> message = seekMessage(request, busName, *properties))
-            bus.call(*message, QDBus::Block, MprisNames::callTimeoutMs);
-    };
+    // The track and position now, not as the record had them.
+    return callWithProperties([request = SeekRequest{seek.position, seek.trackId}](const QString& busName,
+                                  const QVariantMap& properties) { return seekMessage(request, busName, properties); });
 }
 
-std::function<void()> MprisTidalRemote::changeVolume(const VolumeChange& change)
+bool MprisTidalRemote::changeVolume(const VolumeChange& change, std::function<void()> ended)
 {
-    const std::optional<QString> player = m_players ? m_players->tidalPlayer() : std::nullopt;
-    if (!player)
-        return {};
     // From the volume the last change left: the store's VolumeChanges starts a change only
     // once the last one is over.
-    return [bus = m_bus, busName = *player, step = change.step]() mutable {
-        const std::optional<QVariantMap> properties = readPlayerProperties(bus, busName);
-        if (!properties)
-            return;
-        if (const std::optional<QDBusMessage> message = volumeMessage(step, busName, *properties))
-            bus.call(*message, QDBus::Block, MprisNames::callTimeoutMs);
-    };
+    return callWithProperties([step = change.step](const QString& busName, const QVariantMap& properties) {
+        return volumeMessage(step, busName, properties);
+    }, std::move(ended));
+}
+
+bool MprisTidalRemote::callWithProperties(MakeCall make, std::function<void()> ended)
+{
+    const std::optional<QString> player = m_players ? m_players->tidalPlayer() : std::nullopt;
+    if (!player)
+        return false;
+    auto* read = new QDBusPendingCallWatcher(
+        m_bus.asyncCall(playerPropertiesRequest(*player), MprisNames::callTimeoutMs), m_answers.get());
+    QObject::connect(read, &QDBusPendingCallWatcher::finished, m_answers.get(),
+        [this, read, busName = *player, make = std::move(make), ended = std::move(ended)] {
+            read->deleteLater();
+            const QDBusPendingReply<QVariantMap> properties = *read;
+            const std::optional<QDBusMessage> message =
+                properties.isValid() ? make(busName, properties.value()) : std::nullopt;
+            if (message)
+                send(*message, ended);
+            else if (ended)
+                ended();
+        });
+    return true;
+}
+
+void MprisTidalRemote::send(const QDBusMessage& message, std::function<void()> ended)
+{
+    QDBusPendingCall call = m_bus.asyncCall(message, MprisNames::callTimeoutMs);
+    if (!ended)
+        return;  // nobody waits for the answer
+    auto* answer = new QDBusPendingCallWatcher(call, m_answers.get());
+    QObject::connect(answer, &QDBusPendingCallWatcher::finished, m_answers.get(), [answer, ended = std::move(ended)] {
+        answer->deleteLater();
+        ended();
+    });
 }

@@ -9,8 +9,9 @@
 
 // The connection to the session's accessibility bus, whose address the session bus's
 // "org.a11y.Bus" service hands out (starting the bus when it is not running yet). Made on
-// first use, from whichever thread needs it, and shared by every menu walk; made again
-// when the bus went away.
+// first use, from whichever walk thread needs it, and shared by every menu walk; made again
+// when the bus went away. Walks run on several threads at once (WalkPool), so the one
+// connection name is guarded by a mutex.
 class AccessibilityBus {
 public:
     AccessibilityBus();

@@ -34,12 +34,12 @@ void AtSpiTidalRemote::requestConsent()
     });
 }
 
-std::function<void()> AtSpiTidalRemote::press(const Press& press)
+void AtSpiTidalRemote::press(const Press& press)
 {
     if (press.processIdentifier <= 0)
-        return {};
-    return [bus = m_bus, limits = m_limits, press] {
+        return;
+    m_walks.start([bus = m_bus, limits = m_limits, press] {
         AtSpiWalk walk(bus, limits);
         pressMenuItem(walk, press.processIdentifier, press.menuTitle, press.itemTitles, limits.menuBarSearch);
-    };
+    });
 }

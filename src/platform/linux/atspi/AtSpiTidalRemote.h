@@ -2,6 +2,7 @@
 
 #include "AtSpiWalk.h"
 #include "TidalRemote.h"
+#include "WalkPool.h"
 
 #include <QDBusConnection>
 
@@ -16,7 +17,7 @@ class AccessibilityStatus;
 // Reaches a TIDAL that has no media-player interface (found by its window). The consent
 // (a window) belongs to the application, which keeps it while it needs the question asked;
 // without it, nothing is asked. Construct and ask on the main thread; the presses run on
-// walk threads.
+// the remote's own walk threads (WalkPool), which it waits for when it goes.
 class AtSpiTidalRemote final : public TidalRemote {
 public:
     AtSpiTidalRemote(QDBusConnection sessionBus, std::weak_ptr<AccessibilityConsent> consent, AtSpiLimits limits = {});
@@ -24,13 +25,16 @@ public:
 
     Readiness readiness() const override;
     void requestConsent() override;
-    std::function<void()> press(const Press& press) override;
+    void press(const Press& press) override;
 
     AccessibilityStatus& status() const { return *m_status; }
+    // Waits until the presses started so far have ended, at most `timeout`; whether they did.
+    bool waitForWalks(std::chrono::milliseconds timeout) { return m_walks.waitForWalks(timeout); }
 
 private:
     std::unique_ptr<AccessibilityStatus> m_status;
     std::weak_ptr<AccessibilityConsent> m_consent;
     std::shared_ptr<AccessibilityBus> m_bus;
     AtSpiLimits m_limits;
+    WalkPool m_walks;  // last: its walks end before the rest goes
 };

@@ -1,4 +1,4 @@
-#include "PlayerCommand.h"
+#include "PlayerCalls.h"
 
 #include "DBusValues.h"
 #include "MprisNames.h"
@@ -11,20 +11,6 @@
 
 #include <algorithm>
 #include <cmath>
-
-std::optional<PlayerCommand> playerCommand(const QString& argument)
-{
-    if (argument.size() != 1)
-        return std::nullopt;
-    switch (argument.at(0).unicode()) {
-    case u'2': return PlayerCommand::playPause;
-    case u'4': return PlayerCommand::next;
-    case u'5': return PlayerCommand::previous;
-    case u'6': return PlayerCommand::shuffle;
-    case u'7': return PlayerCommand::repeat;
-    default: return std::nullopt;
-    }
-}
 
 QString nextLoopStatus(const QString& loopStatus)
 {

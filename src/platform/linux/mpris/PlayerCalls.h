@@ -1,5 +1,7 @@
 #pragma once
 
+#include "PlayerCommand.h"
+
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QString>
@@ -7,12 +9,7 @@
 
 #include <optional>
 
-// The playback commands a player takes, by the adapter's numbers for them.
-enum class PlayerCommand { playPause = 2, next = 4, previous = 5, shuffle = 6, repeat = 7 };
-
-// The command for a command-line argument: exactly one of the numbers above, written in
-// decimal digits; anything else is no command.
-std::optional<PlayerCommand> playerCommand(const QString& argument);
+// The MPRIS calls that carry out a playback command, a seek or a volume change on a player.
 
 // The settings that the shuffle and repeat commands flip, as a player last reported them;
 // absent when the player does not have the property (or gave it a value of another type).
@@ -69,5 +66,6 @@ std::optional<QDBusMessage> volumeMessage(double step, const QString& busName, c
 // The message that reads every property of a player's Player interface (GetAll).
 QDBusMessage playerPropertiesRequest(const QString& busName);
 // Those properties, read while the caller waits (at most MprisNames::callTimeoutMs); none
-// when the player does not answer. For threads that may wait, never the main thread.
+// when the player does not answer. For the adapter's send and seek modes, which may wait;
+// Vellum itself sends the request above asynchronously.
 std::optional<QVariantMap> readPlayerProperties(QDBusConnection& bus, const QString& busName);
