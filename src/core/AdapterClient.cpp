@@ -37,8 +37,15 @@ AdapterClient::AdapterClient(QString perl, QString scriptPath, QString framework
 
 AdapterClient::~AdapterClient()
 {
-    QMetaObject::invokeMethod(m_stream, &AdapterStream::shutdown, Qt::BlockingQueuedConnection);
-    m_thread.quit();
+    // The stream ends its processes on its own thread, which then ends; this thread only
+    // waits for that end.
+    QMetaObject::invokeMethod(
+        m_stream,
+        [stream = m_stream] {
+            stream->shutdown();
+            QThread::currentThread()->quit();
+        },
+        Qt::QueuedConnection);
     m_thread.wait();
 }
 
