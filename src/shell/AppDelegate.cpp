@@ -41,10 +41,10 @@ AppDelegate::~AppDelegate()
     if (m_statusItem)
         m_statusItem->setMenu(nullptr);  // the menu goes with the panel, first
     m_outsideClickMonitor.reset();
-    disconnect(m_cancellable);
+    disconnect(m_statusButtonSubscription);
 }
 
-const QIcon& AppDelegate::tidalLogoImage()
+const QIcon& AppDelegate::statusMark()
 {
     static const QIcon image = Logo::icon();
     return image;
@@ -57,8 +57,8 @@ void AppDelegate::applicationDidFinishLaunching()
     updateStatusButton();
     // Queued: the button reads the store after the new record is stored, outside the
     // store's own notification.
-    m_cancellable = connect(m_store.get(), &NowPlayingStore::nowChanged, this, &AppDelegate::updateStatusButton,
-        Qt::QueuedConnection);
+    m_statusButtonSubscription = connect(m_store.get(), &NowPlayingStore::nowChanged, this,
+        &AppDelegate::updateStatusButton, Qt::QueuedConnection);
 }
 
 void AppDelegate::setUpPanel()
@@ -94,7 +94,7 @@ void AppDelegate::updateStatusButton()
 {
     if (!m_statusItem || !m_statusItem->hasButton())
         return;
-    m_statusItem->setImage(tidalLogoImage(), logoDescription);
+    m_statusItem->setImage(statusMark(), logoDescription);
     if (const std::optional<QString> title = m_store->menuBarTitle()) {
         m_statusItem->setTitle(QStringLiteral(" ") + *title);
         m_statusItem->setImagePosition(StatusItem::ImagePosition::imageLeading);

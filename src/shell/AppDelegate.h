@@ -50,15 +50,13 @@ public:
     void closePanel();
     void updateStatusButton();
 
-    // The status button's image, drawn once on first use.
-    static const QIcon& tidalLogoImage();
+    // The status button's image, Vellum's mark (Logo), drawn once on first use.
+    static const QIcon& statusMark();
     static inline const QString logoDescription = QStringLiteral("Vellum");
 
     NowPlayingStore& store() const { return *m_store; }
     StatusItem* statusItem() const { return m_statusItem.get(); }
     KeyablePanel* panel() const { return m_panel.get(); }
-    PlayerView* playerView() const { return m_playerView; }
-    bool hasOutsideClickMonitor() const { return m_outsideClickMonitor != nullptr; }
 
 signals:
     void panelVisibilityChanged(bool visible);
@@ -76,6 +74,6 @@ private:
     std::unique_ptr<KeyablePanel> m_panel;  // destroyed before the store its view reads
     PlayerView* m_playerView = nullptr;     // the panel's content
     std::unique_ptr<GlobalMouseMonitor> m_outsideClickMonitor;
-    QMetaObject::Connection m_cancellable;
+    QMetaObject::Connection m_statusButtonSubscription;  // the button follows the store
     PressThatClosed m_pressThatClosed;
 };
