@@ -33,7 +33,7 @@ AppDelegate::AppDelegate(Services services, const NowPlayingStore::Options& stor
     , m_services(std::move(services))
     , m_store(std::make_unique<NowPlayingStore>(storeOptions))
 {
-    m_store->setArtworkDisplaySide(panelSide);
+    m_store->setArtworkDisplaySide(PlayerView::side);
 }
 
 AppDelegate::~AppDelegate()
@@ -83,7 +83,7 @@ void AppDelegate::setUpPanel()
             [item](bool visible) { item->setToolTipOffered(!visible); });
         item->setMenu(menu.menu());
     }
-    m_playerView->setFixedSize(panelSide, panelSide);
+    m_playerView->setFixedSize(PlayerView::side, PlayerView::side);
     m_panel = std::make_unique<KeyablePanel>(m_playerView, PlayerView::cornerRadius, m_services.panelFocus);
     connect(m_panel.get(), &KeyablePanel::closeRequested, this, &AppDelegate::closePanel);
     // Only the panel shows the time; while it is hidden, nothing needs the tick.
@@ -138,7 +138,7 @@ void AppDelegate::openPanel()
     }
     m_store->setTicking(true);  // before the view shows, so it starts from the time now
     if (anchor && screen) {
-        const QPointF origin = PanelPlacement::origin(QRectF(*anchor), QRectF(WaylandDesktop::workArea(*screen)), panelSide);
+        const QPointF origin = PanelPlacement::origin(QRectF(*anchor), QRectF(WaylandDesktop::workArea(*screen)), PlayerView::side);
         m_panel->presentAt(origin.toPoint());
     } else {
         m_panel->present();

@@ -33,7 +33,6 @@ public:
         KeyablePanel::Focus panelFocus = KeyablePanel::Focus::never;
     };
 
-    static constexpr int panelSide = 372;
     // How much of TIDAL's volume (0 to 1) a notch of the wheel over the status item moves.
     static constexpr double volumeStepPerNotch = 0.05;
 
