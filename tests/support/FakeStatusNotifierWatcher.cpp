@@ -1,6 +1,7 @@
 #include "FakeStatusNotifierWatcher.h"
 
 #include "DBusMenuTypes.h"
+#include "MprisNames.h"
 #include "Wait.h"
 
 #include <QDBusArgument>
@@ -167,7 +168,7 @@ std::optional<FakeStatusNotifierWatcher::Registration> FakeStatusNotifierWatcher
 
 std::optional<QVariant> FakeStatusNotifierWatcher::itemProperty(const QString& name)
 {
-    QDBusPendingCall call = callLatestItem(QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Get"),
+    QDBusPendingCall call = callLatestItem(MprisNames::propertiesInterface, QStringLiteral("Get"),
         {itemInterface, name});
     // Not a blocking call: the item may live in this process and answer from its event loop.
     if (!waitUntil([&] { return call.isFinished(); }, std::chrono::milliseconds(callTimeoutMs)))
