@@ -8,6 +8,7 @@
 #include "NowPlayingStream.h"
 #include "SendCommand.h"
 #include "StandardOutput.h"
+#include "StreamDebounce.h"
 #include "TidalIdentity.h"
 
 #include <QCoreApplication>
@@ -19,7 +20,6 @@
 
 namespace {
 
-constexpr int defaultDebounceMs = 200;
 constexpr int maximumDebounceMs = 60000;
 
 int usage()
@@ -38,7 +38,7 @@ int noSessionBus()
 
 std::optional<int> debounceOption(const QStringList& options)
 {
-    int debounceMs = defaultDebounceMs;
+    int debounceMs = StreamDebounce::defaultMs;
     for (const QString& option : options) {
         if (option == QLatin1String("--no-diff"))
             continue;  // every line carries the full payload anyway

@@ -1,6 +1,7 @@
 #include "AdapterClient.h"
 
 #include "AdapterStream.h"
+#include "StreamDebounce.h"
 #include "TrackTime.h"
 
 #include <QDir>
@@ -58,7 +59,7 @@ AdapterClient::~AdapterClient()
 QStringList AdapterClient::streamArguments() const
 {
     return {m_scriptPath, m_frameworkPath, QStringLiteral("stream"), QStringLiteral("--no-diff"),
-            QStringLiteral("--debounce=200")};
+            QStringLiteral("--debounce=%1").arg(StreamDebounce::defaultMs)};
 }
 
 QStringList AdapterClient::commandArguments(Command command) const
