@@ -1,5 +1,7 @@
 #include "QuitOnBusLoss.h"
 
+#include "BusLoss.h"
+
 #include <QCoreApplication>
 
 #include <cstdio>
@@ -7,9 +9,7 @@
 QuitOnBusLoss::QuitOnBusLoss(QDBusConnection bus, QObject* parent)
     : QObject(parent)
 {
-    // QtDBus delivers libdbus's own signal when the connection drops.
-    bus.connect(QString(), QStringLiteral("/org/freedesktop/DBus/Local"), QStringLiteral("org.freedesktop.DBus.Local"),
-        QStringLiteral("Disconnected"), this, SLOT(onDisconnected()));
+    BusLoss::follow(bus, this, SLOT(onDisconnected()));
 }
 
 void QuitOnBusLoss::onDisconnected()
