@@ -5,6 +5,7 @@
 #include "NowPlayingStore.h"
 #include "PressThatClosed.h"
 #include "StatusItem.h"
+#include "VellumIdentity.h"
 
 #include <QIcon>
 #include <QMetaObject>
@@ -51,7 +52,7 @@ public:
 
     // The status button's image, Vellum's mark (Logo), drawn once on first use.
     static const QIcon& statusMark();
-    static inline const QString logoDescription = QStringLiteral("Vellum");
+    static inline const QString logoDescription = VellumIdentity::applicationName;
 
     NowPlayingStore& store() const { return *m_store; }
     StatusItem* statusItem() const { return m_statusItem.get(); }
