@@ -5,11 +5,13 @@
 //   seek <seconds> [<track id>]         move to a position in the track (the one playing
 //                                       when no track id is given)
 
+#include "AdapterLogging.h"
 #include "NowPlayingStream.h"
 #include "SendCommand.h"
 #include "StandardOutput.h"
 #include "StreamDebounce.h"
 #include "TidalIdentity.h"
+#include "VellumMessages.h"
 
 #include <QCoreApplication>
 #include <QDBusConnection>
@@ -32,7 +34,7 @@ int usage()
 
 int noSessionBus()
 {
-    std::fputs("no session bus\n", stderr);
+    qCWarning(vellumAdapter, "no session bus");
     return 1;
 }
 
@@ -58,6 +60,7 @@ int main(int argc, char** argv)
 {
     // A reader that goes away shows as a failed write, handled, instead of a signal.
     std::signal(SIGPIPE, SIG_IGN);
+    VellumMessages::install();  // run by hand, its warnings read as Vellum's do
     QCoreApplication app(argc, argv);
     QStringList arguments = app.arguments();
     arguments.removeFirst();
@@ -93,11 +96,11 @@ int main(int argc, char** argv)
     NowPlayingStream stream(bus, TidalIdentities::forUser(), *debounceMs, &output);
     // Vellum starts a new adapter when this one ends; one that stayed would hear nothing.
     QObject::connect(&stream, &NowPlayingStream::busLost, &app, [] {
-        std::fputs("the session bus went away\n", stderr);
+        qCWarning(vellumAdapter, "the session bus went away");
         QCoreApplication::exit(1);
     });
     if (!stream.start()) {
-        std::fputs("cannot register the command object on the session bus\n", stderr);
+        qCWarning(vellumAdapter, "cannot register the command object on the session bus");
         return 1;
     }
     return app.exec();

@@ -1,6 +1,6 @@
 #include "AdapterStream.h"
 
-#include <QtDebug>
+#include "CoreLogging.h"
 
 #include <algorithm>
 #include <csignal>
@@ -89,7 +89,7 @@ void AdapterStream::launch()
     connect(process, &QProcess::errorOccurred, this, [this, process](QProcess::ProcessError error) {
         if (error != QProcess::FailedToStart)
             return;  // a crash is also reported by finished(), which restarts
-        qWarning("Vellum: failed to launch adapter: %s", qUtf8Printable(process->errorString()));
+        qCWarning(vellumCore, "failed to launch adapter: %s", qUtf8Printable(process->errorString()));
         if (m_streamProcess == process)
             m_streamProcess = nullptr;
         process->deleteLater();

@@ -1,10 +1,9 @@
 #include "QuitOnBusLoss.h"
 
 #include "BusLoss.h"
+#include "LinuxLogging.h"
 
 #include <QCoreApplication>
-
-#include <cstdio>
 
 QuitOnBusLoss::QuitOnBusLoss(QDBusConnection bus, QObject* parent)
     : QObject(parent)
@@ -14,6 +13,6 @@ QuitOnBusLoss::QuitOnBusLoss(QDBusConnection bus, QObject* parent)
 
 void QuitOnBusLoss::onDisconnected()
 {
-    std::fputs("vellum: the session bus went away; quitting\n", stderr);
+    qCWarning(vellumLinux, "the session bus went away; quitting");
     QCoreApplication::exit(exitCode);
 }

@@ -1,5 +1,6 @@
 #include "LinuxStatusItem.h"
 
+#include "StatusItemLogging.h"
 #include "StatusNotifierItem.h"
 #include "ToolTipText.h"
 
@@ -189,7 +190,7 @@ void LinuxStatusItem::tellIfNowhereToShow()
     const bool nowhere = m_item->watcherPresence() == StatusNotifierItem::WatcherPresence::absent
         && !m_trayFallback.isActive() && !m_xembedTray.hasTray();
     if (nowhere && !m_toldNowhereToShow)
-        qWarning("Vellum: no status area on this desktop (no StatusNotifierItem host, no system tray); "
-                 "run vellum again to open its panel");
+        qCWarning(vellumStatusItem, "no status area on this desktop (no StatusNotifierItem host, no system tray); "
+                                    "run vellum again to open its panel");
     m_toldNowhereToShow = nowhere;
 }

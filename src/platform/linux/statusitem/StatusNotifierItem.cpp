@@ -3,6 +3,7 @@
 #include "DBusMenuExporter.h"
 #include "MprisNames.h"
 #include "StatusAnchor.h"
+#include "StatusItemLogging.h"
 #include "StatusNotifierItemAdaptor.h"
 #include "ToolTipText.h"
 #include "VellumConfig.h"
@@ -137,7 +138,7 @@ StatusNotifierItem::StatusNotifierItem(QDBusConnection bus, QObject* parent)
         return;
     }
     if (!m_bus.registerObject(itemPath, this, QDBusConnection::ExportAdaptors))
-        qWarning("Status item: %s is taken on this connection", qUtf8Printable(itemPath));
+        qCWarning(vellumStatusItem, "status item: %s is taken on this connection", qUtf8Printable(itemPath));
     m_watcherWatch = new QDBusServiceWatcher(watcherService, m_bus, QDBusServiceWatcher::WatchForOwnerChange, this);
     connect(m_watcherWatch, &QDBusServiceWatcher::serviceOwnerChanged, this,
         [this](const QString&, const QString&, const QString& newOwner) { onWatcherOwnerChanged(newOwner); });
@@ -164,7 +165,8 @@ void StatusNotifierItem::requestServiceName()
         const QDBusPendingReply<uint> reply = *pending;
         const bool owned = reply.isValid() && (reply.value() == primaryOwner || reply.value() == alreadyOwner);
         if (!owned)
-            qWarning("Status item: the bus refused the name %s; registering by connection name", qUtf8Printable(name));
+            qCWarning(vellumStatusItem, "status item: the bus refused the name %s; registering by connection name",
+                qUtf8Printable(name));
         // Watchers also accept the connection's own name for an item at /StatusNotifierItem.
         m_serviceName = owned ? name : m_bus.baseService();
         registerWithWatcher();
@@ -240,7 +242,7 @@ void StatusNotifierItem::sendRegistration()
             return;
         if (pending->isError()) {
             const QDBusError error = pending->error();
-            qWarning("Status item: the watcher refused it (%s: %s); trying again in %lld ms",
+            qCWarning(vellumStatusItem, "status item: the watcher refused it (%s: %s); trying again in %lld ms",
                 qUtf8Printable(error.name()), qUtf8Printable(error.message()),
                 static_cast<long long>(m_retryDelay.count()));
             retryRegistrationLater();
