@@ -99,6 +99,7 @@ int main(int argc, char** argv)
         qCWarning(vellumAdapter, "the session bus went away");
         QCoreApplication::exit(1);
     });
+    qCDebug(vellumAdapter, "stream: following the players on the session bus, %d ms debounce", *debounceMs);
     if (!stream.start()) {
         qCWarning(vellumAdapter, "cannot register the command object on the session bus");
         return 1;

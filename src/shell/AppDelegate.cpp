@@ -5,6 +5,7 @@
 #include "Logo.h"
 #include "PanelPlacement.h"
 #include "PlayerView.h"
+#include "ShellLogging.h"
 #include "WaylandDesktop.h"
 #include "X11PanelWindow.h"
 
@@ -138,9 +139,14 @@ void AppDelegate::openPanel()
     }
     m_store->setTicking(true);  // before the view shows, so it starts from the time now
     if (anchor && screen) {
-        const QPointF origin = PanelPlacement::origin(QRectF(*anchor), QRectF(WaylandDesktop::workArea(*screen)), PlayerView::side);
-        m_panel->presentAt(origin.toPoint());
+        const QRect workArea = WaylandDesktop::workArea(*screen);
+        const QPoint origin = PanelPlacement::origin(QRectF(*anchor), QRectF(workArea), PlayerView::side).toPoint();
+        qCDebug(vellumShell, "panel: at %d,%d for the status item at %d,%d %dx%d, in the work area %d,%d %dx%d of %s",
+            origin.x(), origin.y(), anchor->x(), anchor->y(), anchor->width(), anchor->height(), workArea.x(),
+            workArea.y(), workArea.width(), workArea.height(), qUtf8Printable(screen->name()));
+        m_panel->presentAt(origin);
     } else {
+        qCDebug(vellumShell, "panel: where the window system puts it (no status item's place known)");
         m_panel->present();
     }
     emit panelVisibilityChanged(true);

@@ -129,6 +129,7 @@ void LinuxStatusItem::showTrayIcon()
     if (m_tray || m_item->watcherPresence() != StatusNotifierItem::WatcherPresence::absent
         || !m_xembedTray.hasTray())
         return;
+    qCDebug(vellumStatusItem, "no StatusNotifierItem watcher; showing an icon in the system tray");
     m_tray = std::make_unique<QSystemTrayIcon>(m_image);
     m_tray->setToolTip(trayToolTip());
     connect(m_tray.get(), &QSystemTrayIcon::activated, this, &LinuxStatusItem::onTrayActivated);

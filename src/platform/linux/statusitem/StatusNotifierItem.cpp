@@ -195,6 +195,7 @@ void StatusNotifierItem::onWatcherOwnerChanged(const QString& newOwner)
     m_registrationRetry.stop();
     m_retryDelay = firstRetryDelay;
     setRegistered(false);
+    qCDebug(vellumStatusItem, "the watcher %s", newOwner.isEmpty() ? "went away" : "came");
     setWatcherPresence(newOwner.isEmpty() ? WatcherPresence::absent : WatcherPresence::present);
     registerWithWatcher();
 }
@@ -219,8 +220,11 @@ void StatusNotifierItem::registerWithWatcher()
         if (generation != m_watcherGeneration || m_registered)
             return;
         const QDBusPendingReply<uint> reply = *pending;
-        const TrayHosts::Traits host
-            = reply.isValid() ? TrayHosts::traitsOf(TrayHosts::programOfProcess(reply.value())) : TrayHosts::Traits{};
+        const QString program = reply.isValid() ? TrayHosts::programOfProcess(reply.value()) : QString();
+        const TrayHosts::Traits host = reply.isValid() ? TrayHosts::traitsOf(program) : TrayHosts::Traits{};
+        qCDebug(vellumStatusItem, "the watcher is %s; offering the icon %s",
+            program.isEmpty() ? "a program not known" : qUtf8Printable(program),
+            host.drawsIconByName ? "by name and in pixels" : "in pixels only");
         m_adaptor->setIconNameOffered(host.drawsIconByName);
         sendRegistration();
     });
@@ -248,6 +252,7 @@ void StatusNotifierItem::sendRegistration()
             retryRegistrationLater();
             return;
         }
+        qCDebug(vellumStatusItem, "registered with the watcher as %s", qUtf8Printable(m_bus.baseService()));
         m_retryDelay = firstRetryDelay;
         setRegistered(true);
     });
