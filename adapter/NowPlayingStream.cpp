@@ -1,6 +1,7 @@
 #include "NowPlayingStream.h"
 
 #include "AdapterCommandNumbers.h"
+#include "BusLoss.h"
 #include "MprisNames.h"
 #include "PlayerPayload.h"
 
@@ -49,9 +50,7 @@ bool NowPlayingStream::start()
 {
     if (!m_bus.registerObject(MprisNames::adapterPath, this, QDBusConnection::ExportScriptableSlots))
         return false;
-    // The connection's end comes as this signal from libdbus itself.
-    m_bus.connect(QString(), QStringLiteral("/org/freedesktop/DBus/Local"), QStringLiteral("org.freedesktop.DBus.Local"),
-                  QStringLiteral("Disconnected"), this, SLOT(onBusDisconnected()));
+    BusLoss::follow(m_bus, this, SLOT(onBusDisconnected()));
     m_bus.interface()->registerService(MprisNames::adapterService, QDBusConnectionInterface::QueueService,
                                        QDBusConnectionInterface::DontAllowReplacement);
     m_tracker.start();

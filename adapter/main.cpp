@@ -5,10 +5,13 @@
 //   seek <seconds> [<track id>]         move to a position in the track (the one playing
 //                                       when no track id is given)
 
+#include "AdapterLogging.h"
 #include "NowPlayingStream.h"
 #include "SendCommand.h"
 #include "StandardOutput.h"
+#include "StreamDebounce.h"
 #include "TidalIdentity.h"
+#include "VellumMessages.h"
 
 #include <QCoreApplication>
 #include <QDBusConnection>
@@ -19,7 +22,6 @@
 
 namespace {
 
-constexpr int defaultDebounceMs = 200;
 constexpr int maximumDebounceMs = 60000;
 
 int usage()
@@ -32,13 +34,13 @@ int usage()
 
 int noSessionBus()
 {
-    std::fputs("no session bus\n", stderr);
+    qCWarning(vellumAdapter, "no session bus");
     return 1;
 }
 
 std::optional<int> debounceOption(const QStringList& options)
 {
-    int debounceMs = defaultDebounceMs;
+    int debounceMs = StreamDebounce::defaultMs;
     for (const QString& option : options) {
         if (option == QLatin1String("--no-diff"))
             continue;  // every line carries the full payload anyway
@@ -58,6 +60,7 @@ int main(int argc, char** argv)
 {
     // A reader that goes away shows as a failed write, handled, instead of a signal.
     std::signal(SIGPIPE, SIG_IGN);
+    VellumMessages::install();  // run by hand, its warnings read as Vellum's do
     QCoreApplication app(argc, argv);
     QStringList arguments = app.arguments();
     arguments.removeFirst();
@@ -93,11 +96,12 @@ int main(int argc, char** argv)
     NowPlayingStream stream(bus, TidalIdentities::forUser(), *debounceMs, &output);
     // Vellum starts a new adapter when this one ends; one that stayed would hear nothing.
     QObject::connect(&stream, &NowPlayingStream::busLost, &app, [] {
-        std::fputs("the session bus went away\n", stderr);
+        qCWarning(vellumAdapter, "the session bus went away");
         QCoreApplication::exit(1);
     });
+    qCDebug(vellumAdapter, "stream: following the players on the session bus, %d ms debounce", *debounceMs);
     if (!stream.start()) {
-        std::fputs("cannot register the command object on the session bus\n", stderr);
+        qCWarning(vellumAdapter, "cannot register the command object on the session bus");
         return 1;
     }
     return app.exec();

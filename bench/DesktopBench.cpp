@@ -14,6 +14,7 @@
 #include "FakeStatusNotifierWatcher.h"
 #include "MonotonicClock.h"
 #include "Percentiles.h"
+#include "PlayerView.h"
 #include "ProcessCost.h"
 #include "EventLoopWait.h"
 #include "Wait.h"
@@ -163,7 +164,8 @@ bool measureIdle(FakeStatusNotifierWatcher& watcher, int seconds)
 
     X11Probe x11;
     watcher.activate(QPoint(640, 1));
-    const bool opened = waitUntil([&] { return x11.visibleWindow(vellum.processId(), QSize(372, 372)).has_value(); }, 10s);
+    const QSize panelSize(PlayerView::side, PlayerView::side);
+    const bool opened = waitUntil([&] { return x11.visibleWindow(vellum.processId(), panelSize).has_value(); }, 10s);
     if (!opened) {
         std::fprintf(stderr, "desktop bench: the panel did not open\n");
         return false;

@@ -108,7 +108,7 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "follow bench: the demo player did not start\n");
         return 1;
     }
-    callDemoPlayer(QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Set"),
+    callDemoPlayer(MprisNames::propertiesInterface, QStringLiteral("Set"),
         {mprisPlayer, QStringLiteral("LoopStatus"), QVariant::fromValue(QDBusVariant(QStringLiteral("Playlist")))});
 
     QTemporaryDir work;

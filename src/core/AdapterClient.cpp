@@ -2,6 +2,7 @@
 
 #include "AdapterCommandNumbers.h"
 #include "AdapterStream.h"
+#include "StreamDebounce.h"
 #include "TrackTime.h"
 
 #include <QDir>
@@ -52,7 +53,7 @@ AdapterClient::~AdapterClient()
 QStringList AdapterClient::streamArguments() const
 {
     return {m_scriptPath, m_frameworkPath, QStringLiteral("stream"), QStringLiteral("--no-diff"),
-            QStringLiteral("--debounce=200")};
+            QStringLiteral("--debounce=%1").arg(StreamDebounce::defaultMs)};
 }
 
 QStringList AdapterClient::commandArguments(PlayerCommand command) const

@@ -1,6 +1,6 @@
 #include "AdapterStream.h"
 
-#include <QtDebug>
+#include "CoreLogging.h"
 
 #include <algorithm>
 #include <csignal>
@@ -24,8 +24,10 @@ AdapterStream::AdapterStream(QString perl, QStringList arguments, AdapterClient:
     m_restartTimer.setTimerType(Qt::CoarseTimer);
     m_restartTimer.setInterval(AdapterClient::restartDelayMs);
     connect(&m_restartTimer, &QTimer::timeout, this, [this] {
-        if (!m_stopped)
-            launch();
+        if (m_stopped)
+            return;
+        qCDebug(vellumCore, "adapter stream: starting again after %d ms", m_restartTimer.interval());
+        launch();
     });
     m_commandDeadline.setParent(this);
     m_commandDeadline.setSingleShot(true);
@@ -83,13 +85,18 @@ void AdapterStream::launch()
     // lingering as an orphan. (Tied to this thread, which lives as long as the client.)
     process->setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGTERM); });
 
-    connect(process, &QProcess::started, this, [this, process] { emit started(process->processId()); });
+    connect(process, &QProcess::started, this, [this, process] {
+        const auto id = static_cast<long long>(process->processId());
+        qCDebug(vellumCore, "adapter stream: started, process %lld: %s %s", id, qUtf8Printable(m_perl),
+            qUtf8Printable(m_arguments.join(u' ')));
+        emit started(process->processId());
+    });
     connect(process, &QProcess::readyReadStandardOutput, this, [this, process] { readOutput(process); });
     connect(process, &QProcess::finished, this, [this, process] { processEnded(process); });
     connect(process, &QProcess::errorOccurred, this, [this, process](QProcess::ProcessError error) {
         if (error != QProcess::FailedToStart)
             return;  // a crash is also reported by finished(), which restarts
-        qWarning("Vellum: failed to launch adapter: %s", qUtf8Printable(process->errorString()));
+        qCWarning(vellumCore, "failed to launch adapter: %s", qUtf8Printable(process->errorString()));
         if (m_streamProcess == process)
             m_streamProcess = nullptr;
         process->deleteLater();
@@ -121,6 +128,10 @@ void AdapterStream::processEnded(QProcess* process)
     if (process == m_streamProcess) {
         readOutput(process);
         m_streamProcess = nullptr;
+        if (process->exitStatus() == QProcess::CrashExit)
+            qCDebug(vellumCore, "adapter stream: crashed");
+        else
+            qCDebug(vellumCore, "adapter stream: ended, exit status %d", process->exitCode());
         if (!m_stopped)
             m_restartTimer.start();
     }

@@ -2,6 +2,7 @@
 
 #include "ArtworkDecoding.h"
 #include "CatalogueSearch.h"
+#include "CoreLogging.h"
 
 #include <QHostInfo>
 #include <QPointer>
@@ -11,7 +12,6 @@
 #include <QTimer>
 
 #include <algorithm>
-#include <cstdio>
 #include <string_view>
 
 namespace {
@@ -49,7 +49,7 @@ QString printable(const QUrl& url)
 // The one line said of an answer refused: where it came from and why.
 void sayRefused(const QUrl& url, const QString& reason)
 {
-    std::fprintf(stderr, "Vellum: cover lookup: refused the answer from %s: %s\n", qUtf8Printable(printable(url)),
+    qCWarning(vellumCore, "cover lookup: refused the answer from %s: %s", qUtf8Printable(printable(url)),
         qUtf8Printable(reason));
 }
 
@@ -251,7 +251,7 @@ void ArtworkLookupWorker::vet(const LookupPtr& lookup, const QUrl& url, QObject*
         const QString address = printable(url);
         if (!m_refusalsSaid.recall(address, now())) {
             m_refusalsSaid.remember(address, {}, now());
-            std::fprintf(stderr, "Vellum: cover lookup: refused %s, %s: %s\n", qUtf8Printable(address),
+            qCWarning(vellumCore, "cover lookup: refused %s, %s: %s", qUtf8Printable(address),
                 qUtf8Printable(origin), qUtf8Printable(CoverAddressPolicy::describe(verdict)));
         }
         return false;

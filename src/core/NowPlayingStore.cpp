@@ -1,5 +1,6 @@
 #include "NowPlayingStore.h"
 
+#include "CoreLogging.h"
 #include "MenuBarTitle.h"
 #include "Resources.h"
 #include "TidalIdentity.h"
@@ -146,8 +147,14 @@ void NowPlayingStore::loadHighResArtwork(const NowPlaying& record)
     // none comes once the store is gone.
     m_artworkProvider->highResArtwork(
         record, this, [this, key = record.trackKey(), generation = m_intakeGeneration](std::optional<QImage> image) {
-            if (image && generation == m_intakeGeneration && key == m_now.trackKey())
-                setArtwork(std::move(image));
+            if (generation != m_intakeGeneration || key != m_now.trackKey())
+                return;  // a track no longer shown
+            if (!image) {
+                qCDebug(vellumCore, "cover lookup: none found; the panel keeps the player's cover, if any");
+                return;
+            }
+            qCDebug(vellumCore, "cover lookup: found, %d × %d pixels", image->width(), image->height());
+            setArtwork(std::move(image));
         });
 }
 
@@ -187,10 +194,14 @@ void NowPlayingStore::control(PlayerCommand command)
     // The adapter addresses the player its last line named, so it is used only while that
     // is TIDAL; TidalControl reaches TIDAL whatever plays. Never both.
     if (m_activeBundleID == TidalIdentity::bundleIdentifier) {
+        qCDebug(vellumCore, "%s: through the adapter (TIDAL is current)",
+            qUtf8Printable(TidalControl::titles(command).join(u'/')));
         if (m_adapter)
             m_adapter->send(command);
         return;
     }
+    qCDebug(vellumCore, "%s: to TIDAL's own player or menu (TIDAL is not current)",
+        qUtf8Printable(TidalControl::titles(command).join(u'/')));
     m_tidal.perform(command);
 }
 

@@ -1,12 +1,12 @@
 #include "VellumConfig.h"
 
+#include "IdentityLogging.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <QSettings>
 #include <QStandardPaths>
 #include <QStringDecoder>
-
-#include <cstdio>
 
 namespace {
 
@@ -15,7 +15,7 @@ constexpr qint64 maximumBytes = 64 * 1024;
 
 void warn(const QString& file, const char* reason)
 {
-    std::fprintf(stderr, "Vellum: ignoring %s: %s\n", qUtf8Printable(file), reason);
+    qCWarning(vellumIdentity, "ignoring %s: %s", qUtf8Printable(file), reason);
 }
 
 // Whether the file holds text, as an INI file does; QSettings reads whatever it is given.
@@ -88,7 +88,7 @@ QString readChoice(const QString& file, const QString& key, const QStringList& c
         if (text.compare(choice, Qt::CaseInsensitive) == 0)
             return choice;
     }
-    std::fprintf(stderr, "Vellum: ignoring %s in %s: it is none of %s\n", qUtf8Printable(key), qUtf8Printable(file),
+    qCWarning(vellumIdentity, "ignoring %s in %s: it is none of %s", qUtf8Printable(key), qUtf8Printable(file),
         qUtf8Printable(choices.join(QStringLiteral(", "))));
     return choices.first();
 }

@@ -5,6 +5,7 @@
 #include "Logo.h"
 #include "PanelPlacement.h"
 #include "PlayerView.h"
+#include "ShellLogging.h"
 #include "WaylandDesktop.h"
 #include "X11PanelWindow.h"
 
@@ -34,7 +35,7 @@ AppDelegate::AppDelegate(Services services, const NowPlayingStore::Options& stor
     , m_tidalControl(std::make_unique<TidalControl>(m_services.desktop.workspace, m_services.desktop.tidalRemotes))
     , m_store(std::make_unique<NowPlayingStore>(*m_tidalControl, storeOptions))
 {
-    m_store->setArtworkDisplaySide(panelSide);
+    m_store->setArtworkDisplaySide(PlayerView::side);
 }
 
 AppDelegate::~AppDelegate()
@@ -42,10 +43,10 @@ AppDelegate::~AppDelegate()
     if (m_statusItem)
         m_statusItem->setMenu(nullptr);  // the menu goes with the panel, first
     m_outsideClickMonitor.reset();
-    disconnect(m_cancellable);
+    disconnect(m_statusButtonSubscription);
 }
 
-const QIcon& AppDelegate::tidalLogoImage()
+const QIcon& AppDelegate::statusMark()
 {
     static const QIcon image = Logo::icon();
     return image;
@@ -58,8 +59,8 @@ void AppDelegate::applicationDidFinishLaunching()
     updateStatusButton();
     // Queued: the button reads the store after the new record is stored, outside the
     // store's own notification.
-    m_cancellable = connect(m_store.get(), &NowPlayingStore::nowChanged, this, &AppDelegate::updateStatusButton,
-        Qt::QueuedConnection);
+    m_statusButtonSubscription = connect(m_store.get(), &NowPlayingStore::nowChanged, this,
+        &AppDelegate::updateStatusButton, Qt::QueuedConnection);
 }
 
 void AppDelegate::setUpPanel()
@@ -85,7 +86,7 @@ void AppDelegate::setUpPanel()
             [item](bool visible) { item->setToolTipOffered(!visible); });
         item->setMenu(menu.menu());
     }
-    m_playerView->setFixedSize(panelSide, panelSide);
+    m_playerView->setFixedSize(PlayerView::side, PlayerView::side);
     m_panel = std::make_unique<KeyablePanel>(m_playerView, PlayerView::cornerRadius, m_services.panelFocus);
     connect(m_panel.get(), &KeyablePanel::closeRequested, this, &AppDelegate::closePanel);
     // Only the panel shows the time; while it is hidden, nothing needs the tick.
@@ -96,7 +97,7 @@ void AppDelegate::updateStatusButton()
 {
     if (!m_statusItem || !m_statusItem->hasButton())
         return;
-    m_statusItem->setImage(tidalLogoImage(), logoDescription);
+    m_statusItem->setImage(statusMark(), logoDescription);
     if (const std::optional<QString> title = m_store->menuBarTitle()) {
         m_statusItem->setTitle(QStringLiteral(" ") + *title);
         m_statusItem->setImagePosition(StatusItem::ImagePosition::imageLeading);
@@ -140,9 +141,14 @@ void AppDelegate::openPanel()
     }
     m_store->setTicking(true);  // before the view shows, so it starts from the time now
     if (anchor && screen) {
-        const QPointF origin = PanelPlacement::origin(QRectF(*anchor), QRectF(WaylandDesktop::workArea(*screen)), panelSide);
-        m_panel->presentAt(origin.toPoint());
+        const QRect workArea = WaylandDesktop::workArea(*screen);
+        const QPoint origin = PanelPlacement::origin(QRectF(*anchor), QRectF(workArea), PlayerView::side).toPoint();
+        qCDebug(vellumShell, "panel: at %d,%d for the status item at %d,%d %dx%d, in the work area %d,%d %dx%d of %s",
+            origin.x(), origin.y(), anchor->x(), anchor->y(), anchor->width(), anchor->height(), workArea.x(),
+            workArea.y(), workArea.width(), workArea.height(), qUtf8Printable(screen->name()));
+        m_panel->presentAt(origin);
     } else {
+        qCDebug(vellumShell, "panel: where the window system puts it (no status item's place known)");
         m_panel->present();
     }
     emit panelVisibilityChanged(true);

@@ -7,6 +7,7 @@
 #include "PressThatClosed.h"
 #include "StatusItem.h"
 #include "TidalControl.h"
+#include "VellumIdentity.h"
 
 #include <QIcon>
 #include <QMetaObject>
@@ -37,7 +38,6 @@ public:
         KeyablePanel::Focus panelFocus = KeyablePanel::Focus::never;
     };
 
-    static constexpr int panelSide = 372;
     // How much of TIDAL's volume (0 to 1) a notch of the wheel over the status item moves.
     static constexpr double volumeStepPerNotch = 0.05;
 
@@ -55,15 +55,13 @@ public:
     void closePanel();
     void updateStatusButton();
 
-    // The status button's image, drawn once on first use.
-    static const QIcon& tidalLogoImage();
-    static inline const QString logoDescription = QStringLiteral("Vellum");
+    // The status button's image, Vellum's mark (Logo), drawn once on first use.
+    static const QIcon& statusMark();
+    static inline const QString logoDescription = VellumIdentity::applicationName;
 
     NowPlayingStore& store() const { return *m_store; }
     StatusItem* statusItem() const { return m_statusItem.get(); }
     KeyablePanel* panel() const { return m_panel.get(); }
-    PlayerView* playerView() const { return m_playerView; }
-    bool hasOutsideClickMonitor() const { return m_outsideClickMonitor != nullptr; }
 
 signals:
     void panelVisibilityChanged(bool visible);
@@ -82,6 +80,6 @@ private:
     std::unique_ptr<KeyablePanel> m_panel;  // destroyed before the store its view reads
     PlayerView* m_playerView = nullptr;     // the panel's content
     std::unique_ptr<GlobalMouseMonitor> m_outsideClickMonitor;
-    QMetaObject::Connection m_cancellable;
+    QMetaObject::Connection m_statusButtonSubscription;  // the button follows the store
     PressThatClosed m_pressThatClosed;
 };

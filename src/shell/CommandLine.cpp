@@ -1,5 +1,6 @@
 #include "CommandLine.h"
 
+#include "ShellLogging.h"
 #include "Translations.h"
 #include "VellumIdentity.h"
 
@@ -95,7 +96,8 @@ Request read(const QStringList& arguments)
     else if (parser.isSet(screenshot) && parser.value(screenshot).isEmpty())
         mistake = QCoreApplication::translate("CommandLine", "--screenshot needs a directory.");
     if (!mistake.isEmpty()) {
-        print(stderr, QStringLiteral("vellum: %1\n\n%2").arg(mistake, parser.helpText()));
+        qCWarning(vellumShell).noquote() << mistake;
+        print(stderr, u'\n' + parser.helpText());
         return {.exitStatus = 2};
     }
     if (parser.isSet(help)) {

@@ -1,6 +1,7 @@
 #include "KeyablePanel.h"
 
 #include "Painting.h"
+#include "VellumIdentity.h"
 #include "WaylandDesktop.h"
 #include "X11ActiveWindowWatch.h"
 #include "X11PanelWindow.h"
@@ -31,7 +32,7 @@ KeyablePanel::KeyablePanel(QWidget* content, qreal cornerRadius, Focus focus)
     , m_cornerRadius(cornerRadius)
     , m_focus(focus)
 {
-    setWindowTitle(QStringLiteral("Vellum"));
+    setWindowTitle(VellumIdentity::applicationName);
     setAttribute(Qt::WA_TranslucentBackground);
     setAttribute(Qt::WA_ShowWithoutActivating, focus == Focus::never);
     setAttribute(Qt::WA_DeleteOnClose, false);

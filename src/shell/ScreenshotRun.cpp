@@ -2,6 +2,7 @@
 
 #include "AppDelegate.h"
 #include "KeyablePanel.h"
+#include "ShellLogging.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -49,7 +50,7 @@ void ScreenshotRun::shoot()
     m_done = true;
     m_deadline.stop();
     if (!QDir().mkpath(m_directory)) {
-        std::fprintf(stderr, "vellum: cannot make %s\n", qPrintable(m_directory));
+        qCWarning(vellumShell, "cannot make %s", qUtf8Printable(m_directory));
         QCoreApplication::exit(1);
         return;
     }
@@ -72,7 +73,7 @@ bool ScreenshotRun::save(const QPixmap& pixmap, const QString& name)
 {
     const QString path = QDir(m_directory).absoluteFilePath(name);
     if (pixmap.isNull() || !pixmap.save(path, "PNG")) {
-        std::fprintf(stderr, "vellum: cannot save %s\n", qPrintable(path));
+        qCWarning(vellumShell, "cannot save %s", qUtf8Printable(path));
         return false;
     }
     std::printf("%s\n", qPrintable(path));

@@ -9,10 +9,12 @@
 #include "QuitOnTermination.h"
 #include "Resources.h"
 #include "ScreenshotRun.h"
+#include "ShellLogging.h"
 #include "SingleInstance.h"
 #include "StartUpHold.h"
 #include "Translations.h"
 #include "VellumIdentity.h"
+#include "VellumMessages.h"
 #include "WaylandSession.h"
 #include "WaylandDesktop.h"
 #include "XInputMouseMonitor.h"
@@ -65,6 +67,7 @@ private:
 
 int main(int argc, char** argv)
 {
+    VellumMessages::install();
     // Decoded covers (about 10 MB each at 1600 px) always get pages of their own, returned
     // to the system when freed; glibc would otherwise move them into the heap after the
     // first one, where they linger.
@@ -92,7 +95,7 @@ int main(int argc, char** argv)
         std::fflush(stdout);
         if (SingleInstance::activateRunning())
             return 0;
-        std::fputs("Vellum: the running copy did not answer.\n", stderr);
+        qCWarning(vellumShell, "the running copy did not answer.");
         return 1;
     }
     StartUpHold::waitWhileTestsHold(QDBusConnection::sessionBus());

@@ -4,7 +4,6 @@
 #include "IdleInfo.h"
 #include "NowPlayingStore.h"
 #include "Painting.h"
-#include "Progress.h"
 #include "ProgressBar.h"
 #include "Resources.h"
 #include "Symbols.h"
@@ -83,11 +82,6 @@ ControlsRow* PlayerView::controls() const
 ProgressBar* PlayerView::progressBar() const
 {
     return m_trackInfo->progressBar();
-}
-
-QString PlayerView::timeString(double seconds)
-{
-    return Progress::timeString(seconds);
 }
 
 void PlayerView::refreshRecord()

@@ -61,8 +61,6 @@ public:
     // The application's menu, which the view opens as its context menu.
     AppMenu& appMenu() { return m_appMenu; }
 
-    static QString timeString(double seconds);
-
     // The application's own idle mark ("IdleMark.png" in the resources) as a mask in
     // white, loaded once on first use; absent when missing or unreadable.
     static const std::optional<QImage>& idleMarkImage();

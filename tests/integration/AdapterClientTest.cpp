@@ -197,9 +197,9 @@ TEST_F(AdapterClientTest, FailedLaunchIsLoggedOnceAndNotRetried)
     client->startStream();
 
     ASSERT_TRUE(warnings.waitForCount(1));
-    EXPECT_TRUE(warnings.values().front().startsWith(QLatin1String("Vellum: failed to launch adapter: ")))
+    EXPECT_TRUE(warnings.values().front().startsWith(QLatin1String("failed to launch adapter: ")))
         << warnings.values().front().toStdString();
-    EXPECT_GT(warnings.values().front().size(), int(strlen("Vellum: failed to launch adapter: ")));
+    EXPECT_GT(warnings.values().front().size(), int(strlen("failed to launch adapter: ")));
     EXPECT_FALSE(warnings.waitForCount(2, std::chrono::milliseconds(AdapterClient::restartDelayMs + 1000)));
     qInstallMessageHandler(previous);
 }

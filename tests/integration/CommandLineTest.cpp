@@ -66,7 +66,7 @@ TEST(CommandLineTest, MistakesLeaveWithStatusTwoAndTheUsage)
         const Answer answer = runVellum(mistake.arguments);
         EXPECT_EQ(answer.exitStatus, 2);
         EXPECT_TRUE(answer.standardOutput.isEmpty());
-        EXPECT_TRUE(answer.standardError.startsWith(QStringLiteral("vellum: ") + QString::fromUtf8(mistake.said)))
+        EXPECT_TRUE(answer.standardError.startsWith(QStringLiteral("Vellum: ") + QString::fromUtf8(mistake.said)))
             << answer.standardError.toStdString();
         EXPECT_TRUE(answer.standardError.contains(QStringLiteral("Usage: ")));
     }

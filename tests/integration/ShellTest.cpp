@@ -497,7 +497,7 @@ TEST_F(ShellTest, WithoutAWatcherATrayIconStandsInAndTogglesThePanel)
                                     << "; the icon is now "
                                     << (x11.visibleSmallWindow(vellum.processId(), {64, 64}) ? "shown" : "gone")
                                     << ", vellum " << (vellum.state() == QProcess::Running ? "running" : "ended");
-    EXPECT_EQ(panel()->left(), 1280 - 372 - 8) << "at the screen's right edge";
+    EXPECT_EQ(panel()->left(), 1280 - PlayerView::side - 8) << "at the screen's right edge";
     EXPECT_EQ(panel()->top(), icon->bottom() + 1 + 6) << "6 below the icon";
 
     click(icon->center());

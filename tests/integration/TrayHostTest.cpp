@@ -16,6 +16,7 @@
 #include "HandPace.h"
 #include "HostsPage.h"
 #include "Openbox.h"
+#include "PlayerView.h"
 #include "PointerInput.h"
 #include "ProcessProbe.h"
 #include "QtPrinters.h"
@@ -40,7 +41,7 @@ namespace {
 using namespace std::chrono_literals;
 using PointerInput::click;
 
-constexpr QSize panelSize(372, 372);
+constexpr QSize panelSize(PlayerView::side, PlayerView::side);
 constexpr int middleButton = 2;
 constexpr int rightButton = 3;
 constexpr int wheelUp = 4;

@@ -7,6 +7,7 @@
 
 #include "DesktopSession.h"
 #include "Openbox.h"
+#include "PlayerView.h"
 #include "PointerInput.h"
 #include "QtPrinters.h"
 #include "TrayHost.h"
@@ -23,9 +24,7 @@ namespace {
 
 using namespace std::chrono_literals;
 
-// The panel's side, its distance from the screen's sides and from the bar, in Qt's logical
-// pixels.
-constexpr int panelSide = 372;
+// The panel's distance from the screen's sides and from the bar, in Qt's logical pixels.
 constexpr int sideMargin = 8;
 constexpr int gapToBar = 6;
 // Rounding between device and logical pixels, and the host's click point inside the icon.
@@ -136,7 +135,7 @@ TEST_P(TwoScreensTest, ThePanelOpensBesideTheItemWholeOnItsScreen)
     }
     const int scale = screens.secondScale;
     // At scale 2 the panel is drawn with twice as many device pixels, not stretched.
-    const QSize size(panelSide * scale, panelSide * scale);
+    const QSize size(PlayerView::side * scale, PlayerView::side * scale);
     ASSERT_TRUE(waitUntil([&] { return panel(size).has_value(); }, 10s)) << "no panel of " << size.width() << " pixels";
     const QRect opened = *panel(size);
     SCOPED_TRACE(testing::Message() << "the panel at " << text(opened) << ", the icon at " << text(*icon)

@@ -1,6 +1,7 @@
 #include "DesktopSession.h"
 
 #include "AtSpiProtocol.h"
+#include "MprisNames.h"
 #include "Wait.h"
 
 #include <QCoreApplication>
@@ -13,7 +14,6 @@ namespace {
 
 const QString launcher = QStringLiteral("org.a11y.Bus");
 const QString launcherPath = QStringLiteral("/org/a11y/bus");
-const QString properties = QStringLiteral("org.freedesktop.DBus.Properties");
 constexpr int callTimeoutMs = 10000;
 
 std::optional<QString> accessibilityBusAddress()
@@ -38,7 +38,8 @@ DesktopSession::DesktopSession(const QList<VirtualDisplay::Monitor>& monitors)
 
 bool DesktopSession::setAccessibilityEnabled(bool enabled)
 {
-    QDBusMessage request = QDBusMessage::createMethodCall(launcher, launcherPath, properties, QStringLiteral("Set"));
+    QDBusMessage request =
+        QDBusMessage::createMethodCall(launcher, launcherPath, MprisNames::propertiesInterface, QStringLiteral("Set"));
     request.setArguments({QStringLiteral("org.a11y.Status"), QStringLiteral("IsEnabled"),
         QVariant::fromValue(QDBusVariant(enabled))});
     const QDBusMessage reply = QDBusConnection::sessionBus().call(request, QDBus::Block, callTimeoutMs);
@@ -47,7 +48,8 @@ bool DesktopSession::setAccessibilityEnabled(bool enabled)
 
 std::optional<bool> DesktopSession::accessibilityEnabled()
 {
-    QDBusMessage request = QDBusMessage::createMethodCall(launcher, launcherPath, properties, QStringLiteral("Get"));
+    QDBusMessage request =
+        QDBusMessage::createMethodCall(launcher, launcherPath, MprisNames::propertiesInterface, QStringLiteral("Get"));
     request.setArguments({QStringLiteral("org.a11y.Status"), QStringLiteral("IsEnabled")});
     const QDBusMessage reply = QDBusConnection::sessionBus().call(request, QDBus::Block, callTimeoutMs);
     if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty())

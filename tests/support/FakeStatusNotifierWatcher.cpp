@@ -2,6 +2,7 @@
 
 #include "DBusMenuTypes.h"
 #include "HandPace.h"
+#include "MprisNames.h"
 #include "Wait.h"
 
 #include <QDBusArgument>
@@ -168,7 +169,7 @@ std::optional<FakeStatusNotifierWatcher::Registration> FakeStatusNotifierWatcher
 
 std::optional<QVariant> FakeStatusNotifierWatcher::itemProperty(const QString& name)
 {
-    QDBusPendingCall call = callLatestItem(QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Get"),
+    QDBusPendingCall call = callLatestItem(MprisNames::propertiesInterface, QStringLiteral("Get"),
         {itemInterface, name});
     // Not a blocking call: the item may live in this process and answer from its event loop.
     if (!waitUntil([&] { return call.isFinished(); }, std::chrono::milliseconds(callTimeoutMs)))

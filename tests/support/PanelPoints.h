@@ -1,18 +1,19 @@
 #pragma once
 
+#include "PlayerView.h"
+
 #include <QPoint>
 #include <QSize>
 
 #include <functional>
 
-class PlayerView;
 class QWidget;
 
 // Where things are in vellum's panel, in the panel's coordinates, as the same view lays
 // them out in the test's own process (on Qt's offscreen platform).
 namespace PanelPoints {
 
-inline constexpr QSize panelSize(372, 372);
+inline constexpr QSize panelSize(PlayerView::side, PlayerView::side);
 
 // A point of the panel with a track shown (seekable, 200 s long) or idle.
 QPoint panelPoint(bool showsTrack, const std::function<QPoint(const PlayerView&)>& where);

@@ -10,6 +10,8 @@ using TestApplication = QApplication;
 using TestApplication = QCoreApplication;
 #endif
 
+#include "VellumMessages.h"
+
 #include <gtest/gtest.h>
 
 #include <dirent.h>
@@ -41,6 +43,7 @@ void closeInheritedDescriptorsOnExec()
 int main(int argc, char** argv)
 {
     closeInheritedDescriptorsOnExec();
+    VellumMessages::install();  // Vellum's lines read in tests as they do in the program
     // Tests read Vellum's English texts, in this process and in the programs it starts,
     // whatever language the desktop running them speaks; LANGUAGE comes first for Qt. A test
     // of another language sets its own.

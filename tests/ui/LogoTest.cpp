@@ -105,8 +105,8 @@ TEST(Logo, DrawsFourSeparateDiamondsAtLargeScale)
 
 TEST(Logo, IconIsSharpAtAnyPixelRatioAndNamedForTheTheme)
 {
-    const QIcon& icon = AppDelegate::tidalLogoImage();
-    EXPECT_EQ(&icon, &AppDelegate::tidalLogoImage());  // drawn once, shared
+    const QIcon& icon = AppDelegate::statusMark();
+    EXPECT_EQ(&icon, &AppDelegate::statusMark());  // drawn once, shared
     EXPECT_EQ(icon.name(), VellumIdentity::iconName);
     EXPECT_EQ(AppDelegate::logoDescription, QStringLiteral("Vellum"));
     for (const qreal ratio : {1.0, 2.0, 3.0}) {

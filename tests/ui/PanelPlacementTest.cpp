@@ -1,12 +1,13 @@
 // Where the panel opens for a status button, in Qt's global coordinates.
 
 #include "PanelPlacement.h"
+#include "PlayerView.h"
 
 #include <gtest/gtest.h>
 
 namespace {
 
-constexpr double side = 372;
+constexpr double side = PlayerView::side;
 
 // A status button 24 pixels wide and tall, centred at `midX`, its top at `top`.
 QRectF button(double midX, double top = 0)

@@ -73,8 +73,8 @@ TEST_F(PlayerViewLayout, AlwaysSquareOfSide372WhateverTheHostOffers)
         layout->addWidget(hosted);
         host.resize(offered);
         host.show();
-        EXPECT_EQ(hosted->size(), QSize(372, 372)) << offered.width();
-        EXPECT_EQ(hosted->sizeHint(), QSize(372, 372));
+        EXPECT_EQ(hosted->size(), QSize(PlayerView::side, PlayerView::side)) << offered.width();
+        EXPECT_EQ(hosted->sizeHint(), QSize(PlayerView::side, PlayerView::side));
     }
 }
 

@@ -28,7 +28,7 @@ constexpr int tolerance = 3;
 // The scrim's darkness at a height of the 372-point square.
 double scrimAlpha(double y)
 {
-    const double t = y / 372;
+    const double t = y / PlayerView::side;
     if (t <= 0.28)
         return 0.45 * (1 - t / 0.28);
     if (t <= 0.45)
@@ -50,7 +50,7 @@ TEST_F(PlayerViewRendering, GradientFromTopLeftToBottomRightUnderTheScrim)
     const QImage image = render();
     // Away from the texts, buttons and idle mark: near the top-left and bottom-right corners.
     for (const QPoint p : {QPoint(70, 24), QPoint(355, 300)}) {
-        const double t = (p.x() + 0.5 + p.y() + 0.5) / (2 * 372.0);
+        const double t = (p.x() + 0.5 + p.y() + 0.5) / (2.0 * PlayerView::side);
         const QColor expected = darkened(0.16 + (0.04 - 0.16) * t, 0.17 + (0.04 - 0.17) * t, 0.20 + (0.06 - 0.20) * t,
                                          p.y() + 0.5);
         EXPECT_TRUE(near(image.pixelColor(p), expected)) << p.x() << "," << p.y();
@@ -78,7 +78,7 @@ TEST_F(PlayerViewRendering, EachChangeOfCoverRedrawsTheBackground)
         return image;
     };
     const QPoint middle(100, 186);
-    const double t = (middle.x() + 0.5 + middle.y() + 0.5) / (2 * 372.0);
+    const double t = (middle.x() + 0.5 + middle.y() + 0.5) / (2.0 * PlayerView::side);
     const QColor gradient = darkened(0.16 + (0.04 - 0.16) * t, 0.17 + (0.04 - 0.17) * t, 0.20 + (0.06 - 0.20) * t, 186.5);
     const std::vector<std::pair<std::optional<QImage>, QColor>> steps{
         {cover(Qt::red), darkened(1, 0, 0, 186.5)}, {std::nullopt, gradient}, {cover(Qt::blue), darkened(0, 0, 1, 186.5)},
@@ -112,7 +112,7 @@ TEST_F(PlayerViewRendering, WideArtworkFillsTheSquareCroppedToItsCentre)
     show(track(QStringLiteral("Song")), cover);
     for (const qreal ratio : {1.0, 2.0}) {
         const QImage image = render(ratio);
-        ASSERT_EQ(image.size(), QSize(372, 372) * ratio);
+        ASSERT_EQ(image.size(), QSize(PlayerView::side, PlayerView::side) * ratio);
         for (const int x : {3, 186, 368}) {
             const QPoint p = (QPointF(x, 150) * ratio).toPoint();
             EXPECT_TRUE(near(image.pixelColor(p), darkened(0, 1, 0, 150.5))) << "x " << x << " at " << ratio << "x";
@@ -123,9 +123,9 @@ TEST_F(PlayerViewRendering, WideArtworkFillsTheSquareCroppedToItsCentre)
 TEST_F(PlayerViewRendering, IdleMarkIsThePictureAsAFaintWhiteTemplateElseTheNoteSymbol)
 {
     auto drawnMark = [](const std::optional<QImage>& mark) {
-        QImage drawn = Painting::transparentImage(QSizeF(372, 372), 1);
+        QImage drawn = Painting::transparentImage(QSizeF(PlayerView::side, PlayerView::side), 1);
         QPainter painter(&drawn);
-        PlayerView::idleMark(painter, QRectF(0, 0, 372, 372), mark);
+        PlayerView::idleMark(painter, QRectF(0, 0, PlayerView::side, PlayerView::side), mark);
         return drawn;
     };
 
@@ -145,8 +145,8 @@ TEST_F(PlayerViewRendering, IdleMarkIsThePictureAsAFaintWhiteTemplateElseTheNote
     EXPECT_FALSE(PlayerView::loadIdleMark(directory.filePath(QStringLiteral("missing.png"))).has_value());
     const QImage note = drawnMark(std::nullopt);
     QRect covered;
-    for (int y = 0; y < 372; ++y)
-        for (int x = 0; x < 372; ++x)
+    for (int y = 0; y < PlayerView::side; ++y)
+        for (int x = 0; x < PlayerView::side; ++x)
             if (const int alpha = note.pixelColor(x, y).alpha(); alpha > 0) {
                 covered |= QRect(x, y, 1, 1);
                 EXPECT_LE(alpha, 65);

@@ -4,6 +4,7 @@
 #include "JsonFixture.h"
 #include "PlayerViewDescription.h"
 #include "PlayerViewFixture.h"
+#include "Progress.h"
 #include "ProgressBar.h"
 #include "QtPrinters.h"
 #include "Wait.h"
@@ -86,7 +87,7 @@ TEST_F(PlayerViewSeek, AClickOnOrNearTheBarSeeksToThatPoint)
         expected.push_back(seekTo(c.seconds));
         expectSeeks(expected);
         // Held at the pick until the player's record follows.
-        EXPECT_EQ(view.progressBar()->elapsedText(), PlayerView::timeString(c.seconds)) << c.fraction;
+        EXPECT_EQ(view.progressBar()->elapsedText(), Progress::timeString(c.seconds)) << c.fraction;
     }
 }
 

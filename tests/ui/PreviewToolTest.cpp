@@ -1,3 +1,4 @@
+#include "PlayerView.h"
 #include "QtPrinters.h"
 
 #include <QImage>
@@ -100,9 +101,9 @@ TEST_F(PreviewTool, RendersTheIdlePanelAtTwiceTheScale)
     ASSERT_EQ(run.exitCode, 0);
     EXPECT_EQ(QJsonDocument::fromJson(run.output).object()["block"].toString(), u"idle");
     const QImage image(png);
-    EXPECT_EQ(image.size(), QSize(744, 744));
+    EXPECT_EQ(image.size(), QSize(PlayerView::side, PlayerView::side) * 2);
     EXPECT_EQ(image.pixelColor(0, 0).alpha(), 0);
-    EXPECT_EQ(image.pixelColor(372, 372).alpha(), 255);
+    EXPECT_EQ(image.pixelColor(PlayerView::side, PlayerView::side).alpha(), 255);  // the middle
 }
 
 TEST_F(PreviewTool, RefusesWhatItCannotShow)

@@ -122,7 +122,7 @@ struct Rendering {
 std::vector<Rendering> everythingHostsDraw()
 {
     std::vector<Rendering> renderings;
-    for (const StatusIconPixmap& pixmap : statusIconPixmaps(AppDelegate::tidalLogoImage()))
+    for (const StatusIconPixmap& pixmap : statusIconPixmaps(AppDelegate::statusMark()))
         renderings.push_back({QStringLiteral("IconPixmap %1x%2").arg(pixmap.width).arg(pixmap.height), fromNetworkOrder(pixmap)});
     for (const int height : svgHeights)
         renderings.push_back({QStringLiteral("icon file at %1 px").arg(height), renderedSvg(symbolicIcon(), height)});

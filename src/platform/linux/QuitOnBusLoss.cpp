@@ -1,19 +1,18 @@
 #include "QuitOnBusLoss.h"
 
-#include <QCoreApplication>
+#include "BusLoss.h"
+#include "LinuxLogging.h"
 
-#include <cstdio>
+#include <QCoreApplication>
 
 QuitOnBusLoss::QuitOnBusLoss(QDBusConnection bus, QObject* parent)
     : QObject(parent)
 {
-    // QtDBus delivers libdbus's own signal when the connection drops.
-    bus.connect(QString(), QStringLiteral("/org/freedesktop/DBus/Local"), QStringLiteral("org.freedesktop.DBus.Local"),
-        QStringLiteral("Disconnected"), this, SLOT(onDisconnected()));
+    BusLoss::follow(bus, this, SLOT(onDisconnected()));
 }
 
 void QuitOnBusLoss::onDisconnected()
 {
-    std::fputs("vellum: the session bus went away; quitting\n", stderr);
+    qCWarning(vellumLinux, "the session bus went away; quitting");
     QCoreApplication::exit(exitCode);
 }

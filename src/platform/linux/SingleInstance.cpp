@@ -1,5 +1,7 @@
 #include "SingleInstance.h"
 
+#include "LinuxLogging.h"
+
 #include <QDBusAbstractAdaptor>
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
@@ -79,8 +81,8 @@ Activation::Activation(QDBusConnection bus, QObject* parent)
 {
     new ApplicationAdaptor(this, [this] { activated(); });
     if (m_bus.isConnected() && !m_bus.registerObject(objectPath, this, QDBusConnection::ExportAdaptors))
-        qWarning("Vellum: %s is taken on the session bus; a second start cannot open this one's panel",
-                 qUtf8Printable(objectPath));
+        qCWarning(vellumLinux, "%s is taken on the session bus; a second start cannot open this one's panel",
+                  qUtf8Printable(objectPath));
 }
 
 Activation::~Activation()

@@ -15,8 +15,8 @@ namespace SingleInstance {
 
 inline const QString busName = VellumIdentity::applicationId;
 // Where the running copy answers org.freedesktop.Application, as desktops expect of an
-// application with that bus name.
-inline const QString objectPath = QStringLiteral("/app/vellum/Vellum");
+// application with that bus name: the name with its dots as slashes.
+inline const QString objectPath = u'/' + QString(busName).replace(u'.', u'/');
 
 enum class Claim {
     owned,         // this process is the session's instance

@@ -1,5 +1,6 @@
 #include "XdgAutostart.h"
 
+#include "LinuxLogging.h"
 #include "VellumIdentity.h"
 
 #include <QCoreApplication>
@@ -11,7 +12,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
 #include <optional>
 #include <utility>
@@ -38,7 +38,7 @@ QString entryIn(const QString& configDirectory)
 
 void sayFailed(const char* turning, const QString& what)
 {
-    std::fprintf(stderr, "Vellum: cannot turn %s Start at Login: %s\n", turning, qUtf8Printable(what));
+    qCWarning(vellumLinux, "cannot turn %s Start at Login: %s", turning, qUtf8Printable(what));
 }
 
 // A value of the string type: backslashes and control characters escaped.
@@ -217,8 +217,7 @@ void XdgAutostart::sayLinkOnce() const
 {
     if (std::exchange(m_linkSaid, true))
         return;
-    std::fprintf(stderr,
-        "Vellum: Start at Login shows off and stays as it is: %s is a link, which Vellum leaves alone\n",
+    qCWarning(vellumLinux, "Start at Login shows off and stays as it is: %s is a link, which Vellum leaves alone",
         qUtf8Printable(entryPath()));
 }
 

@@ -1,18 +1,13 @@
 #include "AccessibilityStatus.h"
 
 #include "AtSpiProtocol.h"
+#include "MprisNames.h"
 
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
 #include <QDBusServiceWatcher>
 #include <QDBusVariant>
-
-namespace {
-
-constexpr int callTimeoutMs = 2000;
-
-}  // namespace
 
 AccessibilityStatus::AccessibilityStatus(QDBusConnection sessionBus, QObject* parent)
     : QObject(parent)
@@ -21,7 +16,7 @@ AccessibilityStatus::AccessibilityStatus(QDBusConnection sessionBus, QObject* pa
           QDBusServiceWatcher::WatchForRegistration | QDBusServiceWatcher::WatchForUnregistration, this))
 {
     m_bus.connect(AtSpiProtocol::busLauncherService, AtSpiProtocol::busLauncherPath,
-        AtSpiProtocol::propertiesInterface, QStringLiteral("PropertiesChanged"), this,
+        MprisNames::propertiesInterface, QStringLiteral("PropertiesChanged"), this,
         SLOT(onPropertiesChanged(QString, QVariantMap, QStringList)));
     // A launcher that starts (again) may hold another value; one that goes away leaves none.
     connect(m_watcher, &QDBusServiceWatcher::serviceRegistered, this, &AccessibilityStatus::read);
@@ -32,9 +27,9 @@ AccessibilityStatus::AccessibilityStatus(QDBusConnection sessionBus, QObject* pa
 void AccessibilityStatus::read()
 {
     QDBusMessage request = QDBusMessage::createMethodCall(AtSpiProtocol::busLauncherService,
-        AtSpiProtocol::busLauncherPath, AtSpiProtocol::propertiesInterface, QStringLiteral("Get"));
+        AtSpiProtocol::busLauncherPath, MprisNames::propertiesInterface, QStringLiteral("Get"));
     request.setArguments({AtSpiProtocol::statusInterface, AtSpiProtocol::isEnabledProperty});
-    auto* pending = new QDBusPendingCallWatcher(m_bus.asyncCall(request, callTimeoutMs), this);
+    auto* pending = new QDBusPendingCallWatcher(m_bus.asyncCall(request, MprisNames::callTimeoutMs), this);
     connect(pending, &QDBusPendingCallWatcher::finished, this, [this, pending] {
         pending->deleteLater();
         const QDBusPendingReply<QDBusVariant> reply = *pending;
@@ -46,10 +41,10 @@ void AccessibilityStatus::read()
 void AccessibilityStatus::enable()
 {
     QDBusMessage request = QDBusMessage::createMethodCall(AtSpiProtocol::busLauncherService,
-        AtSpiProtocol::busLauncherPath, AtSpiProtocol::propertiesInterface, QStringLiteral("Set"));
+        AtSpiProtocol::busLauncherPath, MprisNames::propertiesInterface, QStringLiteral("Set"));
     request.setArguments({AtSpiProtocol::statusInterface, AtSpiProtocol::isEnabledProperty,
         QVariant::fromValue(QDBusVariant(true))});
-    auto* pending = new QDBusPendingCallWatcher(m_bus.asyncCall(request, callTimeoutMs), this);
+    auto* pending = new QDBusPendingCallWatcher(m_bus.asyncCall(request, MprisNames::callTimeoutMs), this);
     connect(pending, &QDBusPendingCallWatcher::finished, this, [this, pending] {
         pending->deleteLater();
         if (!pending->isError())

@@ -26,8 +26,6 @@ inline const QString actionInterface = QStringLiteral("org.a11y.atspi.Action");
 inline const QString applicationInterface = QStringLiteral("org.a11y.atspi.Application");
 inline const QString socketInterface = QStringLiteral("org.a11y.atspi.Socket");
 
-inline const QString propertiesInterface = QStringLiteral("org.freedesktop.DBus.Properties");
-
 // The roles of the AT-SPI role enumeration that the menu walk tells apart.
 enum Role : std::uint32_t {
     menuRole = 33,

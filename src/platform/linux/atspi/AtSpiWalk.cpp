@@ -87,7 +87,7 @@ std::optional<std::uint32_t> AtSpiWalk::role(const AtSpiObject& object)
 
 std::optional<QString> AtSpiWalk::name(const AtSpiObject& object)
 {
-    const auto reply = call(object.service, object.path, AtSpiProtocol::propertiesInterface,
+    const auto reply = call(object.service, object.path, MprisNames::propertiesInterface,
         QStringLiteral("Get"), {AtSpiProtocol::accessibleInterface, QStringLiteral("Name")});
     if (!reply || reply->signature() != QLatin1String("v"))
         return std::nullopt;

@@ -2,6 +2,7 @@
 
 #include "AtSpiMenuPress.h"
 #include "AtSpiProtocol.h"
+#include "MprisNames.h"
 
 #include <QDBusConnection>
 #include <QDBusMessage>
@@ -18,9 +19,9 @@ class AccessibilityBus;
 
 // The limits that keep one menu walk short, whatever the other application does.
 struct AtSpiLimits {
-    std::chrono::milliseconds callTimeout{2000};  // one call (D-Bus's own default is 25 s)
-    std::chrono::milliseconds walkBudget{6000};   // all calls of one walk together
-    qsizetype childrenPerObject = 256;            // children read of one object; the rest are left out
+    std::chrono::milliseconds callTimeout{MprisNames::callTimeoutMs};  // one call
+    std::chrono::milliseconds walkBudget{6000};                        // all calls of one walk together
+    qsizetype childrenPerObject = 256;  // children read of one object; the rest are left out
     MenuBarSearch menuBarSearch;
 };
 

@@ -1,9 +1,10 @@
 #include "DroppedInputReport.h"
 
+#include "AtSpiLogging.h"
+
 #include <QCoreApplication>
 #include <QTimer>
 
-#include <cstdio>
 #include <mutex>
 #include <utility>
 
@@ -27,10 +28,9 @@ struct DroppedInputReport::Tally {
             return;
         const QString span = period == std::chrono::seconds(1) ? QStringLiteral("second")
                                                                : QStringLiteral("%1 ms").arg(period.count());
-        const QString line = QStringLiteral("Vellum: dropped %1 %2 in the last %3\n")
-                                 .arg(dropped)
-                                 .arg(dropped == 1 ? what : whatPlural, span);
-        std::fputs(qUtf8Printable(line), stderr);
+        const QString line =
+            QStringLiteral("dropped %1 %2 in the last %3").arg(dropped).arg(dropped == 1 ? what : whatPlural, span);
+        qCWarning(vellumAtSpi).noquote() << line;
     }
 };
 
@@ -40,6 +40,9 @@ DroppedInputReport::DroppedInputReport(QString what, QString whatPlural, std::ch
     m_tally->what = std::move(what);
     m_tally->whatPlural = std::move(whatPlural);
     m_tally->period = period;
+    // The category is made before the report, so that it outlives one that is static and
+    // tells its last line as the program ends.
+    vellumAtSpi();
 }
 
 DroppedInputReport::~DroppedInputReport()

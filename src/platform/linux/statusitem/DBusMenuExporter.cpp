@@ -1,5 +1,7 @@
 #include "DBusMenuExporter.h"
 
+#include "StatusItemLogging.h"
+
 #include <QAction>
 #include <QActionEvent>
 #include <QEvent>
@@ -83,7 +85,7 @@ DBusMenuExporter::DBusMenuExporter(QDBusConnection bus, const QString& path, QOb
         && !m_bus.registerObject(m_path, this,
             QDBusConnection::ExportScriptableSlots | QDBusConnection::ExportScriptableSignals
                 | QDBusConnection::ExportAllProperties))
-        qWarning("Status item menu: %s is taken on this connection", qUtf8Printable(m_path));
+        qCWarning(vellumStatusItem, "status item menu: %s is taken on this connection", qUtf8Printable(m_path));
 }
 
 DBusMenuExporter::~DBusMenuExporter()

@@ -1,5 +1,6 @@
 #include "LinuxStatusItem.h"
 
+#include "StatusItemLogging.h"
 #include "StatusNotifierItem.h"
 #include "ToolTipText.h"
 
@@ -128,6 +129,7 @@ void LinuxStatusItem::showTrayIcon()
     if (m_tray || m_item->watcherPresence() != StatusNotifierItem::WatcherPresence::absent
         || !m_xembedTray.hasTray())
         return;
+    qCDebug(vellumStatusItem, "no StatusNotifierItem watcher; showing an icon in the system tray");
     m_tray = std::make_unique<QSystemTrayIcon>(m_image);
     m_tray->setToolTip(trayToolTip());
     connect(m_tray.get(), &QSystemTrayIcon::activated, this, &LinuxStatusItem::onTrayActivated);
@@ -189,7 +191,7 @@ void LinuxStatusItem::tellIfNowhereToShow()
     const bool nowhere = m_item->watcherPresence() == StatusNotifierItem::WatcherPresence::absent
         && !m_trayFallback.isActive() && !m_xembedTray.hasTray();
     if (nowhere && !m_toldNowhereToShow)
-        qWarning("Vellum: no status area on this desktop (no StatusNotifierItem host, no system tray); "
-                 "run vellum again to open its panel");
+        qCWarning(vellumStatusItem, "no status area on this desktop (no StatusNotifierItem host, no system tray); "
+                                    "run vellum again to open its panel");
     m_toldNowhereToShow = nowhere;
 }

@@ -3,6 +3,7 @@
 #include "DBusMenuExporter.h"
 #include "MprisNames.h"
 #include "StatusAnchor.h"
+#include "StatusItemLogging.h"
 #include "StatusNotifierItemAdaptor.h"
 #include "ToolTipText.h"
 #include "VellumConfig.h"
@@ -137,7 +138,7 @@ StatusNotifierItem::StatusNotifierItem(QDBusConnection bus, QObject* parent)
         return;
     }
     if (!m_bus.registerObject(itemPath, this, QDBusConnection::ExportAdaptors))
-        qWarning("Status item: %s is taken on this connection", qUtf8Printable(itemPath));
+        qCWarning(vellumStatusItem, "status item: %s is taken on this connection", qUtf8Printable(itemPath));
     m_watcherWatch = new QDBusServiceWatcher(watcherService, m_bus, QDBusServiceWatcher::WatchForOwnerChange, this);
     connect(m_watcherWatch, &QDBusServiceWatcher::serviceOwnerChanged, this,
         [this](const QString&, const QString&, const QString& newOwner) { onWatcherOwnerChanged(newOwner); });
@@ -164,7 +165,8 @@ void StatusNotifierItem::requestServiceName()
         const QDBusPendingReply<uint> reply = *pending;
         const bool owned = reply.isValid() && (reply.value() == primaryOwner || reply.value() == alreadyOwner);
         if (!owned)
-            qWarning("Status item: the bus refused the name %s; registering by connection name", qUtf8Printable(name));
+            qCWarning(vellumStatusItem, "status item: the bus refused the name %s; registering by connection name",
+                qUtf8Printable(name));
         // Watchers also accept the connection's own name for an item at /StatusNotifierItem.
         m_serviceName = owned ? name : m_bus.baseService();
         registerWithWatcher();
@@ -193,6 +195,7 @@ void StatusNotifierItem::onWatcherOwnerChanged(const QString& newOwner)
     m_registrationRetry.stop();
     m_retryDelay = firstRetryDelay;
     setRegistered(false);
+    qCDebug(vellumStatusItem, "the watcher %s", newOwner.isEmpty() ? "went away" : "came");
     setWatcherPresence(newOwner.isEmpty() ? WatcherPresence::absent : WatcherPresence::present);
     registerWithWatcher();
 }
@@ -217,8 +220,11 @@ void StatusNotifierItem::registerWithWatcher()
         if (generation != m_watcherGeneration || m_registered)
             return;
         const QDBusPendingReply<uint> reply = *pending;
-        const TrayHosts::Traits host
-            = reply.isValid() ? TrayHosts::traitsOf(TrayHosts::programOfProcess(reply.value())) : TrayHosts::Traits{};
+        const QString program = reply.isValid() ? TrayHosts::programOfProcess(reply.value()) : QString();
+        const TrayHosts::Traits host = reply.isValid() ? TrayHosts::traitsOf(program) : TrayHosts::Traits{};
+        qCDebug(vellumStatusItem, "the watcher is %s; offering the icon %s",
+            program.isEmpty() ? "a program not known" : qUtf8Printable(program),
+            host.drawsIconByName ? "by name and in pixels" : "in pixels only");
         m_adaptor->setIconNameOffered(host.drawsIconByName);
         sendRegistration();
     });
@@ -240,12 +246,13 @@ void StatusNotifierItem::sendRegistration()
             return;
         if (pending->isError()) {
             const QDBusError error = pending->error();
-            qWarning("Status item: the watcher refused it (%s: %s); trying again in %lld ms",
+            qCWarning(vellumStatusItem, "status item: the watcher refused it (%s: %s); trying again in %lld ms",
                 qUtf8Printable(error.name()), qUtf8Printable(error.message()),
                 static_cast<long long>(m_retryDelay.count()));
             retryRegistrationLater();
             return;
         }
+        qCDebug(vellumStatusItem, "registered with the watcher as %s", qUtf8Printable(m_bus.baseService()));
         m_retryDelay = firstRetryDelay;
         setRegistered(true);
     });

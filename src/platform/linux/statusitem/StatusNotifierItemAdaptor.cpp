@@ -1,10 +1,12 @@
 #include "StatusNotifierItemAdaptor.h"
 
+#include "VellumIdentity.h"
+
 StatusNotifierItemAdaptor::StatusNotifierItemAdaptor(QObject* exported, const QString& menuPath, Handlers handlers)
     : QDBusAbstractAdaptor(exported)
     , m_handlers(std::move(handlers))
     , m_menuPath(menuPath)
-    , m_toolTip{{}, {}, QStringLiteral("Vellum"), {}}
+    , m_toolTip{{}, {}, VellumIdentity::applicationName, {}}
 {
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "StatusNotifierItemTypes.h"
+#include "VellumIdentity.h"
 
 #include <QDBusAbstractAdaptor>
 #include <QDBusObjectPath>
@@ -61,8 +62,8 @@ public:
     void setIconNameOffered(bool offered);
 
     QString category() const { return QStringLiteral("ApplicationStatus"); }
-    QString id() const { return QStringLiteral("Vellum"); }
-    QString title() const { return QStringLiteral("Vellum"); }
+    QString id() const { return VellumIdentity::applicationName; }
+    QString title() const { return VellumIdentity::applicationName; }
     QString status() const { return QStringLiteral("Active"); }
     int windowId() const { return 0; }
     QString iconName() const { return m_iconNameOffered ? m_iconName : QString(); }

@@ -1,5 +1,7 @@
 #include "ToolTipText.h"
 
+#include "VellumIdentity.h"
+
 namespace ToolTipText {
 
 QString escaped(QStringView plain)
@@ -32,8 +34,8 @@ QString trayToolTip(const QString& title)
     const QString trimmed = title.trimmed();
     // A leading tag of Qt's own makes the tooltip rich text whatever follows; "pre" keeps
     // the title's spaces as they are.
-    return QLatin1String("<p style=\"white-space:pre\">") + escaped(trimmed.isEmpty() ? QStringLiteral("Vellum") : trimmed)
-        + QLatin1String("</p>");
+    const QString shown = trimmed.isEmpty() ? VellumIdentity::applicationName : trimmed;
+    return QLatin1String("<p style=\"white-space:pre\">") + escaped(shown) + QLatin1String("</p>");
 }
 
 }  // namespace ToolTipText

@@ -1,10 +1,11 @@
 #include "SwayIpc.h"
 
+#include "WaylandLogging.h"
+
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 
-#include <cstdio>
 #include <utility>
 
 namespace {
@@ -83,7 +84,7 @@ void SwayIpc::send(quint32 type, QByteArrayView payload)
 
 void SwayIpc::letGo(const char* why)
 {
-    std::fprintf(stderr, "Vellum: %s; no longer following sway's bars.\n", why);
+    qCWarning(vellumWayland, "%s; no longer following sway's bars.", why);
     m_socket.abort();
     m_areas.clear();
     m_workspaces = {};

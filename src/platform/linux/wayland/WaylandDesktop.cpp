@@ -1,14 +1,13 @@
 #include "WaylandDesktop.h"
 
 #include "SwayIpc.h"
+#include "WaylandLogging.h"
 #include "WaylandSession.h"
 
 #include <QGuiApplication>
 #include <QPointer>
 #include <QScreen>
 #include <QWindow>
-
-#include <cstdio>
 
 namespace WaylandDesktop {
 
@@ -27,7 +26,7 @@ void reportOnce(bool& reported, const char* line)
     if (reported)
         return;
     reported = true;
-    std::fputs(line, stderr);
+    qCWarning(vellumWayland, "%s", line);
 }
 
 // The window placed last and where it asked to be, watched until the compositor moves one.
@@ -44,7 +43,7 @@ void checkPlacement()
     if (window == nullptr || !window->isVisible() || window->position() == lastPlacement.origin)
         return;
     reportOnce(lastPlacement.reported,
-        "Vellum: the compositor places the panel itself; it may not open beside the status item.\n");
+        "the compositor places the panel itself; it may not open beside the status item.");
 }
 
 }  // namespace
@@ -58,7 +57,7 @@ QRect workArea(const QScreen& screen)
     const QRect available = screen.availableGeometry();
     static bool reported = false;
     if (available == screen.geometry() && onXWayland())
-        reportOnce(reported, "Vellum: the compositor does not tell where its bars are; the panel opens at the click's point.\n");
+        reportOnce(reported, "the compositor does not tell where its bars are; the panel opens at the click's point.");
     return available;
 }
 

@@ -1,9 +1,9 @@
 #include "WaylandSession.h"
 
+#include "WaylandLogging.h"
+
 #include <QGuiApplication>
 #include <QtGlobal>
-
-#include <cstdio>
 
 namespace WaylandSession {
 
@@ -35,9 +35,8 @@ void reportPanelPlacement()
 {
     if (QGuiApplication::platformName() != QLatin1String("wayland"))
         return;
-    std::fputs("Vellum: drawing on Wayland without XWayland, where the compositor chooses where the panel opens; "
-               "it may not open beside the status item.\n",
-        stderr);
+    qCWarning(vellumWayland, "drawing on Wayland without XWayland, where the compositor chooses where the panel opens; "
+                             "it may not open beside the status item.");
 }
 
 }  // namespace WaylandSession

@@ -1,0 +1,3 @@
+#include "AdapterLogging.h"
+
+Q_LOGGING_CATEGORY(vellumAdapter, "vellum.adapter", QtInfoMsg)

@@ -1,0 +1,3 @@
+#include "IdentityLogging.h"
+
+Q_LOGGING_CATEGORY(vellumIdentity, "vellum.identity", QtInfoMsg)

@@ -1,0 +1,3 @@
+#include "AtSpiLogging.h"
+
+Q_LOGGING_CATEGORY(vellumAtSpi, "vellum.atspi", QtInfoMsg)
