@@ -1,6 +1,7 @@
 #include "GnomeSession.h"
 
 #include "EndProcess.h"
+#include "PointerInput.h"
 #include "SharedSessionBus.h"
 #include "Wait.h"
 
@@ -370,10 +371,7 @@ bool GnomeSession::pressEscape()
 {
     // Through XWayland's XTEST, to the X11 window the shell gave the focus: the shell's own
     // virtual keyboard reaches its overview but, headless, no client.
-    QProcess xdotool;
-    xdotool.setProcessChannelMode(QProcess::ForwardedChannels);
-    xdotool.start(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("Escape")});
-    return xdotool.waitForFinished(10000) && xdotool.exitStatus() == QProcess::NormalExit && xdotool.exitCode() == 0;
+    return PointerInput::xdotool({QStringLiteral("key"), QStringLiteral("Escape")});
 }
 
 std::optional<GnomeSession::Item> GnomeSession::item(const QString& id)
