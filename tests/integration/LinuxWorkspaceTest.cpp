@@ -11,6 +11,7 @@
 #include "Platform.h"
 #include "ProcessProbe.h"
 #include "QtPrinters.h"
+#include "TestFiles.h"
 #include "TidalIdentity.h"
 #include "Wait.h"
 #include "X11Probe.h"
@@ -49,9 +50,7 @@ protected:
 
     void writeDesktopEntry(const QString& id, const QString& body)
     {
-        QFile file(m_dataHome.filePath(QStringLiteral("applications/") + id + QStringLiteral(".desktop")));
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write("[Desktop Entry]\nType=Application\nName=" + id.toUtf8() + "\n" + body.toUtf8());
+        ASSERT_TRUE(::writeDesktopEntry(m_dataHome.path(), id, id, body.toUtf8()));
     }
 
     bool shows(const QString& id, const Running& expected)
