@@ -15,6 +15,7 @@
 #include "MonotonicClock.h"
 #include "Percentiles.h"
 #include "ProcessCost.h"
+#include "VellumProgram.h"
 #include "EventLoopWait.h"
 #include "Wait.h"
 #include "X11Probe.h"
@@ -33,13 +34,6 @@ using namespace std::chrono_literals;
 
 const QString demoInstance = QStringLiteral("tidaldemo");
 
-QProcessEnvironment vellumEnvironment()
-{
-    QProcessEnvironment environment = DesktopSession::qtProgramEnvironment();
-    environment.insert(QStringLiteral("VELLUM_CATALOGUE_URL"), QStringLiteral("http://127.0.0.1:9/"));
-    return environment;
-}
-
 // Back to the start of the demo track, so that no track ends inside a window.
 void restartTrack()
 {
@@ -52,7 +46,7 @@ bool measureStartUp(FakeStatusNotifierWatcher& watcher, int starts)
     std::vector<double> milliseconds;
     for (int i = 0; i < starts; ++i) {
         QProcess vellum;
-        vellum.setProcessEnvironment(vellumEnvironment());
+        vellum.setProcessEnvironment(VellumProgram::environment());
         vellum.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         const qsizetype registered = watcher.registrations().size();
         const std::int64_t started = monotonicNanoseconds();
@@ -140,7 +134,7 @@ bool measureIdle(FakeStatusNotifierWatcher& watcher, int seconds)
         return false;
     }
 
-    vellum.setProcessEnvironment(vellumEnvironment());
+    vellum.setProcessEnvironment(VellumProgram::environment());
     vellum.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     vellum.start(QStringLiteral(VELLUM_PROGRAM), {});
     const bool showsTrack = runUntil([&] { return watcher.registrations().size() > registered + 1; }, 20s)

@@ -16,6 +16,7 @@
 #include "HandPace.h"
 #include "HostsPage.h"
 #include "Openbox.h"
+#include "PanelWaits.h"
 #include "PointerInput.h"
 #include "ProcessProbe.h"
 #include "QtPrinters.h"
@@ -174,7 +175,7 @@ private:
     QStringList m_notes;
 };
 
-class TrayHostTest : public ::testing::TestWithParam<HostCase> {
+class TrayHostTest : public ::testing::TestWithParam<HostCase>, protected PanelWaits {
 protected:
     // A window manager, as every desktop with a tray has: without one, vellum's panel does
     // not open from a host's menu.
@@ -194,7 +195,7 @@ protected:
         host.reset();
     }
 
-    std::optional<QRect> panel()
+    std::optional<QRect> panel() override
     {
         for (const X11Probe::Window& window : programs->visibleWindowsAnywhere(vellum.processId())) {
             if (window.geometry.size() == panelSize)
@@ -202,7 +203,6 @@ protected:
         }
         return std::nullopt;
     }
-    bool waitForPanel(bool open) { return waitUntil([&] { return panel().has_value() == open; }, 10s); }
     // Beside the item: near its icon and clear of the bar.
     static bool besideItem(const QRect& panel, const QRect& icon, const QRect& bar)
     {
