@@ -9,6 +9,7 @@
 #include "LoopbackHttpServer.h"
 #include "MonotonicClock.h"
 #include "Platform.h"
+#include "Records.h"
 #include "RecordingStatusItem.h"
 #include "RepaintWatch.h"
 
@@ -34,12 +35,12 @@ print while <$feed>;
 
 QByteArray trackLine(int album)
 {
-    return QStringLiteral(R"({"type":"data","payload":{"bundleIdentifier":"com.tidal.desktop","title":"Song %1",)"
-                          R"("artist":"%2","album":"%3","duration":215.0,"elapsedTime":0,"playing":true}})")
-               .arg(album)
-               .arg(CoverCatalogue::artistName, CoverCatalogue::albumName(album))
-               .toUtf8()
-        + '\n';
+    const QString payload = QStringLiteral(R"({"bundleIdentifier":"com.tidal.desktop","title":"Song %1",)"
+                                           R"("artist":"%2","album":"%3","duration":215.0,"elapsedTime":0,)"
+                                           R"("playing":true})")
+                                .arg(album)
+                                .arg(CoverCatalogue::artistName, CoverCatalogue::albumName(album));
+    return streamDataLine(payload.toUtf8());
 }
 
 }  // namespace
