@@ -1,5 +1,7 @@
 #include "LoopbackHttpServer.h"
 
+#include "HttpRequestHead.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <QSslCertificate>
@@ -58,11 +60,8 @@ LoopbackHttpServer::LoopbackHttpServer(Scheme scheme)
     // Pending only once usable: for HTTPS, after the handshake.
     connect(m_server.get(), &QTcpServer::pendingConnectionAvailable, this, [this] {
         while (QTcpSocket* socket = m_server->nextPendingConnection()) {
-            connect(socket, &QTcpSocket::readyRead, this, [this, socket] { read(socket); });
-            connect(socket, &QTcpSocket::disconnected, this, [this, socket] {
-                m_pending.remove(socket);
-                socket->deleteLater();
-            });
+            readRequestHeads(socket, this, [this, socket](const QByteArray& head) { take(socket, head); });
+            connect(socket, &QTcpSocket::disconnected, this, [socket] { socket->deleteLater(); });
         }
     });
 }
@@ -104,18 +103,10 @@ int LoopbackHttpServer::count(const QString& path) const
     return int(std::count_if(m_requests.begin(), m_requests.end(), [&](const Request& r) { return r.path == path; }));
 }
 
-void LoopbackHttpServer::read(QTcpSocket* socket)
+void LoopbackHttpServer::take(QTcpSocket* socket, const QByteArray& head)
 {
-    QByteArray& pending = m_pending[socket];
-    pending += socket->readAll();
-    const qsizetype end = pending.indexOf("\r\n\r\n");
-    if (end < 0)
-        return;
-    const QByteArray head = pending.left(end);
-    pending.clear();
-    const QList<QByteArray> requestLine = head.left(head.indexOf("\r\n")).split(' ');
     Request request;
-    request.target = requestLine.value(1);
+    request.target = requestTarget(head);
     const QUrl url = QUrl::fromEncoded("http://127.0.0.1" + request.target);
     request.path = url.path();
     request.query = QUrlQuery(url);
