@@ -20,6 +20,7 @@
 #include "PointerInput.h"
 #include "ProcessProbe.h"
 #include "QtPrinters.h"
+#include "TestFiles.h"
 #include "TrayHost.h"
 #include "TrayPixels.h"
 #include "VellumProgram.h"
@@ -27,8 +28,6 @@
 #include "Wait.h"
 #include "X11Probe.h"
 
-#include <QDir>
-#include <QFile>
 #include <QHash>
 
 #include <gtest/gtest.h>
@@ -164,9 +163,7 @@ private:
     {
         if (!wanted())
             return;
-        QFile file(path(suffix));
-        if (file.open(QIODevice::WriteOnly))
-            file.write(contents);
+        writeFile(path(suffix), contents);
     }
 
     const TrayHost::Description& m_host;
