@@ -16,6 +16,7 @@
 #include "Percentiles.h"
 #include "PlayerView.h"
 #include "ProcessCost.h"
+#include "VellumProgram.h"
 #include "EventLoopWait.h"
 #include "Wait.h"
 #include "X11Probe.h"
@@ -34,13 +35,6 @@ using namespace std::chrono_literals;
 
 const QString demoInstance = QStringLiteral("tidaldemo");
 
-QProcessEnvironment vellumEnvironment()
-{
-    QProcessEnvironment environment = DesktopSession::qtProgramEnvironment();
-    environment.insert(QStringLiteral("VELLUM_CATALOGUE_URL"), QStringLiteral("http://127.0.0.1:9/"));
-    return environment;
-}
-
 // Back to the start of the demo track, so that no track ends inside a window.
 void restartTrack()
 {
@@ -53,7 +47,7 @@ bool measureStartUp(FakeStatusNotifierWatcher& watcher, int starts)
     std::vector<double> milliseconds;
     for (int i = 0; i < starts; ++i) {
         QProcess vellum;
-        vellum.setProcessEnvironment(vellumEnvironment());
+        vellum.setProcessEnvironment(VellumProgram::environment());
         vellum.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         const qsizetype registered = watcher.registrations().size();
         const std::int64_t started = monotonicNanoseconds();
@@ -141,7 +135,7 @@ bool measureIdle(FakeStatusNotifierWatcher& watcher, int seconds)
         return false;
     }
 
-    vellum.setProcessEnvironment(vellumEnvironment());
+    vellum.setProcessEnvironment(VellumProgram::environment());
     vellum.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     vellum.start(QStringLiteral(VELLUM_PROGRAM), {});
     const bool showsTrack = runUntil([&] { return watcher.registrations().size() > registered + 1; }, 20s)

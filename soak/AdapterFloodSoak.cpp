@@ -7,9 +7,9 @@
 #include "NowPlayingStore.h"
 #include "ProcessProbe.h"
 #include "SoakChecks.h"
+#include "SoakOption.h"
 #include "Wait.h"
 
-#include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QTimer>
@@ -35,18 +35,11 @@ double mebibytes(std::size_t bytes)
 int main(int argc, char* argv[])
 {
     QCoreApplication app(argc, argv);
-    QCommandLineParser parser;
-    parser.setApplicationDescription(u"An adapter printing 10,000 records a second."_s);
-    parser.addHelpOption();
-    const QCommandLineOption secondsOption(u"seconds"_s, u"How long the flood lasts (30)."_s, u"seconds"_s, u"30"_s);
-    parser.addOption(secondsOption);
-    parser.process(app);
-    bool valid = false;
-    const qint64 seconds = parser.value(secondsOption).toLongLong(&valid);
-    if (!valid || seconds < 1) {
-        std::fprintf(stderr, "--seconds wants a whole number of at least 1\n");
+    const std::optional<int> given = readSoakOption(app, u"An adapter printing 10,000 records a second."_s,
+        {u"seconds"_s, u"How long the flood lasts (30)."_s, u"seconds"_s, 30, 1});
+    if (!given)
         return 2;
-    }
+    const qint64 seconds = *given;
     const qint64 total = recordsPerSecond * seconds;
     // The fixture adapter reads its pace from the environment it inherits.
     qputenv("VELLUM_FLOOD_RATE", QByteArray::number(recordsPerSecond));

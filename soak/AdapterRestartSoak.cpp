@@ -7,9 +7,9 @@
 #include "NowPlayingStore.h"
 #include "ProcessProbe.h"
 #include "SoakChecks.h"
+#include "SoakOption.h"
 #include "Wait.h"
 
-#include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QTimer>
@@ -45,18 +45,11 @@ constexpr qint64 latestRestartMs = AdapterClient::restartDelayMs + 500;
 int main(int argc, char* argv[])
 {
     QCoreApplication app(argc, argv);
-    QCommandLineParser parser;
-    parser.setApplicationDescription(u"Restarts of an adapter that exits at once."_s);
-    parser.addHelpOption();
-    const QCommandLineOption restartsOption(u"restarts"_s, u"How many restarts to watch (200)."_s, u"count"_s, u"200"_s);
-    parser.addOption(restartsOption);
-    parser.process(app);
-    bool valid = false;
-    const int restarts = parser.value(restartsOption).toInt(&valid);
-    if (!valid || restarts < warmUpRuns) {
-        std::fprintf(stderr, "--restarts wants a whole number of at least %d\n", warmUpRuns);
+    const std::optional<int> given = readSoakOption(app, u"Restarts of an adapter that exits at once."_s,
+        {u"restarts"_s, u"How many restarts to watch (200)."_s, u"count"_s, 200, warmUpRuns});
+    if (!given)
         return 2;
-    }
+    const int restarts = *given;
 
     std::printf("adapter restart soak: %d restarts of an adapter that exits at once\n", restarts);
     SoakChecks checks;

@@ -13,10 +13,10 @@
 #include "PrivateBus.h"
 #include "ProcessProbe.h"
 #include "SoakChecks.h"
+#include "SoakOption.h"
 #include "VirtualDisplay.h"
 
 #include <QApplication>
-#include <QCommandLineParser>
 #include <QElapsedTimer>
 
 #include <malloc.h>
@@ -53,18 +53,11 @@ int main(int argc, char* argv[])
     qputenv("QT_QPA_PLATFORM", "xcb");
     QApplication application(argc, argv);
     QApplication::setQuitOnLastWindowClosed(false);
-    QCommandLineParser parser;
-    parser.setApplicationDescription(u"Albums with covers through the whole application."_s);
-    parser.addHelpOption();
-    const QCommandLineOption albumsOption(u"albums"_s, u"How many albums to play (2000)."_s, u"count"_s, u"2000"_s);
-    parser.addOption(albumsOption);
-    parser.process(application);
-    bool valid = false;
-    const int albums = parser.value(albumsOption).toInt(&valid);
-    if (!valid || albums < 2) {
-        std::fprintf(stderr, "--albums wants a whole number of at least 2\n");
+    const std::optional<int> given = readSoakOption(application, u"Albums with covers through the whole application."_s,
+        {u"albums"_s, u"How many albums to play (2000)."_s, u"count"_s, 2000, 2});
+    if (!given)
         return 2;
-    }
+    const int albums = *given;
 
     std::printf("album cover soak: %d albums, each a track with its 1600 px cover, panel open\n", albums);
     SoakChecks checks;

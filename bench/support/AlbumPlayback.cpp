@@ -8,6 +8,7 @@
 #include "LinuxDesktop.h"
 #include "LoopbackHttpServer.h"
 #include "MonotonicClock.h"
+#include "Records.h"
 #include "RecordingStatusItem.h"
 #include "RepaintWatch.h"
 
@@ -33,12 +34,12 @@ print while <$feed>;
 
 QByteArray trackLine(int album)
 {
-    return QStringLiteral(R"({"type":"data","payload":{"bundleIdentifier":"com.tidal.desktop","title":"Song %1",)"
-                          R"("artist":"%2","album":"%3","duration":215.0,"elapsedTime":0,"playing":true}})")
-               .arg(album)
-               .arg(CoverCatalogue::artistName, CoverCatalogue::albumName(album))
-               .toUtf8()
-        + '\n';
+    const QString payload = QStringLiteral(R"({"bundleIdentifier":"com.tidal.desktop","title":"Song %1",)"
+                                           R"("artist":"%2","album":"%3","duration":215.0,"elapsedTime":0,)"
+                                           R"("playing":true})")
+                                .arg(album)
+                                .arg(CoverCatalogue::artistName, CoverCatalogue::albumName(album));
+    return streamDataLine(payload.toUtf8());
 }
 
 }  // namespace

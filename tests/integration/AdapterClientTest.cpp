@@ -5,6 +5,7 @@
 #include "JsonFixture.h"
 #include "ProcessProbe.h"
 #include "StreamDecoder.h"
+#include "TestFiles.h"
 #include "Wait.h"
 
 #include <QDir>
@@ -58,9 +59,8 @@ protected:
     // The script for the fixture's n-th stream start (0: every start without its own).
     void writeStream(const QString& steps, int start = 0)
     {
-        QFile file(m_state.filePath(start == 0 ? QStringLiteral("stream") : QStringLiteral("stream-%1").arg(start)));
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(steps.toUtf8());
+        const QString name = start == 0 ? QStringLiteral("stream") : QStringLiteral("stream-%1").arg(start);
+        ASSERT_TRUE(writeFile(m_state.filePath(name), steps.toUtf8()));
     }
 
     std::map<qint64, AdapterRun> runs() const

@@ -7,6 +7,7 @@
 #include "ArtworkProvider.h"
 #include "LoopbackHttpServer.h"
 #include "ProcessProbe.h"
+#include "Records.h"
 #include "QtPrinters.h"
 #include "StandardErrorCapture.h"
 #include "StreamingHttpServer.h"
@@ -25,16 +26,6 @@ namespace {
 using namespace Qt::StringLiterals;
 using Request = LoopbackHttpServer::Request;
 using Response = LoopbackHttpServer::Response;
-
-NowPlaying track(std::optional<QString> artist, std::optional<QString> album, std::optional<QString> title)
-{
-    NowPlaying r;
-    r.bundleIdentifier = u"com.tidal.desktop"_s;
-    r.artist = std::move(artist);
-    r.album = std::move(album);
-    r.title = std::move(title);
-    return r;
-}
 
 QByteArray result(const QString& artist, const QString& album, const QString& title, const QString& artwork)
 {
@@ -168,13 +159,13 @@ TEST_F(ArtworkProviderTest, findsTheAlbumCoverOnceForEveryTrackOfTheAlbum)
     m_server.serve(u"/search"_s, results({result(u"Band"_s, u"Album"_s, u"One"_s, art(u"album"_s))}));
     serveArt(u"album"_s, pngBytes(16, 12));
 
-    const std::optional<QImage> first = ask(track(u"Band"_s, u"Album"_s, u"One"_s));
+    const std::optional<QImage> first = ask(tidalRecord(u"Band"_s, u"Album"_s, u"One"_s));
     ASSERT_TRUE(first);
     EXPECT_EQ(first->size(), QSize(16, 12));
     EXPECT_EQ(searches(), QStringList{u"album:Band Album"_s});
     EXPECT_EQ(m_server.count(u"/art/album/1600x1600bb.png"_s), 1);
 
-    const std::optional<QImage> second = ask(track(u"BAND"_s, u"album"_s, u"Two"_s));
+    const std::optional<QImage> second = ask(tidalRecord(u"BAND"_s, u"album"_s, u"Two"_s));
     ASSERT_TRUE(second);
     EXPECT_EQ(second->size(), QSize(16, 12));
     EXPECT_EQ(m_server.requests().size(), 2u) << "answered from the cache";
@@ -191,7 +182,7 @@ TEST_F(ArtworkProviderTest, triesTheSongWhenTheAlbumFindsNothingUsable)
     });
     serveArt(u"song"_s, pngBytes(8, 8));
 
-    const std::optional<QImage> cover = ask(track(u"Band"_s, u"Album"_s, u"Song"_s));
+    const std::optional<QImage> cover = ask(tidalRecord(u"Band"_s, u"Album"_s, u"Song"_s));
     ASSERT_TRUE(cover);
     EXPECT_EQ(cover->size(), QSize(8, 8));
     EXPECT_EQ(searches(), (QStringList{u"album:Band Album"_s, u"song:Band Song"_s}));
@@ -204,18 +195,18 @@ TEST_F(ArtworkProviderTest, recordsWithoutAnArtistOrKeyFindNothing)
     m_server.serve(u"/search"_s, results({result(u"Band"_s, u"Album"_s, u"Song"_s, art(u"album"_s))}));
     serveArt(u"album"_s, pngBytes(8, 8));
 
-    EXPECT_FALSE(ask(track(std::nullopt, std::nullopt, std::nullopt)));
-    EXPECT_FALSE(ask(track(u"Band"_s, std::nullopt, std::nullopt)));
+    EXPECT_FALSE(ask(tidalRecord(std::nullopt, std::nullopt, std::nullopt)));
+    EXPECT_FALSE(ask(tidalRecord(u"Band"_s, std::nullopt, std::nullopt)));
     EXPECT_TRUE(m_server.requests().empty()) << "no key or no query: nothing is asked";
 
-    EXPECT_FALSE(ask(track(std::nullopt, u"Album"_s, u"Song"_s)));
+    EXPECT_FALSE(ask(tidalRecord(std::nullopt, u"Album"_s, u"Song"_s)));
     EXPECT_EQ(searches(), (QStringList{u"album: Album"_s, u"song: Song"_s}));
 }
 
 TEST_F(ArtworkProviderTest, aTermOfSeparatorsArrivesAsOneParameter)
 {
     const QString artist = u"AC&DC = +1 #live"_s;
-    EXPECT_FALSE(ask(track(artist, std::nullopt, u"T.N.T?"_s)));
+    EXPECT_FALSE(ask(tidalRecord(artist, std::nullopt, u"T.N.T?"_s)));
     ASSERT_EQ(m_server.requests().size(), 1u);
     const QUrlQuery query = m_server.requests().front().query;
     const QList<std::pair<QString, QString>> expected{
@@ -246,9 +237,9 @@ TEST_P(ArtworkFailureTest, answersNoneAndIsRemembered)
     m_server.serve(u"/search"_s, search);
     m_server.serve(u"/art/a/1600x1600bb.png"_s, GetParam().download());
 
-    EXPECT_EQ(ask(track(u"Band"_s, u"Album"_s, u"One"_s)).has_value(), GetParam().found);
+    EXPECT_EQ(ask(tidalRecord(u"Band"_s, u"Album"_s, u"One"_s)).has_value(), GetParam().found);
     const std::size_t asked = m_server.requests().size();
-    EXPECT_EQ(ask(track(u"Band"_s, u"Album"_s, u"Two"_s)).has_value(), GetParam().found);
+    EXPECT_EQ(ask(tidalRecord(u"Band"_s, u"Album"_s, u"Two"_s)).has_value(), GetParam().found);
     EXPECT_EQ(m_server.requests().size(), asked);
 }
 
@@ -283,7 +274,7 @@ TEST_F(ArtworkProviderTest, aHangingServerTimesOut)
 {
     m_server.serve(u"/search"_s, Response{.hang = true});
     provider(std::chrono::milliseconds(500));
-    EXPECT_FALSE(ask(track(u"Slow"_s, u"Album"_s, std::nullopt)));
+    EXPECT_FALSE(ask(tidalRecord(u"Slow"_s, u"Album"_s, std::nullopt)));
     EXPECT_EQ(m_server.count(u"/search"_s), 1);
 }
 
@@ -298,9 +289,9 @@ TEST_F(ArtworkProviderTest, aNewTrackEndsTheLookupOfTheTrackLeft)
     });
     serveArt(u"fast"_s, pngBytes(6, 6));
 
-    const auto slow = start(track(u"Slow"_s, u"Album"_s, u"Song"_s));
+    const auto slow = start(tidalRecord(u"Slow"_s, u"Album"_s, u"Song"_s));
     ASSERT_TRUE(waitUntil([&] { return m_server.count(u"/search"_s) == 1; }));
-    const auto fast = start(track(u"Fast"_s, u"Album"_s, u"Song"_s));
+    const auto fast = start(tidalRecord(u"Fast"_s, u"Album"_s, u"Song"_s));
     ASSERT_TRUE(waitUntil([&] { return fast->has_value(); }));
     EXPECT_TRUE(fast->value());
     ASSERT_TRUE(slow->has_value()) << "answered before the new track's";
@@ -310,9 +301,9 @@ TEST_F(ArtworkProviderTest, aNewTrackEndsTheLookupOfTheTrackLeft)
     m_server.hold(u"/art/other/1600x1600bb.png"_s);
     m_server.serve(u"/search"_s, results({result(u"Band"_s, u"Other"_s, u"One"_s, art(u"other"_s))}));
     serveArt(u"other"_s, pngBytes(9, 9));
-    const auto one = start(track(u"Band"_s, u"Other"_s, u"One"_s));
+    const auto one = start(tidalRecord(u"Band"_s, u"Other"_s, u"One"_s));
     ASSERT_TRUE(waitUntil([&] { return m_server.count(u"/art/other/1600x1600bb.png"_s) == 1; }));
-    const auto two = start(track(u"Band"_s, u"Other"_s, u"Two"_s));
+    const auto two = start(tidalRecord(u"Band"_s, u"Other"_s, u"Two"_s));
     ASSERT_TRUE(waitUntil([&] { return one->has_value(); }));
     EXPECT_FALSE(one->value());
     m_server.release(u"/art/other/1600x1600bb.png"_s);
@@ -371,7 +362,7 @@ TEST_P(EndlessAnswerTest, isRefusedHoldingNoMoreThanTheLimit)
     ASSERT_TRUE(ProcessProbe::resetPeakResident());
     const std::size_t residentBefore = ProcessProbe::residentBytes();
 
-    const auto slot = start(track(u"Band"_s, u"Album"_s, std::nullopt));
+    const auto slot = start(tidalRecord(u"Band"_s, u"Album"_s, std::nullopt));
     ASSERT_TRUE(waitUntil([&] { return endless.bytesSent() > 0; }));
     BusyThread busy(m_provider->lookupThread());
     const qint64 sent = waitUntilStalled(endless, all);
@@ -411,7 +402,7 @@ TEST_P(TricklingAnswerTest, endsAtTheRequestDeadline)
         .requestTimeout = std::chrono::minutes(1),
         .requestDeadline = std::chrono::milliseconds(1500)});
 
-    const auto slot = start(track(u"Band"_s, u"Album"_s, std::nullopt));
+    const auto slot = start(tidalRecord(u"Band"_s, u"Album"_s, std::nullopt));
     ASSERT_TRUE(waitUntil([&] { return slot->has_value(); }, std::chrono::seconds(30)));
     EXPECT_FALSE(slot->value());
     EXPECT_GT(trickle.bytesSent(), 0) << "the answer had begun";
@@ -429,12 +420,12 @@ TEST_F(ArtworkProviderTest, aCoverPaddedPastThePerCoverLimitIsRefused)
     const QByteArray padded = pngBytes(64, 64) + QByteArray(30'000'000, '\0');
     m_server.serve(u"/search"_s, results({result(u"Band"_s, u"Album"_s, u"Song"_s, art(u"padded"_s))}));
     serveArt(u"padded"_s, padded);
-    EXPECT_FALSE(ask(track(u"Band"_s, u"Album"_s, std::nullopt)));
+    EXPECT_FALSE(ask(tidalRecord(u"Band"_s, u"Album"_s, std::nullopt)));
 
     const QByteArray within = pngBytes(64, 64) + QByteArray(ArtworkProvider::maxImageBytes - 4096, '\0');
     m_server.serve(u"/search"_s, results({result(u"Band"_s, u"Within"_s, u"Song"_s, art(u"within"_s))}));
     serveArt(u"within"_s, within);
-    const std::optional<QImage> accepted = ask(track(u"Band"_s, u"Within"_s, std::nullopt));
+    const std::optional<QImage> accepted = ask(tidalRecord(u"Band"_s, u"Within"_s, std::nullopt));
     ASSERT_TRUE(accepted) << "under the limit, padding is no fault";
     EXPECT_EQ(accepted->size(), QSize(64, 64));
 }
@@ -457,7 +448,7 @@ TEST_F(ArtworkProviderTest, theCacheKeepsTheMostRecentlyUsedCoversWithinItsBudge
     for (int n = 0; n < 7; ++n)
         serveArt(artName(n), pngBytes(8 + n, 8) + QByteArray(coverBytes, '\0'));
     const auto show = [&](int n) {
-        const std::optional<QImage> cover = ask(track(u"Band"_s, album(n), std::nullopt));
+        const std::optional<QImage> cover = ask(tidalRecord(u"Band"_s, album(n), std::nullopt));
         return cover ? cover->width() - 8 : -1;  // which cover it is
     };
     const auto downloads = [&](int n) { return m_server.count(u"/art/"_s + artName(n) + u"/1600x1600bb.png"_s); };
@@ -500,12 +491,12 @@ TEST_F(ArtworkProviderTest, anOversizedCoverIsDecodedAtTheDisplaySize)
     ASSERT_TRUE(ProcessProbe::resetPeakResident());
     const std::size_t residentBefore = ProcessProbe::residentBytes();
 
-    const std::optional<QImage> shown = ask(track(u"Band"_s, u"Album"_s, std::nullopt));
+    const std::optional<QImage> shown = ask(tidalRecord(u"Band"_s, u"Album"_s, std::nullopt));
     ASSERT_TRUE(shown);
     EXPECT_EQ(shown->size(), QSize(300, 300));
     EXPECT_NEAR(shown->pixelColor(150, 150).green(), QColor(Qt::darkCyan).green(), 8) << "the picture itself";
     EXPECT_NEAR(shown->pixelColor(150, 150).red(), QColor(Qt::darkCyan).red(), 8);
-    const std::optional<QImage> again = ask(track(u"Band"_s, u"Album"_s, u"Other"_s));
+    const std::optional<QImage> again = ask(tidalRecord(u"Band"_s, u"Album"_s, u"Other"_s));
     ASSERT_TRUE(again) << "from the cache, decoded the same way";
     EXPECT_EQ(again->size(), QSize(300, 300));
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
@@ -538,7 +529,7 @@ TEST_F(ArtworkProviderTest, aCoverOfThirtyThousandPixelsASideIsRefusedUndecoded)
     ASSERT_TRUE(ProcessProbe::resetPeakResident());
     const std::size_t residentBefore = ProcessProbe::residentBytes();
 
-    EXPECT_FALSE(ask(track(u"Band"_s, u"Album"_s, std::nullopt)));
+    EXPECT_FALSE(ask(tidalRecord(u"Band"_s, u"Album"_s, std::nullopt)));
     EXPECT_EQ(m_server.count(u"/art/huge/1600x1600bb.png"_s), 1);
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
     GTEST_SKIP() << "sanitizers keep shadow and quarantined memory resident; the size is measured in plain builds";
@@ -581,7 +572,7 @@ TEST_F(ArtworkProviderTest, aMovedSearchIsFollowedOnlyToWebAddressesNoLessSafe)
         move.catalogue.serve(u"/search"_s, Response{302, "", "text/plain", move.location.toUtf8()});
         ArtworkProvider provider(ArtworkProvider::Options{move.catalogue.baseUrl()});  // each with an empty cache
         auto slot = std::make_shared<std::optional<std::optional<QImage>>>();
-        provider.highResArtwork(track(u"Band"_s, u"Album"_s, std::nullopt), &m_receiver,
+        provider.highResArtwork(tidalRecord(u"Band"_s, u"Album"_s, std::nullopt), &m_receiver,
                                 [slot](std::optional<QImage> image) { *slot = std::move(image); });
         ASSERT_TRUE(waitUntil([&] { return slot->has_value(); }));
         EXPECT_EQ(slot->value().has_value(), move.followed);
@@ -604,7 +595,7 @@ TEST_F(ArtworkProviderTest, artworkAddressesOtherThanHttpAreNeverRead)
     for (const QString& address : refused) {
         const QString album = u"Album "_s + QString::number(refused.indexOf(address));  // each looked up afresh
         m_server.serve(u"/search"_s, results({result(u"Band"_s, album, u"Song"_s, address)}));
-        EXPECT_FALSE(ask(track(u"Band"_s, album, std::nullopt))) << address.left(60).toStdString();
+        EXPECT_FALSE(ask(tidalRecord(u"Band"_s, album, std::nullopt))) << address.left(60).toStdString();
     }
     EXPECT_EQ(m_server.count(u"/search"_s), refused.size());
 
@@ -612,7 +603,7 @@ TEST_F(ArtworkProviderTest, artworkAddressesOtherThanHttpAreNeverRead)
     m_server.serve(u"/moved/1600x1600bb.png"_s, Response{301, "", "text/plain", art(u"here"_s).replace(u"100x100"_s, u"1600x1600"_s).toUtf8()});
     serveArt(u"here"_s, pngBytes(7, 7));
     m_server.serve(u"/search"_s, results({result(u"Band"_s, u"Moved"_s, u"Song"_s, m_server.url(u"/moved/100x100bb.png"_s))}));
-    const std::optional<QImage> moved = ask(track(u"Band"_s, u"Moved"_s, std::nullopt));
+    const std::optional<QImage> moved = ask(tidalRecord(u"Band"_s, u"Moved"_s, std::nullopt));
     ASSERT_TRUE(moved);
     EXPECT_EQ(moved->size(), QSize(7, 7));
 }
@@ -621,7 +612,7 @@ TEST_F(ArtworkProviderTest, ThePlayersOwnCoverServesOnlyWhenTheCatalogueHasNone)
 {
     m_server.serve(u"/search"_s, results({}));
     m_server.serve(u"/player/cover.png"_s, image(pngBytes(10, 10)));
-    NowPlaying record = track(u"Band"_s, u"Album"_s, u"Song"_s);
+    NowPlaying record = tidalRecord(u"Band"_s, u"Album"_s, u"Song"_s);
     record.artworkURL = m_server.url(u"/player/cover.png"_s);
 
     const std::optional<QImage> cover = ask(record);
@@ -637,7 +628,7 @@ TEST_F(ArtworkProviderTest, ThePlayersOwnCoverServesOnlyWhenTheCatalogueHasNone)
     EXPECT_EQ(m_server.count(u"/player/cover.png"_s), 1);
 
     // A track the catalogue cannot even be asked about still gets it.
-    NowPlaying noArtist = track(std::nullopt, std::nullopt, u"Song"_s);
+    NowPlaying noArtist = tidalRecord(std::nullopt, std::nullopt, u"Song"_s);
     noArtist.artworkURL = record.artworkURL;
     EXPECT_TRUE(ask(noArtist));
 
@@ -661,7 +652,7 @@ TEST_F(ArtworkProviderTest, ThePlayersOwnCoverServesOnlyWhenTheCatalogueHasNone)
     ASSERT_FALSE(localCover.isEmpty());
     for (const QString& address : {QUrl::fromLocalFile(localCover).toString(), u"ftp://127.0.0.1/cover.png"_s,
              u"not an address"_s, u"data:image/png;base64,"_s + QString::fromLatin1(pngBytes(5, 5).toBase64())}) {
-        NowPlaying elsewhere = track(u"Nobody"_s, u"Nothing"_s, u"None"_s);
+        NowPlaying elsewhere = tidalRecord(u"Nobody"_s, u"Nothing"_s, u"None"_s);
         elsewhere.artworkURL = address;
         EXPECT_FALSE(ask(elsewhere)) << address.left(60).toStdString();
     }
@@ -679,7 +670,7 @@ TEST_F(ArtworkProviderTest, aPlayersCoverOnLoopbackIsFetchedOnlyWithTheCatalogue
         u"http://0x7f.1:"_s + port + path, u"http://[::ffff:127.0.0.1]:"_s + port + path,
         u"http://localhost:"_s + port + path};
     const auto cover = [](const QString& address) {
-        NowPlaying record = track(std::nullopt, std::nullopt, std::nullopt);
+        NowPlaying record = tidalRecord(std::nullopt, std::nullopt, std::nullopt);
         record.artworkURL = address;
         return record;
     };

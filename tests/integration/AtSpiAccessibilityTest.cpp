@@ -12,13 +12,12 @@
 #include "MprisApplications.h"
 #include "MprisTidalRemote.h"
 #include "QtPrinters.h"
+#include "TestFiles.h"
 #include "TidalControl.h"
 #include "TidalIdentity.h"
 #include "Wait.h"
 
 #include <QApplication>
-#include <QDir>
-#include <QFile>
 #include <QTemporaryDir>
 #include <QElapsedTimer>
 #include <QMessageBox>
@@ -41,10 +40,8 @@ protected:
         // TIDAL's entry says its windows' class is the demo player's; set before the first lookup.
         ASSERT_TRUE(m_dataHome.isValid());
         qputenv("XDG_DATA_HOME", m_dataHome.path().toUtf8());
-        ASSERT_TRUE(QDir(m_dataHome.path()).mkpath(QStringLiteral("applications")));
-        QFile entry(m_dataHome.filePath(QStringLiteral("applications/tidal-hifi.desktop")));
-        ASSERT_TRUE(entry.open(QIODevice::WriteOnly));
-        entry.write("[Desktop Entry]\nType=Application\nName=TIDAL\nExec=true\nStartupWMClass=demo-player\n");
+        ASSERT_TRUE(writeDesktopEntry(m_dataHome.path(), QStringLiteral("tidal-hifi"), QStringLiteral("TIDAL"),
+            "Exec=true\nStartupWMClass=demo-player\n"));
     }
 
     void TearDown() override

@@ -15,6 +15,7 @@
 #include "HostsPage.h"
 #include "LoopbackHttpServer.h"
 #include "PanelPoints.h"
+#include "PanelWaits.h"
 #include "QtPrinters.h"
 #include "TrayPixels.h"
 #include "Wait.h"
@@ -76,7 +77,7 @@ std::string text(const QRect& rect)
     return ::testing::AssertionSuccess();
 }
 
-class GnomeShellTest : public ::testing::Test {
+class GnomeShellTest : public ::testing::Test, protected PanelWaits {
 protected:
     static void SetUpTestSuite()
     {
@@ -157,18 +158,13 @@ protected:
     }
 
     // The panel: vellum's window of the panel's size (its menus are windows of its class too).
-    std::optional<QRect> panel() const
+    std::optional<QRect> panel() override
     {
         for (const QRect& window : s_session->windows(vellumClass)) {
             if (window.size() == panelSize)
                 return window;
         }
         return std::nullopt;
-    }
-
-    bool waitForPanel(bool shown, std::chrono::milliseconds timeout = 10s)
-    {
-        return waitUntil([&] { return panel().has_value() == shown; }, timeout);
     }
 
     QPoint iconCentre() const { return m_item->icon.center(); }

@@ -10,6 +10,7 @@
 #include "LoopbackHttpServer.h"
 #include "ProcessProbe.h"
 #include "QtPrinters.h"
+#include "TestFiles.h"
 #include "TidalControl.h"
 #include "TidalIdentity.h"
 #include "Wait.h"
@@ -47,9 +48,7 @@ protected:
 
     void writeDesktopEntry(const QString& id, const QString& body)
     {
-        QFile file(m_dataHome.filePath(QStringLiteral("applications/") + id + QStringLiteral(".desktop")));
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write("[Desktop Entry]\nType=Application\nName=" + id.toUtf8() + "\n" + body.toUtf8());
+        ASSERT_TRUE(::writeDesktopEntry(m_dataHome.path(), id, id, body.toUtf8()));
     }
 
     bool shows(const QString& id, const Running& expected)

@@ -8,12 +8,14 @@
 #include "FakeStatusNotifierWatcher.h"
 #include "LoopbackHttpServer.h"
 #include "PanelPoints.h"
+#include "PanelWaits.h"
 #include "PointerInput.h"
 #include "VellumProgram.h"
 #include "PlayerView.h"
 #include "ProgressBar.h"
 #include "TopBarButton.h"
 #include "QtPrinters.h"
+#include "TestFiles.h"
 #include "Wait.h"
 #include "X11Probe.h"
 
@@ -66,7 +68,7 @@ int processesMarked(const QByteArray& marker)
     return count;
 }
 
-class ShellTest : public ::testing::Test {
+class ShellTest : public ::testing::Test, protected PanelWaits {
 protected:
     void SetUp() override
     {
@@ -77,23 +79,18 @@ protected:
 
     void TearDown() override { VellumProgram::end(vellum); }
 
-    static QProcessEnvironment vellumEnvironment() { return VellumProgram::environment(); }
-
     // vellum's environment with a data directory of the test's own whose one application is
     // a TIDAL client (tidal-hifi's entry) with these lines.
     QProcessEnvironment environmentWithTidalEntry(const QByteArray& lines)
     {
         EXPECT_TRUE(dataHome.isValid());
-        EXPECT_TRUE(QDir(dataHome.path()).mkpath(QStringLiteral("applications")));
-        QFile entry(dataHome.filePath(QStringLiteral("applications/tidal-hifi.desktop")));
-        EXPECT_TRUE(entry.open(QIODevice::WriteOnly));
-        entry.write("[Desktop Entry]\nType=Application\nName=TIDAL\n" + lines);
-        QProcessEnvironment environment = vellumEnvironment();
+        EXPECT_TRUE(writeDesktopEntry(dataHome.path(), QStringLiteral("tidal-hifi"), QStringLiteral("TIDAL"), lines));
+        QProcessEnvironment environment = VellumProgram::environment();
         environment.insert(QStringLiteral("XDG_DATA_HOME"), dataHome.path());
         return environment;
     }
 
-    void startVellum(QProcess& process, QProcessEnvironment environment = vellumEnvironment(),
+    void startVellum(QProcess& process, QProcessEnvironment environment = VellumProgram::environment(),
         QProcess::ProcessChannelMode channels = QProcess::ForwardedChannels)
     {
         ASSERT_TRUE(VellumProgram::start(process, environment, channels));
@@ -116,15 +113,11 @@ protected:
         return title;
     }
 
-    std::optional<QRect> panel() { return visibleWindow(); }
+    std::optional<QRect> panel() override { return visibleWindow(); }
     std::optional<QRect> visibleWindow()
     {
         const auto window = x11.visibleWindow(vellum.processId(), panelSize);
         return window ? std::optional(window->geometry) : std::nullopt;
-    }
-    bool waitForPanel(bool open)
-    {
-        return waitUntil([&] { return panel().has_value() == open; }, 10s);
     }
 
     QString label() { return watcher.itemString(QStringLiteral("XAyatanaLabel")).value_or(QStringLiteral("<none>")); }
@@ -253,7 +246,7 @@ TEST_F(ShellTest, AClickOnTheItemClosesThePanelWhereverTheHostSaysItWas)
 // twice as many device pixels, opens under the click and whole on the screen.
 TEST_F(ShellTest, AtScaleTwoThePanelOpensUnderTheClickWholeOnTheScreen)
 {
-    QProcessEnvironment environment = vellumEnvironment();
+    QProcessEnvironment environment = VellumProgram::environment();
     environment.insert(QStringLiteral("QT_SCALE_FACTOR"), QStringLiteral("2"));
     startVellum(vellum, environment);
     ASSERT_TRUE(watcher.waitForRegistration(1, 15s));
@@ -447,7 +440,7 @@ TEST_F(ShellTest, StartAtLoginInTheItemsMenuWritesAndRemovesTheAutostartEntry)
 {
     QTemporaryDir configHome;
     ASSERT_TRUE(configHome.isValid());
-    QProcessEnvironment environment = vellumEnvironment();
+    QProcessEnvironment environment = VellumProgram::environment();
     environment.insert(QStringLiteral("XDG_CONFIG_HOME"), configHome.path());
     startVellum(vellum, environment);
     ASSERT_TRUE(watcher.waitForRegistration(1, 15s));
@@ -511,7 +504,7 @@ TEST_F(ShellTest, WithoutAWatcherATrayIconStandsInAndTogglesThePanel)
 TEST_F(ShellTest, ATrayThatComesLaterTakesTheIconAndNoStatusAreaIsToldOnce)
 {
     watcher.stop();
-    startVellum(vellum, vellumEnvironment(), QProcess::ForwardedOutputChannel);
+    startVellum(vellum, VellumProgram::environment(), QProcess::ForwardedOutputChannel);
     QString errors;
     const auto notices = [&] {
         errors += QString::fromUtf8(vellum.readAllStandardError());
@@ -574,7 +567,7 @@ TEST_F(ShellTest, VellumEndsWithoutACrashWhenTheDisplayGoes)
 // vellum says so in one line and quits.
 TEST_F(ShellTest, VellumQuitsWhenTheSessionBusGoes)
 {
-    startVellum(vellum, vellumEnvironment(), QProcess::ForwardedOutputChannel);
+    startVellum(vellum, VellumProgram::environment(), QProcess::ForwardedOutputChannel);
     ASSERT_TRUE(watcher.waitForRegistration(1, 15s));
 
     session.killBus();
@@ -590,7 +583,7 @@ TEST_F(ShellTest, SecondStartOpensTheRunningPanelAndLeavesWithoutAnAdapter)
     startVellumWithItem();
     ASSERT_FALSE(panel());
     QProcess second;
-    QProcessEnvironment environment = vellumEnvironment();
+    QProcessEnvironment environment = VellumProgram::environment();
     const QByteArray marker = "VELLUM_SECOND_START=" + QByteArray::number(QCoreApplication::applicationPid());
     environment.insert(QStringLiteral("VELLUM_SECOND_START"), QString::number(QCoreApplication::applicationPid()));
     startVellum(second, environment, QProcess::SeparateChannels);
@@ -610,7 +603,7 @@ TEST_F(ShellTest, SecondStartOpensTheRunningPanelAndLeavesWithoutAnAdapter)
 TEST_F(ShellTest, ASecondStartDuringTheFirstsStartUpOpensItsPanelOnceThereIsOne)
 {
     const QString release = QStringLiteral("app.vellum.Test.StartUpRelease");
-    QProcessEnvironment held = vellumEnvironment();
+    QProcessEnvironment held = VellumProgram::environment();
     held.insert(QStringLiteral("VELLUM_TEST_HOLD_START_UP"), release);
     startVellum(vellum, held);
     const QString connection = QStringLiteral("release on ") + session.bus().address();  // this bus's own
@@ -622,7 +615,7 @@ TEST_F(ShellTest, ASecondStartDuringTheFirstsStartUpOpensItsPanelOnceThereIsOne)
     ASSERT_TRUE(waitUntil(claimed, 15s));
 
     QProcess second;
-    startVellum(second, vellumEnvironment(), QProcess::SeparateChannels);
+    startVellum(second, VellumProgram::environment(), QProcess::SeparateChannels);
     ASSERT_TRUE(waitUntil([&] { return second.state() == QProcess::NotRunning; }, 30s));
     EXPECT_EQ(second.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(second.exitCode(), 0) << second.readAllStandardError().toStdString();
@@ -639,7 +632,7 @@ TEST_F(ShellTest, ASecondStartDuringTheFirstsStartUpOpensItsPanelOnceThereIsOne)
 // translation in vellum's own resources.
 TEST_F(ShellTest, TheItemsMenuIsInTheUsersLanguage)
 {
-    QProcessEnvironment german = vellumEnvironment();
+    QProcessEnvironment german = VellumProgram::environment();
     for (const QString& name : {QStringLiteral("LC_ALL"), QStringLiteral("LC_MESSAGES"), QStringLiteral("LANGUAGE")})
         german.remove(name);
     german.insert(QStringLiteral("LANG"), QStringLiteral("de_DE.UTF-8"));  // Qt reads it even where glibc lacks it

@@ -6,11 +6,11 @@
 #include "LinuxStatusItem.h"
 #include "PrivateBus.h"
 #include "QtPrinters.h"
+#include "TestFiles.h"
 #include "StatusNotifierItem.h"
 #include "Wait.h"
 
 #include <QCursor>
-#include <QDir>
 #include <QFile>
 #include <QGuiApplication>
 #include <QIconEngine>
@@ -290,11 +290,7 @@ TEST_F(StatusNotifierItemTest, AMiddleClickIsTheSecondActionAndTheWheelTurnsInNo
     // yet is turned round by the user's setting.
     QTemporaryDir configHome;
     ASSERT_TRUE(configHome.isValid());
-    QDir(configHome.path()).mkpath(QStringLiteral("vellum"));
-    QFile settings(configHome.filePath(QStringLiteral("vellum/vellum.conf")));
-    ASSERT_TRUE(settings.open(QIODevice::WriteOnly));
-    settings.write("[statusitem]\nwheel=reversed\n");
-    settings.close();
+    ASSERT_TRUE(writeFile(configHome.filePath(QStringLiteral("vellum/vellum.conf")), "[statusitem]\nwheel=reversed\n"));
     const QByteArray previousConfigHome = qgetenv("XDG_CONFIG_HOME");
     qputenv("XDG_CONFIG_HOME", QFile::encodeName(configHome.path()));
     QDBusConnection reversedConnection = m_bus.connect(QStringLiteral("reversed-item"));

@@ -16,10 +16,12 @@
 #include "HandPace.h"
 #include "HostsPage.h"
 #include "Openbox.h"
+#include "PanelWaits.h"
 #include "PlayerView.h"
 #include "PointerInput.h"
 #include "ProcessProbe.h"
 #include "QtPrinters.h"
+#include "TestFiles.h"
 #include "TrayHost.h"
 #include "TrayPixels.h"
 #include "VellumProgram.h"
@@ -27,8 +29,6 @@
 #include "Wait.h"
 #include "X11Probe.h"
 
-#include <QDir>
-#include <QFile>
 #include <QHash>
 
 #include <gtest/gtest.h>
@@ -164,9 +164,7 @@ private:
     {
         if (!wanted())
             return;
-        QFile file(path(suffix));
-        if (file.open(QIODevice::WriteOnly))
-            file.write(contents);
+        writeFile(path(suffix), contents);
     }
 
     const TrayHost::Description& m_host;
@@ -175,7 +173,7 @@ private:
     QStringList m_notes;
 };
 
-class TrayHostTest : public ::testing::TestWithParam<HostCase> {
+class TrayHostTest : public ::testing::TestWithParam<HostCase>, protected PanelWaits {
 protected:
     // A window manager, as every desktop with a tray has: without one, vellum's panel does
     // not open from a host's menu.
@@ -195,7 +193,7 @@ protected:
         host.reset();
     }
 
-    std::optional<QRect> panel()
+    std::optional<QRect> panel() override
     {
         for (const X11Probe::Window& window : programs->visibleWindowsAnywhere(vellum.processId())) {
             if (window.geometry.size() == panelSize)
@@ -203,7 +201,6 @@ protected:
         }
         return std::nullopt;
     }
-    bool waitForPanel(bool open) { return waitUntil([&] { return panel().has_value() == open; }, 10s); }
     // Beside the item: near its icon and clear of the bar.
     static bool besideItem(const QRect& panel, const QRect& icon, const QRect& bar)
     {

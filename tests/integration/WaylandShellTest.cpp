@@ -8,6 +8,7 @@
 #include "HostsPage.h"
 #include "LoopbackHttpServer.h"
 #include "PanelPoints.h"
+#include "PanelWaits.h"
 #include "PointerInput.h"
 #include "QtPrinters.h"
 #include "SwaySession.h"
@@ -17,7 +18,6 @@
 #include <QProcess>
 
 #include <cmath>
-#include <functional>
 
 #include <gtest/gtest.h>
 
@@ -38,8 +38,13 @@ std::string text(const QRect& rect)
 const QString vellumClass = QStringLiteral("Vellum");
 const QString vellumAppId = QStringLiteral("app.vellum.Vellum");
 
-class WaylandShellTest : public ::testing::Test {
+class WaylandShellTest : public ::testing::Test, protected PanelWaits {
 protected:
+    WaylandShellTest()
+        : PanelWaits(15s)
+    {
+    }
+
     ~WaylandShellTest() override
     {
         if (m_vellum.state() != QProcess::NotRunning) {
@@ -81,26 +86,10 @@ protected:
     }
 
     // Where sway shows the panel, if it does: on XWayland by its class, on Wayland by its id.
-    std::optional<QRect> panel() const
+    std::optional<QRect> panel() override
     {
         const std::optional<QRect> x11 = m_session->windowOf(vellumClass);
         return x11 ? x11 : m_session->windowOf(vellumAppId);
-    }
-
-    bool waitForPanel(bool shown)
-    {
-        return waitUntil([&] { return panel().has_value() == shown; }, 15s);
-    }
-
-    // Waits until the panel shows where `placed` says; its last place otherwise.
-    std::optional<QRect> waitForPanelPlaced(const std::function<bool(const QRect&)>& placed)
-    {
-        std::optional<QRect> last;
-        waitUntil([&] {
-            last = panel();
-            return last && placed(*last);
-        }, 15s);
-        return last;
     }
 
     bool clickIcon() { return m_session->click(m_icon->center()); }

@@ -2,13 +2,13 @@
 // presses through xdotool (XTest): which buttons count, what happens once the monitor is
 // gone (also from inside its own handler), and displays that cannot be watched.
 
+#include "PointerInput.h"
 #include "VirtualDisplay.h"
 #include "Wait.h"
 #include "XInputMouseMonitor.h"
 
 #include <QCoreApplication>
 #include <QHash>
-#include <QProcess>
 #include <QSocketNotifier>
 
 #include <gtest/gtest.h>
@@ -18,23 +18,15 @@
 
 namespace {
 
-// Runs xdotool to completion, without turning the event loop: the presses it makes wait
-// unread on the monitors' connections until the test runs the loop.
-bool xdotool(const QStringList& arguments)
-{
-    QProcess process;
-    process.setProcessChannelMode(QProcess::ForwardedChannels);
-    process.start(QStringLiteral("xdotool"), arguments);
-    return process.waitForFinished(10000) && process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
-}
-
-// Presses and releases these buttons, in order, over the same spot.
+// Presses and releases these buttons, in order, over the same spot. xdotool runs to completion
+// without turning the event loop: the presses wait unread on the monitors' connections until
+// the test runs the loop.
 bool click(std::initializer_list<int> buttons)
 {
     QStringList arguments{QStringLiteral("mousemove"), QStringLiteral("100"), QStringLiteral("100")};
     for (const int button : buttons)
         arguments << QStringLiteral("click") << QString::number(button);
-    return xdotool(arguments);
+    return PointerInput::xdotool(arguments);
 }
 
 struct CountingMonitor {

@@ -2,7 +2,9 @@
 
 #include "EndProcess.h"
 #include "HandPace.h"
+#include "PointerInput.h"
 #include "SharedSessionBus.h"
+#include "TestFiles.h"
 #include "Wait.h"
 
 #include <QDBusConnection>
@@ -80,12 +82,6 @@ constexpr char findItem[] = R"(const id = %1;
 const button = Object.values(Main.panel.statusArea).find(b => b?._indicator?.id === id && b.visible && b.is_mapped());
 const rect = actor => { const [x, y] = actor.get_transformed_position(); const [w, h] = actor.get_transformed_size(); return [x, y, w, h]; };
 )";
-
-bool writeFile(const QString& path, const QString& text)
-{
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(text.toUtf8()) >= 0;
-}
 
 // `text` as a JavaScript string literal.
 QString jsString(const QString& text)
@@ -167,11 +163,15 @@ bool GnomeSession::prepareFolders()
     const QString metadata = root.filePath(extension + QStringLiteral("/metadata.json"));
     const QString code = root.filePath(extension + QStringLiteral("/extension.js"));
     if (!writeFile(root.filePath(QStringLiteral("home/.config/glib-2.0/settings/keyfile")),
-            QString::fromLatin1(settings).arg(QLatin1String(appIndicatorUuid), helperUuid))
-        || !writeFile(metadata, QString::fromLatin1(helperMetadata).arg(helperUuid))
-        || !writeFile(code, QString::fromLatin1(helperExtension))
+            QString::fromLatin1(settings).arg(QLatin1String(appIndicatorUuid), helperUuid).toUtf8())
+        || !writeFile(metadata, QString::fromLatin1(helperMetadata).arg(helperUuid).toUtf8())
+        || !writeFile(code, helperExtension)
         || !writeFile(root.filePath(QStringLiteral("gnome-shell.sh")),
-            QString::fromLatin1(shellScript).arg(screenSize.width()).arg(screenSize.height()).arg(QLatin1String(waylandDisplay)))) {
+            QString::fromLatin1(shellScript)
+                .arg(screenSize.width())
+                .arg(screenSize.height())
+                .arg(QLatin1String(waylandDisplay))
+                .toUtf8())) {
         m_failure = QStringLiteral("cannot write the shell's files");
         return false;
     }
@@ -374,10 +374,7 @@ bool GnomeSession::pressEscape()
 {
     // Through XWayland's XTEST, to the X11 window the shell gave the focus: the shell's own
     // virtual keyboard reaches its overview but, headless, no client.
-    QProcess xdotool;
-    xdotool.setProcessChannelMode(QProcess::ForwardedChannels);
-    xdotool.start(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("Escape")});
-    return xdotool.waitForFinished(10000) && xdotool.exitStatus() == QProcess::NormalExit && xdotool.exitCode() == 0;
+    return PointerInput::xdotool({QStringLiteral("key"), QStringLiteral("Escape")});
 }
 
 std::optional<GnomeSession::Item> GnomeSession::item(const QString& id)

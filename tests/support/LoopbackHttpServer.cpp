@@ -1,7 +1,8 @@
 #include "LoopbackHttpServer.h"
 
+#include "HttpRequestHead.h"
+
 #include <QFile>
-#include <QFileInfo>
 #include <QSslCertificate>
 #include <QSslConfiguration>
 #include <QSslKey>
@@ -15,11 +16,11 @@ const QString LoopbackHttpServer::unreachableUrl = QStringLiteral("http://127.0.
 
 namespace {
 
-// Found next to this source file (built with its absolute path), so that every program
-// compiling the server finds them without a definition of its own.
+// In the source tree's fixtures, named by the build (a compiler's idea of this file's path
+// may be relative or rewritten).
 QString tlsFixture(const char* name)
 {
-    return QFileInfo(QStringLiteral(__FILE__)).absolutePath() + QStringLiteral("/../fixtures/tls/") + QLatin1String(name);
+    return QStringLiteral(VELLUM_TLS_FIXTURE_DIR "/") + QLatin1String(name);
 }
 
 QByteArray fileBytes(const QString& path)
@@ -58,11 +59,8 @@ LoopbackHttpServer::LoopbackHttpServer(Scheme scheme)
     // Pending only once usable: for HTTPS, after the handshake.
     connect(m_server.get(), &QTcpServer::pendingConnectionAvailable, this, [this] {
         while (QTcpSocket* socket = m_server->nextPendingConnection()) {
-            connect(socket, &QTcpSocket::readyRead, this, [this, socket] { read(socket); });
-            connect(socket, &QTcpSocket::disconnected, this, [this, socket] {
-                m_pending.remove(socket);
-                socket->deleteLater();
-            });
+            readRequestHeads(socket, this, [this, socket](const QByteArray& head) { take(socket, head); });
+            connect(socket, &QTcpSocket::disconnected, this, [socket] { socket->deleteLater(); });
         }
     });
 }
@@ -104,18 +102,10 @@ int LoopbackHttpServer::count(const QString& path) const
     return int(std::count_if(m_requests.begin(), m_requests.end(), [&](const Request& r) { return r.path == path; }));
 }
 
-void LoopbackHttpServer::read(QTcpSocket* socket)
+void LoopbackHttpServer::take(QTcpSocket* socket, const QByteArray& head)
 {
-    QByteArray& pending = m_pending[socket];
-    pending += socket->readAll();
-    const qsizetype end = pending.indexOf("\r\n\r\n");
-    if (end < 0)
-        return;
-    const QByteArray head = pending.left(end);
-    pending.clear();
-    const QList<QByteArray> requestLine = head.left(head.indexOf("\r\n")).split(' ');
     Request request;
-    request.target = requestLine.value(1);
+    request.target = requestTarget(head);
     const QUrl url = QUrl::fromEncoded("http://127.0.0.1" + request.target);
     request.path = url.path();
     request.query = QUrlQuery(url);

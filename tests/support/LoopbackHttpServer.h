@@ -63,13 +63,12 @@ public:
     int count(const QString& path) const;
 
 private:
-    void read(QTcpSocket* socket);
+    void take(QTcpSocket* socket, const QByteArray& head);
     void answer(QTcpSocket* socket, const Request& request);
 
     const Scheme m_scheme;
     std::unique_ptr<QTcpServer> m_server;
     QHash<QString, Handler> m_handlers;
-    QHash<QTcpSocket*, QByteArray> m_pending;  // bytes of requests not yet complete
     QSet<QString> m_heldPaths;
     QList<std::pair<QPointer<QTcpSocket>, Request>> m_held;
     std::vector<Request> m_requests;

@@ -6,28 +6,32 @@
 
 namespace {
 
-void xdotool(const QStringList& arguments)
+void xdotoolReporting(const QStringList& arguments)
 {
-    QProcess process;
-    process.start(QStringLiteral("xdotool"), arguments);
-    const bool done = process.waitForFinished(10000) && process.exitStatus() == QProcess::NormalExit
-        && process.exitCode() == 0;
-    EXPECT_TRUE(done) << "xdotool " << arguments.join(u' ').toStdString();
+    EXPECT_TRUE(PointerInput::xdotool(arguments)) << "xdotool " << arguments.join(u' ').toStdString();
 }
 
 }  // namespace
 
 namespace PointerInput {
 
+bool xdotool(const QStringList& arguments)
+{
+    QProcess process;
+    process.setProcessChannelMode(QProcess::ForwardedChannels);
+    process.start(QStringLiteral("xdotool"), arguments);
+    return process.waitForFinished(10000) && process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
+}
+
 void click(QPoint point, int button)
 {
-    xdotool({QStringLiteral("mousemove"), QString::number(point.x()), QString::number(point.y()), QStringLiteral("click"),
-        QString::number(button)});
+    xdotoolReporting({QStringLiteral("mousemove"), QString::number(point.x()), QString::number(point.y()),
+        QStringLiteral("click"), QString::number(button)});
 }
 
 void moveTo(QPoint point)
 {
-    xdotool({QStringLiteral("mousemove"), QString::number(point.x()), QString::number(point.y())});
+    xdotoolReporting({QStringLiteral("mousemove"), QString::number(point.x()), QString::number(point.y())});
 }
 
 void drag(QPoint from, const QList<QPoint>& through)
@@ -37,12 +41,12 @@ void drag(QPoint from, const QList<QPoint>& through)
     for (const QPoint point : through)
         arguments << QStringLiteral("mousemove") << QString::number(point.x()) << QString::number(point.y());
     arguments << QStringLiteral("mouseup") << QStringLiteral("1");
-    xdotool(arguments);
+    xdotoolReporting(arguments);
 }
 
 void pressKeys(const QStringList& keys)
 {
-    xdotool(QStringList{QStringLiteral("key")} + keys);
+    xdotoolReporting(QStringList{QStringLiteral("key")} + keys);
 }
 
 }  // namespace PointerInput

@@ -1,5 +1,7 @@
 #include "StreamingHttpServer.h"
 
+#include "HttpRequestHead.h"
+
 #include <QTcpSocket>
 #include <QTimer>
 
@@ -19,13 +21,7 @@ StreamingHttpServer::StreamingHttpServer(Options options)
     connect(m_server.get(), &QTcpServer::pendingConnectionAvailable, this, [this] {
         while (QTcpSocket* socket = m_server->nextPendingConnection()) {
             ++m_open;
-            auto request = std::make_shared<QByteArray>();
-            connect(socket, &QTcpSocket::readyRead, this, [this, socket, request] {
-                const bool started = request->contains("\r\n\r\n");
-                *request += socket->readAll();
-                if (!started && request->contains("\r\n\r\n"))
-                    answer(socket);
-            });
+            readRequestHeads(socket, this, [this, socket](const QByteArray&) { answer(socket); });
             connect(socket, &QTcpSocket::disconnected, this, [this, socket] {
                 --m_open;
                 socket->disconnect(this);

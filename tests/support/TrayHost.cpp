@@ -5,6 +5,7 @@
 #include "KWinWindows.h"
 #include "PointerInput.h"
 #include "ProcessProbe.h"
+#include "TestFiles.h"
 #include "TrayPixels.h"
 #include "VirtualDisplay.h"
 #include "Wait.h"
@@ -19,7 +20,6 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -328,13 +328,9 @@ QProcessEnvironment TrayHost::programEnvironment() const
     return environment;
 }
 
-void TrayHost::writeFile(const QString& relativePath, const QByteArray& contents)
+void TrayHost::writeConfigFile(const QString& relativePath, const QByteArray& contents)
 {
-    const QString path = m_environment.value(QStringLiteral("XDG_CONFIG_HOME")) + u'/' + relativePath;
-    QDir().mkpath(QFileInfo(path).path());
-    QFile file(path);
-    if (file.open(QIODevice::WriteOnly))
-        file.write(contents);
+    writeFile(m_environment.value(QStringLiteral("XDG_CONFIG_HOME")) + u'/' + relativePath, contents);
 }
 
 bool TrayHost::startProgram(QProcess& process, const QString& program, const QStringList& arguments)
@@ -354,7 +350,8 @@ bool TrayHost::startProgram(QProcess& process, const QString& program, const QSt
 
 bool TrayHost::startXfcePanel(const QString& trayPlugin)
 {
-    writeFile(QStringLiteral("xfce4/xfconf/xfce-perchannel-xml/xfce4-panel.xml"), xfcePanelLayout(trayPlugin, m_barStyle, m_edge));
+    writeConfigFile(QStringLiteral("xfce4/xfconf/xfce-perchannel-xml/xfce4-panel.xml"),
+        xfcePanelLayout(trayPlugin, m_barStyle, m_edge));
     // The bus would start xfconfd in its own environment, which does not name the test's
     // configuration directory; one started here with it takes the name first.
     if (m_settings.state() == QProcess::NotRunning) {
@@ -370,10 +367,10 @@ bool TrayHost::startXfcePanel(const QString& trayPlugin)
 
 bool TrayHost::startMatePanel()
 {
-    writeFile(QStringLiteral("glib-2.0/settings/keyfile"), matePanelLayout());
+    writeConfigFile(QStringLiteral("glib-2.0/settings/keyfile"), matePanelLayout());
     // The notification area hides an item's icon whenever the item has a label unless
     // buttons show images; mate-settings-daemon turns that on in a MATE login.
-    writeFile(QStringLiteral("gtk-3.0/settings.ini"), QByteArrayLiteral("[Settings]\ngtk-button-images=true\n"));
+    writeConfigFile(QStringLiteral("gtk-3.0/settings.ini"), QByteArrayLiteral("[Settings]\ngtk-button-images=true\n"));
     // The bus would start the applet in its own environment, without those settings; one
     // started here takes the factory's name first, and ends with the panel.
     return startProgram(m_helper, QStringLiteral("/usr/lib/mate-panel/notification-area-applet"), {})
@@ -383,7 +380,7 @@ bool TrayHost::startMatePanel()
 
 bool TrayHost::startCinnamon()
 {
-    writeFile(QStringLiteral("glib-2.0/settings/keyfile"), cinnamonLayout());
+    writeConfigFile(QStringLiteral("glib-2.0/settings/keyfile"), cinnamonLayout());
     if (!startProgram(m_host, QStringLiteral("cinnamon"), {})
         || !waitForSettledBar(cinnamonBar, QStringLiteral("Cinnamon's bar never showed")))
         return false;
@@ -450,8 +447,8 @@ bool TrayHost::startKWin()
 
 bool TrayHost::startPlasma()
 {
-    writeFile(QStringLiteral("plasma-org.kde.plasma.desktop-appletsrc"), plasmaLayout());
-    writeFile(QStringLiteral("plasmashellrc"), plasmaBarSettings());
+    writeConfigFile(QStringLiteral("plasma-org.kde.plasma.desktop-appletsrc"), plasmaLayout());
+    writeConfigFile(QStringLiteral("plasmashellrc"), plasmaBarSettings());
     if (m_compositor.state() == QProcess::NotRunning && !startKWin())
         return false;
     if (!m_kwin)
@@ -493,7 +490,7 @@ bool TrayHost::start()
         started = startProgram(m_host, QStringLiteral("gtk-sni-tray-standalone"), {QStringLiteral("--watcher")});
         break;
     case Kind::Lxqt:
-        writeFile(QStringLiteral("lxqt/panel.conf"), lxqtPanelLayout());
+        writeConfigFile(QStringLiteral("lxqt/panel.conf"), lxqtPanelLayout());
         started = startProgram(m_host, QStringLiteral("lxqt-panel"), {});
         break;
     case Kind::Trayer:

@@ -135,7 +135,8 @@ private:
     bool waitForSettledBar(const std::function<std::optional<QRect>()>& place, const QString& failure);
     std::optional<QRect> barWindow() const;
     std::optional<QRect> plasmaBar() const;
-    void writeFile(const QString& relativePath, const QByteArray& contents);
+    // A file of the host's in its configuration folder (XDG_CONFIG_HOME of its environment).
+    void writeConfigFile(const QString& relativePath, const QByteArray& contents);
 
     Kind m_kind;
     Bar m_barStyle;

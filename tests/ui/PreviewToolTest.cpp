@@ -1,5 +1,6 @@
 #include "PlayerView.h"
 #include "QtPrinters.h"
+#include "TestFiles.h"
 
 #include <QImage>
 #include <QJsonArray>
@@ -31,9 +32,7 @@ protected:
     QString payload(const QByteArray& json)
     {
         const QString path = directory.filePath(QStringLiteral("payload-%1.json").arg(++files));
-        QFile file(path);
-        file.open(QIODevice::WriteOnly);
-        file.write(json);
+        EXPECT_TRUE(writeFile(path, json));
         return path;
     }
 

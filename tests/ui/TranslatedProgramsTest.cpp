@@ -2,6 +2,7 @@
 // its translation in its own resources, with no files beside it.
 
 #include "QtPrinters.h"
+#include "TestFiles.h"
 
 #include <QDir>
 #include <QJsonArray>
@@ -66,10 +67,7 @@ TEST(TranslatedPrograms, ThePreviewDescribesThePanelInTheUsersLanguage)
 {
     QTemporaryDir directory;
     const QString payload = directory.filePath(QStringLiteral("idle.json"));
-    QFile file(payload);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write("{}");
-    file.close();
+    ASSERT_TRUE(writeFile(payload, "{}"));
 
     const EnvironmentCase cases[] = {
         {"de_DE.UTF-8", "", "Keine Wiedergabe", "Vellum beenden"},

@@ -2,6 +2,7 @@
 
 #include "ArtworkFile.h"
 #include "QtPrinters.h"
+#include "TestFiles.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -16,12 +17,6 @@
 #include <unistd.h>
 
 namespace {
-
-bool writeFile(const QString& path, const QByteArray& bytes)
-{
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size();
-}
 
 TEST(ArtworkFileTest, ReadsRegularFilesUpToTheCapOnly)
 {

@@ -3,6 +3,7 @@
 
 #include "CatalogueSearch.h"
 #include "QtPrinters.h"
+#include "Records.h"
 
 #include <QUrlQuery>
 
@@ -12,15 +13,6 @@ namespace {
 
 using namespace Qt::StringLiterals;
 using CatalogueSearch::Query;
-
-NowPlaying record(std::optional<QString> artist, std::optional<QString> album, std::optional<QString> title)
-{
-    NowPlaying r;
-    r.artist = std::move(artist);
-    r.album = std::move(album);
-    r.title = std::move(title);
-    return r;
-}
 
 struct KeyCase {
     const char* name;
@@ -43,17 +35,17 @@ TEST_P(KeysAndQueriesTest, keyAndQueriesFollowTheRecord)
 }
 
 INSTANTIATE_TEST_SUITE_P(Records, KeysAndQueriesTest, testing::Values(
-    KeyCase{"albumAndTitle", record(u"Ärzte"_s, u"Das Album"_s, u"Song"_s), u"ärzte|das album"_s,
+    KeyCase{"albumAndTitle", tidalRecord(u"Ärzte"_s, u"Das Album"_s, u"Song"_s), u"ärzte|das album"_s,
             {{u"Ärzte Das Album"_s, u"album"_s}, {u"Ärzte Song"_s, u"song"_s}}},
-    KeyCase{"titleWithoutAlbum", record(u"Band"_s, std::nullopt, u"Song"_s), u"band|song"_s,
+    KeyCase{"titleWithoutAlbum", tidalRecord(u"Band"_s, std::nullopt, u"Song"_s), u"band|song"_s,
             {{u"Band Song"_s, u"song"_s}}},
-    KeyCase{"emptyAlbumIsKeptInTheKey", record(u"Band"_s, u""_s, u"Song"_s), u"band|"_s,
+    KeyCase{"emptyAlbumIsKeptInTheKey", tidalRecord(u"Band"_s, u""_s, u"Song"_s), u"band|"_s,
             {{u"Band Song"_s, u"song"_s}}},
-    KeyCase{"artistOnly", record(u"Band"_s, std::nullopt, std::nullopt), u"band|"_s, {}},
-    KeyCase{"nothing", record(std::nullopt, std::nullopt, std::nullopt), std::nullopt, {}},
-    KeyCase{"noArtistStillSearches", record(std::nullopt, u"Album"_s, u"Song"_s), u"|album"_s,
+    KeyCase{"artistOnly", tidalRecord(u"Band"_s, std::nullopt, std::nullopt), u"band|"_s, {}},
+    KeyCase{"nothing", tidalRecord(std::nullopt, std::nullopt, std::nullopt), std::nullopt, {}},
+    KeyCase{"noArtistStillSearches", tidalRecord(std::nullopt, u"Album"_s, u"Song"_s), u"|album"_s,
             {{u" Album"_s, u"album"_s}, {u" Song"_s, u"song"_s}}},
-    KeyCase{"lowerCasedWithoutLocale", record(u"ISTANBUL"_s, u"İ"_s, std::nullopt), u"istanbul|i̇"_s,
+    KeyCase{"lowerCasedWithoutLocale", tidalRecord(u"ISTANBUL"_s, u"İ"_s, std::nullopt), u"istanbul|i̇"_s,
             {{u"ISTANBUL İ"_s, u"album"_s}}}
 ), [](const auto& param) { return std::string(param.param.name); });
 
@@ -135,7 +127,7 @@ class ArtworkUrlTest : public testing::TestWithParam<ResponseCase> {};
 
 TEST_P(ArtworkUrlTest, choosesTheFirstQualifyingResult)
 {
-    const NowPlaying track = record(u"Björk"_s, u"Homogenic"_s, u"Jóga"_s);
+    const NowPlaying track = tidalRecord(u"Björk"_s, u"Homogenic"_s, u"Jóga"_s);
     const std::optional<QUrl> url = CatalogueSearch::artworkUrl(GetParam().body, track);
     EXPECT_EQ(url ? std::optional(url->toString()) : std::nullopt, GetParam().artwork);
 }

@@ -228,9 +228,17 @@ TEST(NowPlayingStoreTest, QueuedRecordOfADestroyedStoreIsDropped)
 {
     auto store = std::make_unique<NowPlayingStore>(withoutAdapter);
     deliver(*store, payload({tidalA, Art::twoByTwo}));
+    ASSERT_EQ(store->now(), NowPlaying::idle) << "the record waits in the store's queue";
     store.reset();
-    QCoreApplication::sendPostedEvents();  // nothing may touch the destroyed store
-    SUCCEED();
+
+    // A call queued after the record: once it has run, the queue has been worked through.
+    // Had the record's call survived its store it would run first and touch freed memory,
+    // which the AddressSanitizer run reports.
+    QObject bystander;
+    bool queueWorkedThrough = false;
+    QMetaObject::invokeMethod(&bystander, [&] { queueWorkedThrough = true; }, Qt::QueuedConnection);
+    QCoreApplication::sendPostedEvents();
+    EXPECT_TRUE(queueWorkedThrough);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // sway's IPC framing: messages written, and a stream read back in pieces of any size, with
 // payloads capped and nothing kept between messages.
 
+#include "SwayIpcBytes.h"
 #include "SwayIpcFraming.h"
 
 #include <gtest/gtest.h>
@@ -12,14 +13,6 @@ namespace {
 using SwayIpcFraming::largestPayload;
 using SwayIpcFraming::Message;
 using SwayIpcFraming::Reader;
-
-QByteArray header(quint32 length, quint32 type)
-{
-    QByteArray bytes("i3-ipc");
-    bytes.append(reinterpret_cast<const char*>(&length), sizeof length);
-    bytes.append(reinterpret_cast<const char*>(&type), sizeof type);
-    return bytes;
-}
 
 // `stream` read in pieces of `piece` bytes; the messages, and the first fault.
 Reader::Result readInPieces(const QByteArray& stream, qsizetype piece)
@@ -36,8 +29,8 @@ Reader::Result readInPieces(const QByteArray& stream, qsizetype piece)
 
 TEST(SwayIpcFramingTest, MessagesAreWrittenAndReadBackInPiecesOfAnySize)
 {
-    EXPECT_EQ(SwayIpcFraming::message(1), header(0, 1));
-    EXPECT_EQ(SwayIpcFraming::message(0, "exit"), header(4, 0) + "exit");
+    EXPECT_EQ(SwayIpcFraming::message(1), swayIpcHeader(0, 1));
+    EXPECT_EQ(SwayIpcFraming::message(0, "exit"), swayIpcHeader(4, 0) + "exit");
 
     const QByteArray largest(largestPayload, 'x');
     const struct {
@@ -46,16 +39,18 @@ TEST(SwayIpcFramingTest, MessagesAreWrittenAndReadBackInPiecesOfAnySize)
         QList<Message> messages;
         Reader::Fault fault;
     } cases[] = {
-        {"two messages", header(2, 1) + "[]" + header(0, 0x80000000u), {{1, "[]"}, {0x80000000u, ""}},
+        {"two messages", swayIpcHeader(2, 1) + "[]" + swayIpcHeader(0, 0x80000000u), {{1, "[]"}, {0x80000000u, ""}},
             Reader::Fault::none},
-        {"an unfinished one is not yet read", header(2, 1) + "[]" + header(5, 1) + "[{", {{1, "[]"}},
+        {"an unfinished one is not yet read", swayIpcHeader(2, 1) + "[]" + swayIpcHeader(5, 1) + "[{", {{1, "[]"}},
             Reader::Fault::none},
-        {"the largest payload sway has", header(largestPayload, 1) + largest, {{1, largest}}, Reader::Fault::none},
-        {"one byte more: refused from its header", header(2, 1) + "[]" + header(largestPayload + 1, 1), {{1, "[]"}},
-            Reader::Fault::tooLarge},
-        {"the largest length there is", header(0xFFFFFFFFu, 1), {}, Reader::Fault::tooLarge},
+        {"the largest payload sway has", swayIpcHeader(largestPayload, 1) + largest, {{1, largest}},
+            Reader::Fault::none},
+        {"one byte more: refused from its header", swayIpcHeader(2, 1) + "[]" + swayIpcHeader(largestPayload + 1, 1),
+            {{1, "[]"}}, Reader::Fault::tooLarge},
+        {"the largest length there is", swayIpcHeader(0xFFFFFFFFu, 1), {}, Reader::Fault::tooLarge},
         {"not sway: refused from its first byte", "HTTP/1.1 200 OK\r\n", {}, Reader::Fault::notSway},
-        {"a message's length that is wrong", header(1, 1) + "[]" + header(0, 1), {{1, "["}}, Reader::Fault::notSway},
+        {"a message's length that is wrong", swayIpcHeader(1, 1) + "[]" + swayIpcHeader(0, 1), {{1, "["}},
+            Reader::Fault::notSway},
     };
     for (const auto& c : cases) {
         for (const qsizetype piece : {qsizetype(1), qsizetype(5), qsizetype(14), qsizetype(65536), c.stream.size()}) {
@@ -70,15 +65,15 @@ TEST(SwayIpcFramingTest, MessagesAreWrittenAndReadBackInPiecesOfAnySize)
 
     Reader reader;
     ASSERT_EQ(reader.read("GET").fault, Reader::Fault::notSway);
-    EXPECT_EQ(reader.read(header(0, 1)).fault, Reader::Fault::notSway) << "a stream out of step stays so";
+    EXPECT_EQ(reader.read(swayIpcHeader(0, 1)).fault, Reader::Fault::notSway) << "a stream out of step stays so";
     EXPECT_EQ(reader.pendingCapacity(), 0);
 }
 
 TEST(SwayIpcFramingTest, ALargeMessageLeavesNoMemoryBehind)
 {
     const QByteArray payload(3 * 1024 * 1024, 'x');
-    const QByteArray next = header(40, 1) + "[{";  // the start of one more
-    const QByteArray stream = header(quint32(payload.size()), 1) + payload + next;
+    const QByteArray next = swayIpcHeader(40, 1) + "[{";  // the start of one more
+    const QByteArray stream = swayIpcHeader(quint32(payload.size()), 1) + payload + next;
     Reader reader;
     qsizetype read = 0;
     for (qsizetype at = 0; at < stream.size(); at += 65536) {

@@ -2,6 +2,7 @@
 // writes to sway's IPC (against a socket of the test's own that speaks as sway does).
 
 #include "StandardErrorCapture.h"
+#include "SwayIpcBytes.h"
 #include "SwayIpc.h"
 #include "SwayIpcFraming.h"
 #include "WaylandSession.h"
@@ -34,14 +35,6 @@ TEST(WaylandSessionTest, XWaylandIsChosenInAWaylandSessionThatHasItUnlessTheUser
     };
     for (const auto& c : cases)
         EXPECT_EQ(WaylandSession::qtPlatformFor(c.environment), c.platform) << c.what;
-}
-
-QByteArray header(quint32 length, quint32 type)
-{
-    QByteArray bytes("i3-ipc");
-    bytes.append(reinterpret_cast<const char*>(&length), sizeof length);
-    bytes.append(reinterpret_cast<const char*>(&type), sizeof type);
-    return bytes;
 }
 
 TEST(WaylandSessionTest, SwaysRepliesAreReadForTheVisibleWorkspacesAndNewWindows)
@@ -110,7 +103,10 @@ public:
 
     bool hasClient() const { return m_client != nullptr; }
     bool clientGone() const { return m_client && m_client->state() == QLocalSocket::UnconnectedState; }
-    void send(quint32 type, const QByteArray& payload) { m_client->write(header(quint32(payload.size()), type) + payload); }
+    void send(quint32 type, const QByteArray& payload)
+    {
+        m_client->write(swayIpcHeader(quint32(payload.size()), type) + payload);
+    }
     void sendRaw(const QByteArray& bytes) { m_client->write(bytes); }
 
     // What Vellum writes stays in the socket, unread, until reading resumes.
@@ -166,7 +162,7 @@ TEST(WaylandSessionTest, SwayIpcFollowsTheWorkAreaAndMovesAWindowOnceSwayHasIt)
 
     // The reply comes in two pieces, as a socket may deliver it.
     const QByteArray reply = R"([{"visible": true, "rect": {"x": 0, "y": 23, "width": 1280, "height": 777}}])";
-    const QByteArray framed = header(quint32(reply.size()), getWorkspaces) + reply;
+    const QByteArray framed = swayIpcHeader(quint32(reply.size()), getWorkspaces) + reply;
     sway.sendRaw(framed.left(9));
     sway.sendRaw(framed.mid(9));
     ASSERT_TRUE(waitUntil([&] { return ipc.workAreaWithin({0, 0, 1280, 800}).has_value(); }));
@@ -200,7 +196,8 @@ TEST(WaylandSessionTest, SwayIpcKeepsOneRequestOfEachKindInFlightThroughAFloodOf
     QByteArray flood;
     const QByteArray newWindow = R"({"change": "new", "container": {"window": 4194310}})";
     for (int i = 0; i < 10000; ++i)
-        flood += header(2, workspaceEvent) + "{}" + header(quint32(newWindow.size()), windowEvent) + newWindow;
+        flood += swayIpcHeader(2, workspaceEvent) + "{}" + swayIpcHeader(quint32(newWindow.size()), windowEvent)
+            + newWindow;
     sway.sendRaw(flood);
     sway.send(getWorkspaces, workspacesReply(1280));
     // The reply comes after every event: once it is read, so are they.
@@ -226,7 +223,7 @@ TEST(WaylandSessionTest, SwayIpcLetsGoOfASocketThatStopsReadingWithOneLine)
     // Each change and reply asks once more, and nothing of it is read: past what the
     // socket's buffers take, Vellum stops writing.
     sway.stopReading();
-    const QByteArray reply = header(2, workspaceEvent) + "{}" + header(2, getWorkspaces) + "[]";
+    const QByteArray reply = swayIpcHeader(2, workspaceEvent) + "{}" + swayIpcHeader(2, getWorkspaces) + "[]";
     QByteArray answers;
     for (int i = 0; i < 100000; ++i)
         answers += reply;
@@ -245,8 +242,8 @@ TEST(WaylandSessionTest, SwayIpcLetsGoOfASocketThatDoesNotSpeakAsSwayWithOneLine
         const char* said;
     } cases[] = {
         {"HTTP", QByteArray("HTTP/1.1 200 OK\r\n\r\n"), "does not speak sway's IPC"},
-        {"a length no reply of sway's has", header(0xFFFFFFF0u, getWorkspaces), "larger than any of sway's"},
-        {"one byte more than sway's largest", header(SwayIpcFraming::largestPayload + 1, getWorkspaces),
+        {"a length no reply of sway's has", swayIpcHeader(0xFFFFFFF0u, getWorkspaces), "larger than any of sway's"},
+        {"one byte more than sway's largest", swayIpcHeader(SwayIpcFraming::largestPayload + 1, getWorkspaces),
             "larger than any of sway's"},
     };
     for (const auto& c : cases) {

@@ -4,6 +4,7 @@
 
 #include "QtPrinters.h"
 #include "StandardErrorCapture.h"
+#include "TestFiles.h"
 #include "XdgAutostart.h"
 
 #include <QDir>
@@ -18,14 +19,6 @@ namespace {
 using namespace Qt::StringLiterals;
 
 const QString entryName = u"autostart/app.vellum.Vellum.desktop"_s;
-
-void writeFile(const QString& path, const QByteArray& contents)
-{
-    ASSERT_TRUE(QDir().mkpath(QFileInfo(path).path()));
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(contents);
-}
 
 QByteArray readFile(const QString& path)
 {
@@ -84,7 +77,7 @@ TEST_F(XdgAutostartTest, ProgramPathsAreQuotedAndEscapedAsDesktopsReadExec)
         EXPECT_EQ(XdgAutostart::execArgument(c.program), c.argument);
         EXPECT_TRUE(XdgAutostart::entryFor(c.program).contains("\n" + c.execLine + "\n"))
             << XdgAutostart::entryFor(c.program).toStdString();
-        writeFile(userEntry(), XdgAutostart::entryFor(c.program));
+        ASSERT_TRUE(writeFile(userEntry(), XdgAutostart::entryFor(c.program)));
         EXPECT_TRUE(XdgAutostart({user.path()}, c.program).isOn()) << "read back as this program's";
     }
 }
@@ -114,16 +107,18 @@ TEST_F(XdgAutostartTest, TheUsersEntryDecidesOverTheSystemsAndOffHidesTheSystems
         SCOPED_TRACE(c.what);
         QFile::remove(userEntry());
         QFile::remove(systemEntry());
-        if (!c.systemEntry.isEmpty())
-            writeFile(systemEntry(), c.systemEntry);
-        if (!c.userEntry.isEmpty())
-            writeFile(userEntry(), c.userEntry);
+        if (!c.systemEntry.isEmpty()) {
+            ASSERT_TRUE(writeFile(systemEntry(), c.systemEntry));
+        }
+        if (!c.userEntry.isEmpty()) {
+            ASSERT_TRUE(writeFile(userEntry(), c.userEntry));
+        }
         EXPECT_EQ(autostart().isOn(), c.on);
     }
 
     // Turning off while the system's entry would start Vellum leaves a hidden entry of the user's.
     QFile::remove(userEntry());
-    writeFile(systemEntry(), "[Desktop Entry]\nExec=vellum\n");
+    ASSERT_TRUE(writeFile(systemEntry(), "[Desktop Entry]\nExec=vellum\n"));
     XdgAutostart startAtLogin = autostart();
     ASSERT_TRUE(startAtLogin.setOn(false));
     EXPECT_FALSE(startAtLogin.isOn());
@@ -163,8 +158,8 @@ TEST_F(XdgAutostartTest, TheEntryIsReadWrittenAndRemovedOnlyAsARegularFileOfItsO
             const QString target = outside.filePath(u"target"_s);
             ASSERT_TRUE(QDir().mkpath(QFileInfo(entry).path()));
             switch (c.layout) {
-            case Layout::file: writeFile(entry, c.contents); break;
-            case Layout::linkToFile: writeFile(target, c.contents); [[fallthrough]];
+            case Layout::file: ASSERT_TRUE(writeFile(entry, c.contents)); break;
+            case Layout::linkToFile: ASSERT_TRUE(writeFile(target, c.contents)); [[fallthrough]];
             case Layout::danglingLink: ASSERT_TRUE(QFile::link(target, entry)); break;
             case Layout::folder: ASSERT_TRUE(QDir().mkpath(entry)); break;
             case Layout::linkToFolder: ASSERT_TRUE(QDir().mkpath(target) && QFile::link(target, entry)); break;
@@ -241,7 +236,7 @@ TEST_F(XdgAutostartTest, AFolderThatCannotBeWrittenIsSaidInOneLineAndChangesNoth
 {
     // Each holds for root too, as CI runs: a config directory below a regular file, one in
     // /proc, and an entry path taken by a folder.
-    writeFile(QDir(user.path()).filePath(u"file"_s), "not a folder");
+    ASSERT_TRUE(writeFile(QDir(user.path()).filePath(u"file"_s), "not a folder"));
     const struct {
         const char* what;
         QString configDirectory;

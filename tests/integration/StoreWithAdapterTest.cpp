@@ -7,11 +7,12 @@
 #include "LoopbackHttpServer.h"
 #include "NowPlayingStore.h"
 #include "QtPrinters.h"
+#include "Records.h"
+#include "TestFiles.h"
 #include "TidalControl.h"
 #include "TidalIdentity.h"
 #include "Wait.h"
 
-#include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QSignalSpy>
@@ -42,10 +43,10 @@ protected:
     // What the fixture adapter prints when it starts streaming: one line per payload.
     void writeStream(const std::vector<std::string>& payloads)
     {
-        QFile file(m_state.filePath(u"stream"_s));
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        QByteArray steps;
         for (const std::string& payload : payloads)
-            file.write("line {\"type\":\"data\",\"payload\":" + QByteArray::fromStdString(payload) + "}\n");
+            steps += "line " + streamDataLine(QByteArray::fromStdString(payload));
+        ASSERT_TRUE(writeFile(m_state.filePath(u"stream"_s), steps));
     }
 
     std::unique_ptr<NowPlayingStore> makeStore()
