@@ -40,7 +40,7 @@ signals:
 
 private slots:
     void onPropertiesChanged(const QString& interface, const QVariantMap& changedProperties,
-                             const QStringList& invalidated);
+        const QStringList& invalidated);
     void onSeeked(qlonglong positionMicroseconds);
 
 private:

@@ -29,7 +29,7 @@ QByteArray timelessForm(QJsonObject payload)
 }  // namespace
 
 NowPlayingStream::NowPlayingStream(QDBusConnection bus, const TidalIdentities& tidal, int debounceMs,
-                                   StandardOutput* output, QObject* parent)
+    StandardOutput* output, QObject* parent)
     : QObject(parent)
     , m_bus(std::move(bus))
     , m_tidal(tidal)
@@ -52,7 +52,7 @@ bool NowPlayingStream::start()
         return false;
     BusLoss::follow(m_bus, this, SLOT(onBusDisconnected()));
     m_bus.interface()->registerService(MprisNames::adapterService, QDBusConnectionInterface::QueueService,
-                                       QDBusConnectionInterface::DontAllowReplacement);
+        QDBusConnectionInterface::DontAllowReplacement);
     m_tracker.start();
     scheduleOutput();
     return true;
@@ -145,7 +145,7 @@ bool NowPlayingStream::tellTidal(const MprisPlayer* current, const MprisPlayer* 
         m_lastTidal.reset();
         // TIDAL without a track.
         write(QJsonObject{{QStringLiteral("bundleIdentifier"), TidalIdentity::bundleIdentifier},
-                          {QStringLiteral("playing"), false}});
+            {QStringLiteral("playing"), false}});
         return true;
     }
     const Line line = lineFor(tidal, nowMs);

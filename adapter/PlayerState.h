@@ -7,10 +7,10 @@
 
 // What the helper knows of one MPRIS player, as last read from the bus.
 struct PlayerState {
-    QString busName;        // org.mpris.MediaPlayer2.<name>
-    QString desktopEntry;   // empty when the player names none
-    QVariantMap metadata;   // "Metadata", with D-Bus containers already unwrapped
-    QString playbackStatus; // "Playing", "Paused", "Stopped" or whatever the player says
+    QString busName;         // org.mpris.MediaPlayer2.<name>
+    QString desktopEntry;    // empty when the player names none
+    QVariantMap metadata;    // "Metadata", with D-Bus containers already unwrapped
+    QString playbackStatus;  // "Playing", "Paused", "Stopped" or whatever the player says
     double rate = 1.0;
     PlayerSettings settings;  // shuffle and loop status, when the player has them
     bool canSeek = false;

@@ -25,9 +25,10 @@ PlayerTracker::~PlayerTracker() = default;
 void PlayerTracker::start()
 {
     m_bus.connect(busService, busPath, busService, QStringLiteral("NameOwnerChanged"), this,
-                  SLOT(onNameOwnerChanged(QString, QString, QString)));
+        SLOT(onNameOwnerChanged(QString, QString, QString)));
     m_listing = true;
-    const QDBusMessage listNames = QDBusMessage::createMethodCall(busService, busPath, busService, QStringLiteral("ListNames"));
+    const QDBusMessage listNames =
+        QDBusMessage::createMethodCall(busService, busPath, busService, QStringLiteral("ListNames"));
     auto* watcher = new QDBusPendingCallWatcher(m_bus.asyncCall(listNames, MprisNames::callTimeoutMs), this);
     connect(watcher, &QDBusPendingCallWatcher::finished, this, [this, watcher] {
         watcher->deleteLater();

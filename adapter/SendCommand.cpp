@@ -52,7 +52,7 @@ std::optional<PlayerState> readPlayer(QDBusConnection& bus, const QString& busNa
     state.busName = busName;
     applyPlayerProperties(state, *properties, QDateTime::currentMSecsSinceEpoch());
     QDBusMessage rootRequest = QDBusMessage::createMethodCall(busName, MprisNames::objectPath,
-                                                              MprisNames::propertiesInterface, QStringLiteral("GetAll"));
+        MprisNames::propertiesInterface, QStringLiteral("GetAll"));
     rootRequest << MprisNames::rootInterface;
     const QDBusReply<QVariantMap> root = bus.call(rootRequest, QDBus::Block, MprisNames::callTimeoutMs);
     if (root.isValid())
@@ -89,7 +89,7 @@ std::optional<PlayerState> choosePlayer(QDBusConnection& bus, const TidalIdentit
         if (!state)
             continue;
         Candidate candidate{*state, tidal.matchesPlayer(state->desktopEntry, state->busName),
-                            LastPlayed::withoutHistory(state->playbackStatus)};
+            LastPlayed::withoutHistory(state->playbackStatus)};
         if (!candidate.isTidal && !candidate.standing.hasPlayed)
             continue;  // another player that is stopped takes nothing
         if (!best || goesBefore(candidate, *best))
@@ -101,12 +101,11 @@ std::optional<PlayerState> choosePlayer(QDBusConnection& bus, const TidalIdentit
 // Hands the call to the running stream when there is one (it knows which player Vellum
 // means), else makes the call `onPlayer` builds for the player chosen here.
 void deliver(QDBusConnection& bus, const IdentityTable& tidal, const QString& streamMethod,
-             const QVariantList& streamArguments,
-             const std::function<std::optional<QDBusMessage>(const PlayerState&)>& onPlayer)
+    const QVariantList& streamArguments, const std::function<std::optional<QDBusMessage>(const PlayerState&)>& onPlayer)
 {
     if (const std::optional<QString> stream = streamHoldingTheName(bus)) {
-        QDBusMessage forward =
-            QDBusMessage::createMethodCall(*stream, MprisNames::adapterPath, MprisNames::adapterInterface, streamMethod);
+        QDBusMessage forward = QDBusMessage::createMethodCall(*stream, MprisNames::adapterPath,
+            MprisNames::adapterInterface, streamMethod);
         forward.setArguments(streamArguments);
         bus.call(forward, QDBus::Block, MprisNames::callTimeoutMs);
         return;
@@ -125,19 +124,19 @@ int sendCommand(QDBusConnection bus, const QString& argument, const IdentityTabl
     if (!command)
         return 0;
     deliver(bus, tidal, QStringLiteral("Send"), {AdapterCommandNumbers::number(*command)},
-            [&](const PlayerState& player) { return commandMessage(*command, player.busName, player.settings); });
+        [&](const PlayerState& player) { return commandMessage(*command, player.busName, player.settings); });
     return 0;
 }
 
 int seekCommand(QDBusConnection bus, const SeekRequest& request, const IdentityTable& tidal)
 {
     deliver(bus, tidal, QStringLiteral("Seek"), {request.position, request.trackId},
-            [&](const PlayerState& player) -> std::optional<QDBusMessage> {
-                // Read anew: the choice read the player a moment ago, but its position moves.
-                const std::optional<QVariantMap> properties = readPlayerProperties(bus, player.busName);
-                if (!properties)
-                    return std::nullopt;
-                return seekMessage(request, player.busName, *properties);
-            });
+        [&](const PlayerState& player) -> std::optional<QDBusMessage> {
+            // Read anew: the choice read the player a moment ago, but its position moves.
+            const std::optional<QVariantMap> properties = readPlayerProperties(bus, player.busName);
+            if (!properties)
+                return std::nullopt;
+            return seekMessage(request, player.busName, *properties);
+        });
     return 0;
 }

@@ -28,7 +28,7 @@ int usage()
 {
     std::fputs("usage: stream [--no-diff] [--debounce=MILLISECONDS] | send <command number>"
                " | seek <seconds> [<track id>]\n",
-               stderr);
+        stderr);
     return 2;
 }
 

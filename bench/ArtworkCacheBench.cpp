@@ -53,10 +53,10 @@ ArtworkProvider::CacheState cacheState(ArtworkProvider& provider)
     ArtworkProvider::CacheState state;
     QEventLoop loop;
     QObject::connect(&provider, &ArtworkProvider::cacheStateReported, &loop,
-                     [&](const ArtworkProvider::CacheState& reported) {
-                         state = reported;
-                         loop.quit();
-                     });
+        [&](const ArtworkProvider::CacheState& reported) {
+            state = reported;
+            loop.quit();
+        });
     provider.reportCacheState();
     loop.exec();
     return state;
@@ -77,7 +77,8 @@ int main(int argc, char** argv)
     CoverCatalogue::serve(server, cover, warmUpAlbums + albums);
 
     QObject receiver;
-    ArtworkProvider provider(ArtworkProvider::Options{.catalogueUrl = server.baseUrl(), .searchPace = TokenBucket::unlimited});
+    ArtworkProvider provider(
+        ArtworkProvider::Options{.catalogueUrl = server.baseUrl(), .searchPace = TokenBucket::unlimited});
 
     // The first lookups load the JPEG plugin and set up the network manager and the
     // allocator's arenas; they are not what a cached album costs.
@@ -103,16 +104,17 @@ int main(int argc, char** argv)
     const std::size_t after = ProcessProbe::residentBytes();
 
     const double growth = double(after) - double(before);
-    const double kept = double(std::min<qint64>(ArtworkProvider::cacheBudgetBytes, qint64(warmUpAlbums + albums) * cover.size()));
+    const double kept =
+        double(std::min<qint64>(ArtworkProvider::cacheBudgetBytes, qint64(warmUpAlbums + albums) * cover.size()));
     const double target = kept + double(allowancePerAlbum) * albums;
     const ArtworkProvider::CacheState cache = cacheState(provider);
     std::printf("artwork cache: %d albums, cover %lld bytes (1600x1600 JPEG), %.1f ms per uncached lookup\n", albums,
-                static_cast<long long>(cover.size()), double(elapsedMs) / albums);
+        static_cast<long long>(cover.size()), double(elapsedMs) / albums);
     std::printf("  cache: %lld covers, %.1f MiB of its %.1f MiB budget\n", static_cast<long long>(cache.keys.size()),
-                double(cache.bytes) / 1048576.0, double(ArtworkProvider::cacheBudgetBytes) / 1048576.0);
+        double(cache.bytes) / 1048576.0, double(ArtworkProvider::cacheBudgetBytes) / 1048576.0);
     std::printf("  resident before %.1f MiB, after %.1f MiB\n", double(before) / 1048576.0, double(after) / 1048576.0);
     std::printf("  growth %.1f MiB (%.0f bytes per album); target at most %.1f MiB (what the cache may keep + 4 KB an "
                 "album): %s\n",
-                growth / 1048576.0, growth / albums, target / 1048576.0, growth <= target ? "met" : "MISSED");
+        growth / 1048576.0, growth / albums, target / 1048576.0, growth <= target ? "met" : "MISSED");
     return growth <= target ? 0 : 2;
 }

@@ -11,16 +11,16 @@
 
 #include "BenchOptions.h"
 #include "DesktopSession.h"
+#include "EndProcess.h"
+#include "EventLoopWait.h"
 #include "FakeStatusNotifierWatcher.h"
 #include "MonotonicClock.h"
 #include "Percentiles.h"
 #include "PlayerView.h"
 #include "ProcessCost.h"
 #include "VellumProgram.h"
-#include "EventLoopWait.h"
 #include "Wait.h"
 #include "X11Probe.h"
-#include "EndProcess.h"
 
 #include <QCoreApplication>
 #include <QProcess>
@@ -130,7 +130,8 @@ bool measureIdle(FakeStatusNotifierWatcher& watcher, int seconds)
     playerctl.setStandardOutputFile(QProcess::nullDevice());
     playerctl.start(QStringLiteral("playerctl"),
         {QStringLiteral("--player=") + demoInstance, QStringLiteral("--follow"), QStringLiteral("metadata")});
-    if (!playerctl.waitForStarted(10000) || !runUntil([&] { return watcher.registrations().size() > registered; }, 20s)) {
+    if (!playerctl.waitForStarted(10000)
+        || !runUntil([&] { return watcher.registrations().size() > registered; }, 20s)) {
         std::fprintf(stderr, "desktop bench: playerctl or the minimal tray did not start\n");
         return false;
     }

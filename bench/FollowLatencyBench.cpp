@@ -9,8 +9,9 @@
 
 #include "AppDelegate.h"
 #include "BenchOptions.h"
-#include "KeyablePanel.h"
 #include "DesktopSession.h"
+#include "EventLoopWait.h"
+#include "KeyablePanel.h"
 #include "LinuxDesktop.h"
 #include "MonotonicClock.h"
 #include "MprisNames.h"
@@ -19,7 +20,6 @@
 #include "RecordingStatusItem.h"
 #include "RepaintWatch.h"
 #include "VirtualDisplay.h"
-#include "EventLoopWait.h"
 #include "XInputMouseMonitor.h"
 
 #include <QApplication>
@@ -92,7 +92,7 @@ void printRow(const char* what, const std::vector<double>& milliseconds)
 int main(int argc, char** argv)
 {
     mallopt(M_MMAP_THRESHOLD, 1024 * 1024);  // as vellum itself does
-    VirtualDisplay display;  // before the application, which connects to DISPLAY at once
+    VirtualDisplay display;                  // before the application, which connects to DISPLAY at once
     PrivateBus bus;
     if (!display.isRunning() || !bus.isRunning()) {
         std::fprintf(stderr, "follow bench: Xvfb or dbus-daemon did not start\n");
@@ -119,17 +119,17 @@ int main(int argc, char** argv)
     int failures = 0;
     {
         RecordingStatusItem* item = nullptr;
-        AppDelegate delegate(
-            {.desktop = LinuxDesktop::services(),
-                .makeStatusItem =
-                    [&item] {
-                        auto made = std::make_unique<RecordingStatusItem>();
-                        item = made.get();
-                        return made;
-                    },
-                .addGlobalMouseMonitor = &XInputMouseMonitor::install,
-                .mouseLocation = [] { return QCursor::pos(); }},
-            {.adapterDirectory = QStringLiteral(VELLUM_ADAPTER_DIR), .perl = QStringLiteral(VELLUM_LINE_STAMPER),
+        AppDelegate delegate({.desktop = LinuxDesktop::services(),
+                                 .makeStatusItem =
+                                     [&item] {
+                                         auto made = std::make_unique<RecordingStatusItem>();
+                                         item = made.get();
+                                         return made;
+                                     },
+                                 .addGlobalMouseMonitor = &XInputMouseMonitor::install,
+                                 .mouseLocation = [] { return QCursor::pos(); }},
+            {.adapterDirectory = QStringLiteral(VELLUM_ADAPTER_DIR),
+                .perl = QStringLiteral(VELLUM_LINE_STAMPER),
                 .catalogueUrl = QStringLiteral("http://127.0.0.1:9/")});
         delegate.applicationDidFinishLaunching();
         delegate.openPanel();
@@ -144,10 +144,11 @@ int main(int argc, char** argv)
         });
         // The embedded cover, decoded at a lower weight, follows the record.
         std::int64_t coverAt = 0;
-        QObject::connect(&delegate.store(), &NowPlayingStore::artworkChanged, [&](const std::optional<QImage>& artwork) {
-            if (artwork && coverAt < appliedAt)
-                coverAt = monotonicNanoseconds();
-        });
+        QObject::connect(&delegate.store(), &NowPlayingStore::artworkChanged,
+            [&](const std::optional<QImage>& artwork) {
+                if (artwork && coverAt < appliedAt)
+                    coverAt = monotonicNanoseconds();
+            });
         std::vector<double> toApplied, toPaintStart, toCover;
         if (!runUntil([&] { return item->title().trimmed().size() > 1; }, 20s)) {
             std::fprintf(stderr, "follow bench: no track showed\n");
@@ -162,8 +163,8 @@ int main(int argc, char** argv)
                 QDBusMessage::createMethodCall(demoPlayerService, mprisPath, mprisPlayer, QStringLiteral("Next")));
             const bool followed = runUntil(
                 [&] {
-                    return item->title() != before && item->changedAt > asked && repaint.firstFinishedAfter(item->changedAt) > 0
-                        && appliedAt > asked && coverAt > appliedAt;
+                    return item->title() != before && item->changedAt > asked
+                        && repaint.firstFinishedAfter(item->changedAt) > 0 && appliedAt > asked && coverAt > appliedAt;
                 },
                 10s);
             // The stamper knows titles, the label "Title — Artist": a change is any new title.
@@ -190,9 +191,11 @@ int main(int argc, char** argv)
         printRow("panel repainted", toRepaint);
         printRow("cover shown", toCover);
         // Every step is beyond the adapter's 200 ms debounce, which is over once the line is printed.
-        for (const auto& [what, samples] : {std::pair{"status label", &toLabel}, std::pair{"panel repainted", &toRepaint}}) {
+        for (const auto& [what, samples] :
+            {std::pair{"status label", &toLabel}, std::pair{"panel repainted", &toRepaint}}) {
             const bool met = percentile(*samples, 0.5) < 5.0;
-            std::printf("  target, %s: median under 5 ms beyond the adapter's debounce: %s\n", what, met ? "met" : "MISSED");
+            std::printf("  target, %s: median under 5 ms beyond the adapter's debounce: %s\n", what,
+                met ? "met" : "MISSED");
             failures += met ? 0 : 1;
         }
     }

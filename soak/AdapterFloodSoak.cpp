@@ -49,7 +49,7 @@ int main(int argc, char* argv[])
     SoakChecks checks;
     const std::size_t residentBefore = ProcessProbe::residentBytes();
     NowPlayingStore store(NowPlayingStore::Options{.adapterDirectory = QStringLiteral(VELLUM_FLOODING_ADAPTER_DIR),
-                                                   .catalogueUrl = QString()});  // no catalogue: nothing is fetched
+        .catalogueUrl = QString()});  // no catalogue: nothing is fetched
     checks.check(store.adapter() != nullptr, u"the store made its adapter link"_s);
     if (store.adapter() == nullptr)
         return checks.exitStatus();
@@ -82,8 +82,8 @@ int main(int argc, char* argv[])
         }
         const qint64 second = sinceFirst.isValid() ? sinceFirst.elapsed() / 1000 : 0;
         if (second > 0 && second % 5 == 0 && applied < total)
-            report(u"%1 s: %2 applied, %3 MiB resident"_s.arg(second).arg(applied)
-                       .arg(mebibytes(ProcessProbe::residentBytes()), 0, 'f', 1));
+            report(u"%1 s: %2 applied, %3 MiB resident"_s.arg(second).arg(applied).arg(
+                mebibytes(ProcessProbe::residentBytes()), 0, 'f', 1));
     });
     sampler.start(1000);
 
@@ -92,20 +92,25 @@ int main(int argc, char* argv[])
     residentMax = std::max(residentMax, ProcessProbe::residentBytes());
     sampler.stop();
 
-    report(u"records printed: %1, applied: %2, in %3 s (%4 a second)"_s.arg(total).arg(applied)
+    report(u"records printed: %1, applied: %2, in %3 s (%4 a second)"_s.arg(total)
+               .arg(applied)
                .arg(double(lastAppliedMs) / 1000, 0, 'f', 1)
                .arg(lastAppliedMs > 0 ? applied * 1000 / lastAppliedMs : 0));
     report(u"resident: %1 MiB before, %2 MiB at most; intake at most %3 records behind the pace"_s
-               .arg(mebibytes(residentBefore), 0, 'f', 1).arg(mebibytes(residentMax), 0, 'f', 1).arg(furthestBehind));
+               .arg(mebibytes(residentBefore), 0, 'f', 1)
+               .arg(mebibytes(residentMax), 0, 'f', 1)
+               .arg(furthestBehind));
     report(u"final state: \"%1\" of %2"_s.arg(store.now().title.value_or(u"(none)"_s),
-                                              store.now().bundleIdentifier.value_or(u"(none)"_s)));
+        store.now().bundleIdentifier.value_or(u"(none)"_s)));
 
-    checks.check(finished && applied == total, u"all %1 records applied within %2 s"_s.arg(total).arg(allowance.count()));
-    checks.check(misplaced == 0, misplaced == 0 ? u"in order, no gap, one change each"_s
-                                                : u"%1 out of place; first: %2"_s.arg(misplaced).arg(firstMisplaced));
+    checks.check(finished && applied == total,
+        u"all %1 records applied within %2 s"_s.arg(total).arg(allowance.count()));
+    checks.check(misplaced == 0,
+        misplaced == 0 ? u"in order, no gap, one change each"_s
+                       : u"%1 out of place; first: %2"_s.arg(misplaced).arg(firstMisplaced));
     checks.check(residentMax - residentBefore < residentGrowthBound,
-                 u"resident size grew by less than %1 MiB"_s.arg(residentGrowthBound >> 20));
+        u"resident size grew by less than %1 MiB"_s.arg(residentGrowthBound >> 20));
     checks.check(store.now().title == QString::number(total) && store.now().isTidal(),
-                 u"the store ends on the last record"_s);
+        u"the store ends on the last record"_s);
     return checks.exitStatus();
 }

@@ -54,7 +54,7 @@ int main(int argc, char* argv[])
     std::printf("adapter restart soak: %d restarts of an adapter that exits at once\n", restarts);
     SoakChecks checks;
     NowPlayingStore store(NowPlayingStore::Options{.adapterDirectory = QStringLiteral(VELLUM_EXITING_ADAPTER_DIR),
-                                                   .catalogueUrl = QString()});  // no catalogue: nothing is fetched
+        .catalogueUrl = QString()});  // no catalogue: nothing is fetched
     AdapterClient* adapter = store.adapter();
     checks.check(adapter != nullptr, u"the store made its adapter link"_s);
     if (adapter == nullptr)
@@ -86,16 +86,22 @@ int main(int argc, char* argv[])
     restartDelaysMs.resize(std::size_t(restarts));
 
     const auto [shortest, longest] = std::minmax_element(restartDelaysMs.begin(), restartDelaysMs.end());
-    report(u"restart delay: min %1 ms, median %2 ms, max %3 ms"_s.arg(*shortest).arg(median(restartDelaysMs)).arg(*longest));
+    report(u"restart delay: min %1 ms, median %2 ms, max %3 ms"_s.arg(*shortest)
+               .arg(median(restartDelaysMs))
+               .arg(*longest));
     checks.check(*shortest >= earliestRestartMs && *longest <= latestRestartMs,
-                 u"every restart came %1-%2 ms after the end before it"_s.arg(earliestRestartMs).arg(latestRestartMs));
+        u"every restart came %1-%2 ms after the end before it"_s.arg(earliestRestartMs).arg(latestRestartMs));
 
     const Holdings& early = afterRun[warmUpRuns - 1];
     const Holdings& late = afterRun[runs - 1];
-    report(u"after run %1: %2 descriptors, %3 children, %4 zombies"_s.arg(warmUpRuns).arg(early.descriptors)
-               .arg(early.children).arg(early.zombies));
-    report(u"after run %1: %2 descriptors, %3 children, %4 zombies"_s.arg(runs).arg(late.descriptors)
-               .arg(late.children).arg(late.zombies));
+    report(u"after run %1: %2 descriptors, %3 children, %4 zombies"_s.arg(warmUpRuns)
+               .arg(early.descriptors)
+               .arg(early.children)
+               .arg(early.zombies));
+    report(u"after run %1: %2 descriptors, %3 children, %4 zombies"_s.arg(runs)
+               .arg(late.descriptors)
+               .arg(late.children)
+               .arg(late.zombies));
     checks.check(late.descriptors == early.descriptors, u"no descriptor leaked"_s);
     checks.check(late.children == early.children && late.zombies == 0, u"no child left behind, none unreaped"_s);
     return checks.exitStatus();

@@ -62,8 +62,9 @@ int main(int argc, char* argv[])
     std::printf("album cover soak: %d albums, each a track with its 1600 px cover, panel open\n", albums);
     SoakChecks checks;
     AlbumPlayback playback(warmUpAlbums + albums);
-    checks.check(playback.error().isEmpty(), u"the application runs on its stand-in adapter"_s
-        + (playback.error().isEmpty() ? QString() : u": "_s + playback.error()));
+    checks.check(playback.error().isEmpty(),
+        u"the application runs on its stand-in adapter"_s
+            + (playback.error().isEmpty() ? QString() : u": "_s + playback.error()));
     if (!playback.error().isEmpty())
         return checks.exitStatus();
 
@@ -72,7 +73,9 @@ int main(int argc, char* argv[])
         shown = playback.play(i);
     const std::size_t warm = ProcessProbe::residentBytes();
     report(u"cover %1 bytes, shown %2 px wide; resident after %3 warm-up albums %4 MB"_s.arg(playback.cover().size())
-               .arg(playback.shownCoverWidth()).arg(warmUpAlbums).arg(megabytes(warm), 0, 'f', 1));
+               .arg(playback.shownCoverWidth())
+               .arg(warmUpAlbums)
+               .arg(megabytes(warm), 0, 'f', 1));
 
     QElapsedTimer clock;
     clock.start();
@@ -84,7 +87,8 @@ int main(int argc, char* argv[])
         if (shown && (done % reportEvery == 0 || done == albums || done == albums / 2)) {
             resident[done] = ProcessProbe::residentBytes();
             if (done % reportEvery == 0 || done == albums)
-                report(u"%1 albums: resident %2 MB, %3 s"_s.arg(done).arg(megabytes(resident[done]), 0, 'f', 1)
+                report(u"%1 albums: resident %2 MB, %3 s"_s.arg(done)
+                           .arg(megabytes(resident[done]), 0, 'f', 1)
                            .arg(clock.elapsed() / 1000));
         }
     }
@@ -95,13 +99,18 @@ int main(int argc, char* argv[])
     const std::size_t last = resident[albums];
     const std::size_t half = resident[albums / 2];
     const std::size_t bound = warm + std::size_t(ArtworkProvider::cacheBudgetBytes) + boundAllowance;
-    report(u"per album over the second half: %1 bytes"_s.arg((double(last) - double(half)) / (albums - albums / 2), 0, 'f', 0));
+    report(u"per album over the second half: %1 bytes"_s.arg((double(last) - double(half)) / (albums - albums / 2), 0,
+        'f', 0));
     checks.check(last <= bound,
         u"resident after %1 albums %2 MB, under the bound of %3 MB (after the warm-up %4 MB + cover cache %5 MiB + 16 MiB)"_s
-            .arg(albums).arg(megabytes(last), 0, 'f', 1).arg(megabytes(bound), 0, 'f', 1).arg(megabytes(warm), 0, 'f', 1)
+            .arg(albums)
+            .arg(megabytes(last), 0, 'f', 1)
+            .arg(megabytes(bound), 0, 'f', 1)
+            .arg(megabytes(warm), 0, 'f', 1)
             .arg(ArtworkProvider::cacheBudgetBytes >> 20));
     checks.check(last <= half + secondHalfAllowance,
-        u"levelled off: the second half (albums %1 to %2) added %3 MB, at most 4 MiB"_s.arg(albums / 2).arg(albums)
+        u"levelled off: the second half (albums %1 to %2) added %3 MB, at most 4 MiB"_s.arg(albums / 2)
+            .arg(albums)
             .arg((double(last) - double(half)) / 1e6, 0, 'f', 1));
     return checks.exitStatus();
 }

@@ -8,8 +8,8 @@
 #include "LinuxDesktop.h"
 #include "LoopbackHttpServer.h"
 #include "MonotonicClock.h"
-#include "Records.h"
 #include "RecordingStatusItem.h"
+#include "Records.h"
 #include "RepaintWatch.h"
 
 #include <QBuffer>
@@ -86,14 +86,15 @@ AlbumPlayback::AlbumPlayback(int albums)
         m_error = QStringLiteral("cannot set up the adapter's stand-in");
         return;
     }
-    m_delegate = std::make_unique<AppDelegate>(
-        AppDelegate::Services{.desktop = LinuxDesktop::services(),
-            .makeStatusItem = [] { return std::make_unique<RecordingStatusItem>(); },
-            .addGlobalMouseMonitor = [](GlobalMouseMonitor::Handler) { return nullptr; },
-            .mouseLocation = [] { return QCursor::pos(); }},
-        // Albums follow each other as fast as their covers show: the catalogue of its own has no pace to keep.
-        NowPlayingStore::Options{.adapterDirectory = m_feed->adapterDirectory.path(), .catalogueUrl = m_catalogue->baseUrl(),
-            .searchPace = TokenBucket::unlimited});
+    m_delegate =
+        std::make_unique<AppDelegate>(AppDelegate::Services{.desktop = LinuxDesktop::services(),
+                                          .makeStatusItem = [] { return std::make_unique<RecordingStatusItem>(); },
+                                          .addGlobalMouseMonitor = [](GlobalMouseMonitor::Handler) { return nullptr; },
+                                          .mouseLocation = [] { return QCursor::pos(); }},
+            // Albums follow each other as fast as their covers show: the catalogue of its own has no pace to keep.
+            NowPlayingStore::Options{.adapterDirectory = m_feed->adapterDirectory.path(),
+                .catalogueUrl = m_catalogue->baseUrl(),
+                .searchPace = TokenBucket::unlimited});
     m_delegate->applicationDidFinishLaunching();
     m_delegate->openPanel();
     m_repaint = std::make_unique<RepaintWatch>(m_delegate->panel());

@@ -9,7 +9,7 @@
 #include <QFileInfo>
 
 std::unique_ptr<AdapterClient> AdapterClient::create(PayloadHandler onPayload, const QString& adapterDirectory,
-                                                     const QString& perl)
+    const QString& perl)
 {
     if (adapterDirectory.isEmpty())
         return nullptr;
@@ -53,7 +53,7 @@ AdapterClient::~AdapterClient()
 QStringList AdapterClient::streamArguments() const
 {
     return {m_scriptPath, m_frameworkPath, QStringLiteral("stream"), QStringLiteral("--no-diff"),
-            QStringLiteral("--debounce=%1").arg(StreamDebounce::defaultMs)};
+        QStringLiteral("--debounce=%1").arg(StreamDebounce::defaultMs)};
 }
 
 QStringList AdapterClient::commandArguments(PlayerCommand command) const

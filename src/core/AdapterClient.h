@@ -39,7 +39,7 @@ public:
     // "MediaRemoteAdapter.framework" is missing. Starts no process. `perl` is the
     // interpreter, replaceable only so that tests can make the launch fail.
     static std::unique_ptr<AdapterClient> create(PayloadHandler onPayload, const QString& adapterDirectory,
-                                                 const QString& perl = QString::fromLatin1(perlPath));
+        const QString& perl = QString::fromLatin1(perlPath));
     // Ends the stream process: terminated, and killed if it has not ended within a second.
     ~AdapterClient() override;
 

@@ -156,14 +156,16 @@ void AdapterStream::startNextCommand()
     process->setInputChannelMode(QProcess::ForwardedInputChannel);
     process->setStandardOutputFile(QProcess::nullDevice());
     process->setStandardErrorFile(QProcess::nullDevice());
-    connect(process, &QProcess::started, this, [this, arguments = *arguments] { emit commandStarted(arguments, true); });
+    connect(process, &QProcess::started, this,
+        [this, arguments = *arguments] { emit commandStarted(arguments, true); });
     connect(process, &QProcess::finished, this, [this, process] { commandEnded(process); });
-    connect(process, &QProcess::errorOccurred, this, [this, process, arguments = *arguments](QProcess::ProcessError error) {
-        if (error != QProcess::FailedToStart)
-            return;  // a crash is also reported by finished()
-        emit commandStarted(arguments, false);
-        commandEnded(process);
-    });
+    connect(process, &QProcess::errorOccurred, this,
+        [this, process, arguments = *arguments](QProcess::ProcessError error) {
+            if (error != QProcess::FailedToStart)
+                return;  // a crash is also reported by finished()
+            emit commandStarted(arguments, false);
+            commandEnded(process);
+        });
     m_command = process;
     m_commandDeadline.start();
     process->start();

@@ -5,10 +5,10 @@
 #include "CoreLogging.h"
 
 #include <QHostInfo>
-#include <QPointer>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
+#include <QPointer>
 #include <QTimer>
 
 #include <algorithm>
@@ -61,12 +61,12 @@ LookupMemory::Clock::time_point now()
 }  // namespace
 
 struct ArtworkLookupWorker::Lookup {
-    NowPlaying record;        // the latest track of the album it is for
-    QString albumKey;         // CatalogueSearch::cacheKey; empty when there is none
+    NowPlaying record;  // the latest track of the album it is for
+    QString albumKey;   // CatalogueSearch::cacheKey; empty when there is none
     std::vector<CatalogueSearch::Query> queries;
     std::size_t nextQuery = 0;
-    quint64 request;          // the provider's number for the request it answers
-    bool ended = false;       // answered; whatever it still had going is dropped
+    quint64 request;                // the provider's number for the request it answers
+    bool ended = false;             // answered; whatever it still had going is dropped
     QPointer<QNetworkReply> reply;  // its request in flight
 };
 
@@ -184,7 +184,8 @@ void ArtworkLookupWorker::searchNext(const LookupPtr& lookup)
         return;
     }
     get(lookup, *url, ArtworkProvider::maxResponseBytes, [this, lookup](std::optional<QByteArray> body) {
-        const std::optional<QUrl> artwork = body ? CatalogueSearch::artworkUrl(view(*body), lookup->record) : std::nullopt;
+        const std::optional<QUrl> artwork = body ? CatalogueSearch::artworkUrl(view(*body), lookup->record)
+                                                 : std::nullopt;
         if (artwork) {
             remember(lookup->albumKey, {*artwork});
             downloadCatalogueCover(lookup, *artwork);
@@ -232,12 +233,13 @@ void ArtworkLookupWorker::playerArtwork(const LookupPtr& lookup)
         remember(key, {});
         finish(lookup, std::nullopt);
     };
-    vet(lookup, url, this, QStringLiteral("the player's cover address"), [this, lookup, url, key, failed](bool allowed) {
-        if (allowed)
-            download(lookup, url, key, failed);
-        else
-            failed();
-    });
+    vet(lookup, url, this, QStringLiteral("the player's cover address"),
+        [this, lookup, url, key, failed](bool allowed) {
+            if (allowed)
+                download(lookup, url, key, failed);
+            else
+                failed();
+        });
 }
 
 void ArtworkLookupWorker::vet(const LookupPtr& lookup, const QUrl& url, QObject* context, const QString& origin,
@@ -251,8 +253,8 @@ void ArtworkLookupWorker::vet(const LookupPtr& lookup, const QUrl& url, QObject*
         const QString address = printable(url);
         if (!m_refusalsSaid.recall(address, now())) {
             m_refusalsSaid.remember(address, {}, now());
-            qCWarning(vellumCore, "cover lookup: refused %s, %s: %s", qUtf8Printable(address),
-                qUtf8Printable(origin), qUtf8Printable(CoverAddressPolicy::describe(verdict)));
+            qCWarning(vellumCore, "cover lookup: refused %s, %s: %s", qUtf8Printable(address), qUtf8Printable(origin),
+                qUtf8Printable(CoverAddressPolicy::describe(verdict)));
         }
         return false;
     };
@@ -272,16 +274,17 @@ void ArtworkLookupWorker::vet(const LookupPtr& lookup, const QUrl& url, QObject*
 void ArtworkLookupWorker::download(const LookupPtr& lookup, const QUrl& url, const QString& cacheKey,
     std::function<void()> failed)
 {
-    get(lookup, url, ArtworkProvider::maxImageBytes, [this, lookup, cacheKey, failed = std::move(failed)](std::optional<QByteArray> body) {
-        std::optional<QImage> image = body ? decode(*body) : std::nullopt;
-        if (!image) {
-            failed();
-            return;
-        }
-        body->squeeze();
-        m_cache.insert(cacheKey, std::move(*body));
-        finish(lookup, std::move(image));
-    });
+    get(lookup, url, ArtworkProvider::maxImageBytes,
+        [this, lookup, cacheKey, failed = std::move(failed)](std::optional<QByteArray> body) {
+            std::optional<QImage> image = body ? decode(*body) : std::nullopt;
+            if (!image) {
+                failed();
+                return;
+            }
+            body->squeeze();
+            m_cache.insert(cacheKey, std::move(*body));
+            finish(lookup, std::move(image));
+        });
 }
 
 void ArtworkLookupWorker::get(const LookupPtr& lookup, const QUrl& url, qint64 maxBytes, Body done)
@@ -348,9 +351,8 @@ void ArtworkLookupWorker::get(const LookupPtr& lookup, const QUrl& url, qint64 m
         if (!reply->isFinished() && announced > body->capacity() && announced <= maxBytes)
             body->reserve(announced);
     });
-    connect(reply, &QNetworkReply::downloadProgress, reply, [refuseIfLarger](qint64 received, qint64) {
-        refuseIfLarger(received);
-    });
+    connect(reply, &QNetworkReply::downloadProgress, reply,
+        [refuseIfLarger](qint64 received, qint64) { refuseIfLarger(received); });
     connect(reply, &QNetworkReply::readyRead, reply, [reply, body, refuseIfLarger] {
         refuseIfLarger(0);
         if (!reply->isFinished())

@@ -76,7 +76,7 @@ private:
     LookupMemory m_memory;
     LookupMemory m_refusalsSaid;  // addresses refused and said so, as misses: said once a while
     TokenBucket m_pace;
-    QTimer m_paceTimer;  // when the waiting search may go
+    QTimer m_paceTimer;   // when the waiting search may go
     LookupPtr m_current;  // the lookup under way, the shown track's
     bool m_stopping = false;
 };

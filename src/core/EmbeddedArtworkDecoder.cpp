@@ -48,9 +48,11 @@ void EmbeddedArtworkDecoder::setDisplayEdge(int pixels)
 void EmbeddedArtworkDecoder::start(Request request)
 {
     QMetaObject::invokeMethod(
-        m_worker, [worker = m_worker, number = request.number, base64 = std::move(request.base64)] {
+        m_worker,
+        [worker = m_worker, number = request.number, base64 = std::move(request.base64)] {
             worker->decode(number, base64);
-        }, Qt::QueuedConnection);
+        },
+        Qt::QueuedConnection);
     m_decoding = std::move(request);
 }
 

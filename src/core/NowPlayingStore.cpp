@@ -145,8 +145,8 @@ void NowPlayingStore::loadHighResArtwork(const NowPlaying& record)
 {
     // The answer comes back on this thread, from the provider, which the store owns:
     // none comes once the store is gone.
-    m_artworkProvider->highResArtwork(
-        record, this, [this, key = record.trackKey(), generation = m_intakeGeneration](std::optional<QImage> image) {
+    m_artworkProvider->highResArtwork(record, this,
+        [this, key = record.trackKey(), generation = m_intakeGeneration](std::optional<QImage> image) {
             if (generation != m_intakeGeneration || key != m_now.trackKey())
                 return;  // a track no longer shown
             if (!image) {
@@ -186,8 +186,7 @@ void NowPlayingStore::control(PlayerCommand command)
     if (m_pressBursts.continues(command, PressBursts::Clock::now()))
         return;
     // Play with no TIDAL to play in starts it, as "Open TIDAL" does.
-    if (command == PlayerCommand::playPause && m_activeBundleID != TidalIdentity::bundleIdentifier
-        && !tidalRuns()) {
+    if (command == PlayerCommand::playPause && m_activeBundleID != TidalIdentity::bundleIdentifier && !tidalRuns()) {
         openTidal();
         return;
     }

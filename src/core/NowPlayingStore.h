@@ -138,9 +138,8 @@ private:
     std::unique_ptr<ArtworkProvider> m_artworkProvider;
     QTimer* m_tickTimer = nullptr;  // a child of the store
     PressBursts m_pressBursts;
-    VolumeChanges m_volumeChanges{[this](double step, std::function<void()> ended) {
-        return m_tidal.changeVolume(step, std::move(ended));
-    }};
+    VolumeChanges m_volumeChanges{
+        [this](double step, std::function<void()> ended) { return m_tidal.changeVolume(step, std::move(ended)); }};
     // Bumped when the adapter is dropped; queued records of an older intake are ignored.
     quint64 m_intakeGeneration = 0;
 };

@@ -27,16 +27,11 @@ const QStringList& TidalControl::titles(PlayerCommand command)
     static const QStringList shuffle{QStringLiteral("Shuffle")};
     static const QStringList repeat{QStringLiteral("Repeat")};
     switch (command) {
-    case PlayerCommand::playPause:
-        return playPause;
-    case PlayerCommand::next:
-        return next;
-    case PlayerCommand::previous:
-        return previous;
-    case PlayerCommand::shuffle:
-        return shuffle;
-    case PlayerCommand::repeat:
-        return repeat;
+    case PlayerCommand::playPause: return playPause;
+    case PlayerCommand::next: return next;
+    case PlayerCommand::previous: return previous;
+    case PlayerCommand::shuffle: return shuffle;
+    case PlayerCommand::repeat: return repeat;
     }
     Q_UNREACHABLE();
     return playPause;

@@ -16,10 +16,13 @@ struct VolumeChanges::Queue : std::enable_shared_from_this<Queue> {
         changing = start(step, [queue = weak_from_this()] {
             // Through the event loop, so that an end that comes at once starts no change
             // inside the one starting; nothing when the queue has gone.
-            QMetaObject::invokeMethod(QCoreApplication::instance(), [queue] {
-                if (const std::shared_ptr<Queue> alive = queue.lock())
-                    alive->ended();
-            }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                QCoreApplication::instance(),
+                [queue] {
+                    if (const std::shared_ptr<Queue> alive = queue.lock())
+                        alive->ended();
+                },
+                Qt::QueuedConnection);
         });
     }
 

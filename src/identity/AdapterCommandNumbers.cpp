@@ -8,8 +8,11 @@ constexpr struct {
     PlayerCommand command;
     int number;
 } numbers[] = {
-    {PlayerCommand::playPause, 2}, {PlayerCommand::next, 4},   {PlayerCommand::previous, 5},
-    {PlayerCommand::shuffle, 6},   {PlayerCommand::repeat, 7},
+    {PlayerCommand::playPause, 2},
+    {PlayerCommand::next, 4},
+    {PlayerCommand::previous, 5},
+    {PlayerCommand::shuffle, 6},
+    {PlayerCommand::repeat, 7},
 };
 
 }  // namespace

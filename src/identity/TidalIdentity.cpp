@@ -69,13 +69,13 @@ TidalIdentities TidalIdentities::fromConfig(const QString& configFile)
             examples.append(quotedForALine(id));
     }
     if (invalid == 1) {
-        qCWarning(vellumIdentity, "ignoring an identity in %s that is not a desktop id: %s",
-                  qUtf8Printable(configFile), qUtf8Printable(examples.first()));
+        qCWarning(vellumIdentity, "ignoring an identity in %s that is not a desktop id: %s", qUtf8Printable(configFile),
+            qUtf8Printable(examples.first()));
     } else if (invalid > 1) {
         const qsizetype more = invalid - examples.size();
         qCWarning(vellumIdentity, "ignoring %lld identities in %s that are not desktop ids: %s%s",
-                  static_cast<long long>(invalid), qUtf8Printable(configFile), qUtf8Printable(examples.join(u", ")),
-                  more > 0 ? qUtf8Printable(QStringLiteral(" and %1 more").arg(more)) : "");
+            static_cast<long long>(invalid), qUtf8Printable(configFile), qUtf8Printable(examples.join(u", ")),
+            more > 0 ? qUtf8Printable(QStringLiteral(" and %1 more").arg(more)) : "");
     }
     return TidalIdentities(added);
 }

@@ -64,7 +64,8 @@ namespace VellumConfig {
 
 QString path()
 {
-    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + QStringLiteral("/vellum/vellum.conf");
+    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation)
+        + QStringLiteral("/vellum/vellum.conf");
 }
 
 QStringList readList(const QString& file, const QString& key)

@@ -24,8 +24,8 @@ void writeMessage(QtMsgType type, const QMessageLogContext& context, const QStri
     }
     const bool detail = type == QtDebugMsg || type == QtInfoMsg;
     // One write per line, so that lines said on several threads at once stay whole.
-    const QByteArray line = (detail ? QByteArray(context.category) + ": " : QByteArray("Vellum: ")) + message.toUtf8()
-        + '\n';
+    const QByteArray line =
+        (detail ? QByteArray(context.category) + ": " : QByteArray("Vellum: ")) + message.toUtf8() + '\n';
     std::fwrite(line.constData(), 1, std::size_t(line.size()), stderr);
     std::fflush(stderr);
 }

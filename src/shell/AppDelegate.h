@@ -43,7 +43,8 @@ public:
 
     // Makes the direct control of TIDAL from the desktop services, and the store, which
     // starts following the player at once.
-    explicit AppDelegate(Services services, const NowPlayingStore::Options& storeOptions = {}, QObject* parent = nullptr);
+    explicit AppDelegate(Services services, const NowPlayingStore::Options& storeOptions = {},
+        QObject* parent = nullptr);
     ~AppDelegate() override;
 
     // The start-up sequence, once the event loop runs: the status item, the hidden panel,

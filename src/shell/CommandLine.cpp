@@ -15,14 +15,28 @@ namespace {
 // Options that Qt's own application objects take from the command line (-platform xcb,
 // -style, -reverse…): accepted here, left to Qt, and kept out of the help.
 const QStringList qtOptionsWithValue{
-    QStringLiteral("platform"), QStringLiteral("platformpluginpath"), QStringLiteral("platformtheme"),
-    QStringLiteral("plugin"), QStringLiteral("qmljsdebugger"), QStringLiteral("qwindowgeometry"),
-    QStringLiteral("geometry"), QStringLiteral("qwindowicon"), QStringLiteral("icon"),
-    QStringLiteral("qwindowtitle"), QStringLiteral("title"), QStringLiteral("display"), QStringLiteral("name"),
-    QStringLiteral("session"), QStringLiteral("style"), QStringLiteral("stylesheet"),
+    QStringLiteral("platform"),
+    QStringLiteral("platformpluginpath"),
+    QStringLiteral("platformtheme"),
+    QStringLiteral("plugin"),
+    QStringLiteral("qmljsdebugger"),
+    QStringLiteral("qwindowgeometry"),
+    QStringLiteral("geometry"),
+    QStringLiteral("qwindowicon"),
+    QStringLiteral("icon"),
+    QStringLiteral("qwindowtitle"),
+    QStringLiteral("title"),
+    QStringLiteral("display"),
+    QStringLiteral("name"),
+    QStringLiteral("session"),
+    QStringLiteral("style"),
+    QStringLiteral("stylesheet"),
 };
 const QStringList qtFlags{
-    QStringLiteral("reverse"), QStringLiteral("widgetcount"), QStringLiteral("nograb"), QStringLiteral("dograb"),
+    QStringLiteral("reverse"),
+    QStringLiteral("widgetcount"),
+    QStringLiteral("nograb"),
+    QStringLiteral("dograb"),
     QStringLiteral("sync"),
 };
 
@@ -105,13 +119,16 @@ Request read(const QStringList& arguments)
         return {.exitStatus = 0};
     }
     if (parser.isSet(QStringLiteral("help-all"))) {
-        print(stdout, parser.helpText() + QStringLiteral("\n%1\n%2\n").arg(
-            QCoreApplication::translate("CommandLine", "Qt's own options, passed on to Qt:"), qtOptionsSpelled()));
+        print(stdout,
+            parser.helpText()
+                + QStringLiteral("\n%1\n%2\n")
+                      .arg(QCoreApplication::translate("CommandLine", "Qt's own options, passed on to Qt:"),
+                          qtOptionsSpelled()));
         return {.exitStatus = 0};
     }
     if (parser.isSet(version)) {
-        print(stdout, QStringLiteral("%1 %2\n").arg(QCoreApplication::applicationName(),
-                                                  QCoreApplication::applicationVersion()));
+        print(stdout,
+            QStringLiteral("%1 %2\n").arg(QCoreApplication::applicationName(), QCoreApplication::applicationVersion()));
         return {.exitStatus = 0};
     }
     if (parser.isSet(screenshot))

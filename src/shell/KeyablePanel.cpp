@@ -56,8 +56,9 @@ void KeyablePanel::present()
     if (!windowHandle()) {
         winId();  // the native window, so it can be prepared before it is first mapped
         if (QWindow* window = windowHandle()) {
-            X11PanelWindow::setType(*window, m_focus == Focus::never ? X11PanelWindow::WindowType::dropdownMenu
-                                                                     : X11PanelWindow::WindowType::utility);
+            X11PanelWindow::setType(*window,
+                m_focus == Focus::never ? X11PanelWindow::WindowType::dropdownMenu
+                                        : X11PanelWindow::WindowType::utility);
         }
     }
     if (QWindow* window = windowHandle()) {
@@ -138,8 +139,9 @@ void KeyablePanel::followActiveWindow(std::uint32_t window)
 bool KeyablePanel::isOwnWindow(std::uint32_t window) const
 {
     const QWindowList windows = QGuiApplication::allWindows();
-    return window != 0
-        && std::any_of(windows.cbegin(), windows.cend(), [&](const QWindow* own) { return own->handle() != nullptr && own->winId() == window; });
+    return window != 0 && std::any_of(windows.cbegin(), windows.cend(), [&](const QWindow* own) {
+        return own->handle() != nullptr && own->winId() == window;
+    });
 }
 
 void KeyablePanel::applyOutlineMask()

@@ -62,7 +62,8 @@ void ScreenshotRun::shoot()
     if (item && item->hasButton() && screen) {
         if (const std::optional<QRect> button = item->buttonRect(); button && button->width() > 1) {
             const QRect area = button->adjusted(-buttonMargin, -buttonMargin, buttonMargin, buttonMargin);
-            save(screen->grabWindow(0, area.x(), area.y(), area.width(), area.height()), QStringLiteral("status-item.png"));
+            save(screen->grabWindow(0, area.x(), area.y(), area.width(), area.height()),
+                QStringLiteral("status-item.png"));
         }
     }
     m_delegate.closePanel();

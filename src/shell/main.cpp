@@ -15,8 +15,8 @@
 #include "Translations.h"
 #include "VellumIdentity.h"
 #include "VellumMessages.h"
-#include "WaylandSession.h"
 #include "WaylandDesktop.h"
+#include "WaylandSession.h"
 #include "XInputMouseMonitor.h"
 
 #include <QApplication>

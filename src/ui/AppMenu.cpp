@@ -21,8 +21,8 @@ AppMenu::AppMenu(NowPlayingStore& store, QObject* parent)
         emit playerToggleRequested();
     });
     m_menu->addAction(tr("Open TIDAL"), this, [this] { m_store.openTidal(); });
-    m_backgroundControls = m_menu->addAction(tr("Enable Background Controls…"), this,
-                                             [this] { m_store.enableBackgroundControls(); });
+    m_backgroundControls =
+        m_menu->addAction(tr("Enable Background Controls…"), this, [this] { m_store.enableBackgroundControls(); });
     m_menu->addSeparator();
     m_startAtLogin = m_menu->addAction(tr("Start at Login"));
     m_startAtLogin->setCheckable(true);

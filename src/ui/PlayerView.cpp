@@ -158,7 +158,8 @@ void PlayerView::contextMenuEvent(QContextMenuEvent* event)
 
 const std::optional<QImage>& PlayerView::idleMarkImage()
 {
-    static const std::optional<QImage> image = loadIdleMark(QDir(resourceDirectory()).filePath(QStringLiteral("IdleMark.png")));
+    static const std::optional<QImage> image =
+        loadIdleMark(QDir(resourceDirectory()).filePath(QStringLiteral("IdleMark.png")));
     return image;
 }
 
@@ -179,7 +180,7 @@ std::optional<QImage> PlayerView::loadIdleMark(const QString& path)
 }
 
 void PlayerView::background(QPainter& painter, const QRectF& frame, const std::optional<QImage>& artwork,
-                            const std::optional<QImage>& mark)
+    const std::optional<QImage>& mark)
 {
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
@@ -190,7 +191,8 @@ void PlayerView::background(QPainter& painter, const QRectF& frame, const std::o
         const qreal ratio = Painting::pixelRatio(painter);
         const qreal scale = std::max(frame.width() / artwork->width(), frame.height() / artwork->height());
         const QSizeF scaled(artwork->width() * scale, artwork->height() * scale);
-        const QImage image = artwork->scaled((scaled * ratio).toSize(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        const QImage image =
+            artwork->scaled((scaled * ratio).toSize(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
         const QRectF target(frame.center() - QPointF(scaled.width() / 2, scaled.height() / 2), scaled);
         painter.setClipRect(frame);
         painter.drawImage(target, image);
@@ -214,7 +216,8 @@ void PlayerView::idleMark(QPainter& painter, const QRectF& frame, const std::opt
         const qreal height = idleMarkWidth * mark->height() / mark->width();
         const QRectF target(frame.center() - QPointF(idleMarkWidth / 2, height / 2), QSizeF(idleMarkWidth, height));
         const qreal ratio = Painting::pixelRatio(painter);
-        painter.drawImage(target, mark->scaled((target.size() * ratio).toSize(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+        painter.drawImage(target,
+            mark->scaled((target.size() * ratio).toSize(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
     } else {
         painter.translate(frame.center());
         painter.fillPath(Symbols::glyph(u"music.note", idleMarkSymbolSize, QFont::Light), Qt::white);

@@ -69,7 +69,7 @@ public:
 
     // The layers under the overlay, drawn into `frame`.
     static void background(QPainter& painter, const QRectF& frame, const std::optional<QImage>& artwork,
-                           const std::optional<QImage>& mark);
+        const std::optional<QImage>& mark);
     static void idleMark(QPainter& painter, const QRectF& frame, const std::optional<QImage>& mark);
     static void scrim(QPainter& painter, const QRectF& frame);
 
@@ -93,9 +93,9 @@ private:
     TopBarButton* m_topBar;
     TrackInfo* m_trackInfo;
     IdleInfo* m_idleInfo;
-    QString m_trackKey;   // the track shown, whose position a seek picks
+    QString m_trackKey;  // the track shown, whose position a seek picks
     SeekHold m_seekHold;
-    QTimer m_seekHoldEnd;  // shows the live position again once the hold has run out
+    QTimer m_seekHoldEnd;      // shows the live position again once the hold has run out
     QImage m_backdrop;         // cover and scrim, clipped to the rounded square
     qint64 m_backdropKey = 0;  // the cover it was drawn from
     QImage m_idleBackdrop;     // the same without a cover

@@ -50,7 +50,9 @@ protected:
     std::unique_ptr<AdapterClient> makeClient(const QString& perl = QString::fromLatin1(AdapterClient::perlPath))
     {
         auto client = AdapterClient::create(
-            [this](const Payload& payload) { m_deliveries.add({minified(payload), QThread::currentThread()}); },
+            [this](const Payload& payload) {
+                m_deliveries.add({minified(payload), QThread::currentThread()});
+            },
             QStringLiteral(VELLUM_FIXTURE_ADAPTER_DIR), perl);
         EXPECT_NE(client, nullptr);
         return client;
@@ -122,9 +124,9 @@ TEST_F(AdapterClientTest, StreamStartsWithTheExactCommandLineAndDeliversOffTheMa
     ASSERT_EQ(started.size(), 1u);
     const AdapterRun& run = started.begin()->second;
     EXPECT_EQ(run.interpreter, QStringLiteral("/usr/bin/perl"));
-    EXPECT_EQ(run.arguments, (QStringList{fixtureDir + "/mediaremote-adapter.pl",
-                                          fixtureDir + "/MediaRemoteAdapter.framework", "stream", "--no-diff",
-                                          "--debounce=200"}));
+    EXPECT_EQ(run.arguments,
+        (QStringList{fixtureDir + "/mediaremote-adapter.pl", fixtureDir + "/MediaRemoteAdapter.framework", "stream",
+            "--no-diff", "--debounce=200"}));
     EXPECT_EQ(run.descriptors, QStringLiteral("0,1,2")) << "a descriptor of ours leaked into the stream process";
     EXPECT_EQ(run.standardInput, ourStandardInput());
 }
@@ -133,18 +135,18 @@ TEST_F(AdapterClientTest, CommandsStartWithTheExactCommandLines)
 {
     auto client = makeClient();
     using Command = PlayerCommand;
-    for (Command c : {Command::playPause, Command::next, Command::previous, Command::shuffle,
-                      Command::repeat})
+    for (Command c : {Command::playPause, Command::next, Command::previous, Command::shuffle, Command::repeat})
         client->send(c);
 
     ASSERT_TRUE(waitUntil([&] { return runs().size() == 5; }));
     QStringList numbers;
     for (const auto& [pid, run] : runs()) {
         EXPECT_EQ(run.interpreter, QStringLiteral("/usr/bin/perl"));
-        ASSERT_EQ(run.arguments.size(), 4) << run.arguments.join(u' ').toStdString() << " fds " << run.descriptors.toStdString();
+        ASSERT_EQ(run.arguments.size(), 4)
+            << run.arguments.join(u' ').toStdString() << " fds " << run.descriptors.toStdString();
         EXPECT_EQ(run.arguments.mid(0, 3),
-                  (QStringList{fixtureDir + "/mediaremote-adapter.pl", fixtureDir + "/MediaRemoteAdapter.framework",
-                               "send"}));
+            (QStringList{fixtureDir + "/mediaremote-adapter.pl", fixtureDir + "/MediaRemoteAdapter.framework",
+                "send"}));
         numbers << run.arguments[3];
         EXPECT_EQ(run.descriptors, QStringLiteral("0,1,2")) << "a descriptor of ours leaked into a command";
         EXPECT_EQ(run.standardInput, ourStandardInput());
@@ -250,8 +252,10 @@ TEST_F(AdapterClientTest, CommandsRunOneAtATimeAndABurstWaitsAsOneOfEachKind)
     ASSERT_TRUE(m_deliveries.waitForCount(1));
     EXPECT_EQ(runs().size(), 2u) << "a command started beside the one running";
 
-    ASSERT_TRUE(waitUntil([&] { return started.size() == 4; }, 4 * std::chrono::milliseconds(AdapterClient::commandTimeoutMs)));
-    EXPECT_GE(std::chrono::steady_clock::now() - hungSince, std::chrono::milliseconds(AdapterClient::commandTimeoutMs / 2))
+    ASSERT_TRUE(
+        waitUntil([&] { return started.size() == 4; }, 4 * std::chrono::milliseconds(AdapterClient::commandTimeoutMs)));
+    EXPECT_GE(std::chrono::steady_clock::now() - hungSince,
+        std::chrono::milliseconds(AdapterClient::commandTimeoutMs / 2))
         << "the commands waiting should have waited for the one running";
     QStringList commands;
     for (const QList<QVariant>& command : started) {
@@ -260,14 +264,16 @@ TEST_F(AdapterClientTest, CommandsRunOneAtATimeAndABurstWaitsAsOneOfEachKind)
     }
     // The marker went last, so nothing is left to start.
     EXPECT_EQ(commands, (QStringList{"send 4", "send 2", "seek 50.000 /t/1", "send 7"}));
-    EXPECT_TRUE(waitUntil([&] { return runs().size() == 5; })) << runs().size() << " runs; the stream and four commands";
+    EXPECT_TRUE(waitUntil([&] { return runs().size() == 5; }))
+        << runs().size() << " runs; the stream and four commands";
 }
 
 TEST_F(AdapterClientTest, LineBeyondTheCapIsDroppedWithoutHoldingItAndTheNextArrives)
 {
     constexpr std::size_t lineBytes = std::size_t(100) << 20;
     static_assert(StreamDecoder::defaultLineCap + (16u << 20) < lineBytes, "the line must outgrow what may be held");
-    writeStream(QStringLiteral("fill %1\nline\nline {\"type\":\"data\",\"payload\":{\"title\":\"after\"}}\n").arg(lineBytes));
+    writeStream(
+        QStringLiteral("fill %1\nline\nline {\"type\":\"data\",\"payload\":{\"title\":\"after\"}}\n").arg(lineBytes));
     auto client = makeClient();
     const std::size_t residentBefore = ProcessProbe::residentBytes();
     client->startStream();

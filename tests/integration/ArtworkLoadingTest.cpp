@@ -50,11 +50,14 @@ protected:
             if (m_unknown.contains(album))
                 return Response{200, R"({"results":[]})"};
             const QString art = m_server.url(u"/art/"_s + album + u"/100x100bb.png"_s);
-            return Response{200, (u"{\"results\":[{\"artistName\":\"Band\",\"collectionName\":\""_s + album
-                                  + u"\",\"artworkUrl100\":\""_s + art + u"\"}]}"_s).toUtf8()};
+            return Response{200,
+                (u"{\"results\":[{\"artistName\":\"Band\",\"collectionName\":\""_s + album
+                    + u"\",\"artworkUrl100\":\""_s + art + u"\"}]}"_s)
+                    .toUtf8()};
         });
         for (const auto& [album, side] : coverSide)
-            m_server.serve(u"/art/"_s + album + u"/1600x1600bb.png"_s, Response{200, pngBytes(side, side), "image/png"});
+            m_server.serve(u"/art/"_s + album + u"/1600x1600bb.png"_s,
+                Response{200, pngBytes(side, side), "image/png"});
         // As fast as lookups ask, unless a test is about the pace.
         makeStore(TokenBucket::unlimited);
     }
@@ -63,10 +66,12 @@ protected:
     {
         m_store.reset();
         m_shown.clear();
-        m_store = std::make_unique<NowPlayingStore>(NowPlayingStore::Options{
-            .adapterDirectory = u"/nonexistent/vellum-adapter"_s, .catalogueUrl = m_server.baseUrl(), .searchPace = searchPace});
+        m_store = std::make_unique<NowPlayingStore>(
+            NowPlayingStore::Options{.adapterDirectory = u"/nonexistent/vellum-adapter"_s,
+                .catalogueUrl = m_server.baseUrl(),
+                .searchPace = searchPace});
         QObject::connect(m_store.get(), &NowPlayingStore::artworkChanged, m_store.get(),
-                         [this](const std::optional<QImage>& artwork) { m_shown.push_back(artwork ? artwork->width() : 0); });
+            [this](const std::optional<QImage>& artwork) { m_shown.push_back(artwork ? artwork->width() : 0); });
     }
 
     // Hands a payload to the store as the adapter's reading thread does, and applies it
@@ -86,7 +91,8 @@ protected:
     {
         int n = 0;
         for (const Request& request : m_server.requests())
-            n += request.path == u"/search" && request.query.queryItemValue(u"term"_s, QUrl::FullyDecoded) == u"Band "_s + album;
+            n += request.path == u"/search"
+                && request.query.queryItemValue(u"term"_s, QUrl::FullyDecoded) == u"Band "_s + album;
         return n;
     }
     int requestsFor(const QString& path) const
@@ -179,7 +185,8 @@ TEST_F(ArtworkLoadingTest, aBurstOfChangesBetweenTracksOfOneAlbumLooksItUpOnce)
         }
     };
     switchBetween("U", "U1", "U2");
-    ASSERT_TRUE(waitUntil([&] { return searchesFor(u"U1"_s) + searchesFor(u"U2"_s) >= 1; })) << "the album, then the song";
+    ASSERT_TRUE(waitUntil([&] { return searchesFor(u"U1"_s) + searchesFor(u"U2"_s) >= 1; }))
+        << "the album, then the song";
     switchBetween("A", "One", "Two");
     ASSERT_TRUE(waitUntil([&] { return shownWidth() == 10; }));
     // Lookups run one after another: once C's cover shows, every lookup before it is over.

@@ -7,8 +7,8 @@
 #include "ArtworkProvider.h"
 #include "LoopbackHttpServer.h"
 #include "ProcessProbe.h"
-#include "Records.h"
 #include "QtPrinters.h"
+#include "Records.h"
 #include "StandardErrorCapture.h"
 #include "StreamingHttpServer.h"
 #include "Wait.h"
@@ -38,7 +38,8 @@ QByteArray result(const QString& artist, const QString& album, const QString& ti
 
 Response results(const QList<QByteArray>& items, int status = 200)
 {
-    return Response{status, R"({"resultCount":)" + QByteArray::number(items.size()) + R"(,"results":[)" + items.join(',') + "]}"};
+    return Response{status,
+        R"({"resultCount":)" + QByteArray::number(items.size()) + R"(,"results":[)" + items.join(',') + "]}"};
 }
 
 // A small cover written to `name` in `dir`, a local file no lookup may ever read; its path,
@@ -64,10 +65,13 @@ public:
     explicit BusyThread(QThread& thread)
     {
         m_onThread->moveToThread(&thread);
-        QMetaObject::invokeMethod(m_onThread, [this] {
-            m_entered.release();
-            m_released.acquire();
-        }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            m_onThread,
+            [this] {
+                m_entered.release();
+                m_released.acquire();
+            },
+            Qt::QueuedConnection);
         m_entered.acquire();
     }
     ~BusyThread()
@@ -95,8 +99,9 @@ protected:
     // pace is not what these tests are about.
     ArtworkProvider& provider(std::chrono::milliseconds timeout = std::chrono::seconds(10))
     {
-        return provider(ArtworkProvider::Options{
-            .catalogueUrl = m_server.baseUrl(), .requestTimeout = timeout, .searchPace = TokenBucket::unlimited});
+        return provider(ArtworkProvider::Options{.catalogueUrl = m_server.baseUrl(),
+            .requestTimeout = timeout,
+            .searchPace = TokenBucket::unlimited});
     }
     ArtworkProvider& provider(ArtworkProvider::Options options)
     {
@@ -109,7 +114,8 @@ protected:
     std::shared_ptr<std::optional<std::optional<QImage>>> start(const NowPlaying& record)
     {
         auto slot = std::make_shared<std::optional<std::optional<QImage>>>();
-        provider().highResArtwork(record, &m_receiver, [slot](std::optional<QImage> image) { *slot = std::move(image); });
+        provider().highResArtwork(record, &m_receiver,
+            [slot](std::optional<QImage> image) { *slot = std::move(image); });
         return slot;
     }
 
@@ -138,7 +144,8 @@ protected:
         QStringList list;
         for (const Request& request : m_server.requests()) {
             if (request.path == u"/search")
-                list << request.query.queryItemValue(u"entity"_s) + u':' + request.query.queryItemValue(u"term"_s, QUrl::FullyDecoded);
+                list << request.query.queryItemValue(u"entity"_s) + u':'
+                        + request.query.queryItemValue(u"term"_s, QUrl::FullyDecoded);
         }
         return list;
     }
@@ -177,8 +184,10 @@ TEST_F(ArtworkProviderTest, triesTheSongWhenTheAlbumFindsNothingUsable)
     // album search although a later result has one.
     m_server.serve(u"/search"_s, [this](const Request& request) {
         if (request.query.queryItemValue(u"entity"_s) == u"album")
-            return results({result(u"Band"_s, u"Album"_s, u"x"_s, QString()), result(u"Band"_s, u"Album"_s, u"x"_s, art(u"later"_s))});
-        return results({result(u"Other"_s, u"Album"_s, u"Song"_s, art(u"other"_s)), result(u"Band"_s, u"Single"_s, u"Song"_s, art(u"song"_s))});
+            return results({result(u"Band"_s, u"Album"_s, u"x"_s, QString()),
+                result(u"Band"_s, u"Album"_s, u"x"_s, art(u"later"_s))});
+        return results({result(u"Other"_s, u"Album"_s, u"Song"_s, art(u"other"_s)),
+            result(u"Band"_s, u"Single"_s, u"Song"_s, art(u"song"_s))});
     });
     serveArt(u"song"_s, pngBytes(8, 8));
 
@@ -209,8 +218,8 @@ TEST_F(ArtworkProviderTest, aTermOfSeparatorsArrivesAsOneParameter)
     EXPECT_FALSE(ask(tidalRecord(artist, std::nullopt, u"T.N.T?"_s)));
     ASSERT_EQ(m_server.requests().size(), 1u);
     const QUrlQuery query = m_server.requests().front().query;
-    const QList<std::pair<QString, QString>> expected{
-        {u"term"_s, artist + u" T.N.T?"_s}, {u"entity"_s, u"song"_s}, {u"limit"_s, u"8"_s}, {u"media"_s, u"music"_s}};
+    const QList<std::pair<QString, QString>> expected{{u"term"_s, artist + u" T.N.T?"_s}, {u"entity"_s, u"song"_s},
+        {u"limit"_s, u"8"_s}, {u"media"_s, u"music"_s}};
     EXPECT_EQ(query.queryItems(QUrl::FullyDecoded), expected);
 }
 
@@ -245,30 +254,53 @@ TEST_P(ArtworkFailureTest, answersNoneAndIsRemembered)
 
 const QByteArray matching = R"({"results":[{"artistName":"Band","collectionName":"Album","artworkUrl100":"ART"}]})";
 
-INSTANTIATE_TEST_SUITE_P(Answers, ArtworkFailureTest, testing::Values(
-    FailureCase{"errorStatusWithHtml", [] { return Response{500, "<html>Internal error</html>", "text/html"}; },
-                [] { return image(pngBytes(4, 4)); }, false},
-    FailureCase{"errorStatusesDoNotDecide", [] { return Response{404, matching}; },
-                [] { return image(pngBytes(4, 4), 500); }, true},
-    FailureCase{"searchOfBinaryGarbage",
-                [] { return Response{200, QByteArray("\0\xff{\"results\":[\x01", 15) + QByteArray(4096, '\xfe')}; },
-                [] { return image(pngBytes(4, 4)); }, false},
-    FailureCase{"searchCutShort", [] { return Response{200, matching.left(matching.indexOf("ART") + 3)}; },
-                [] { return image(pngBytes(4, 4)); }, false},
-    FailureCase{"imageNotFound", [] { return Response{200, matching}; },
-                [] { return Response{404, "not found", "text/plain"}; }, false},
-    FailureCase{"imageUndecodable", [] { return Response{200, matching}; },
-                [] { return image("GIF89a but not really"); }, false},
-    FailureCase{"imageTooLarge", [] { return Response{200, matching}; },
-                [] { return image(pngBytes(4, 4) + QByteArray(ArtworkProvider::maxImageBytes, '\0')); }, false},
-    FailureCase{"searchTooLarge",
-                [] {
-                    QByteArray padded = matching;
-                    padded.insert(1, R"("padding":")" + QByteArray(ArtworkProvider::maxResponseBytes, 'x') + R"(",)");
-                    return Response{200, padded};
-                },
-                [] { return image(pngBytes(4, 4)); }, false}
-), [](const auto& param) { return std::string(param.param.name); });
+INSTANTIATE_TEST_SUITE_P(Answers, ArtworkFailureTest,
+    testing::Values(FailureCase{"errorStatusWithHtml",
+                        [] {
+                            return Response{500, "<html>Internal error</html>", "text/html"};
+                        },
+                        [] { return image(pngBytes(4, 4)); }, false},
+        FailureCase{"errorStatusesDoNotDecide",
+            [] {
+                return Response{404, matching};
+            },
+            [] { return image(pngBytes(4, 4), 500); }, true},
+        FailureCase{"searchOfBinaryGarbage",
+            [] {
+                return Response{200, QByteArray("\0\xff{\"results\":[\x01", 15) + QByteArray(4096, '\xfe')};
+            },
+            [] { return image(pngBytes(4, 4)); }, false},
+        FailureCase{"searchCutShort",
+            [] {
+                return Response{200, matching.left(matching.indexOf("ART") + 3)};
+            },
+            [] { return image(pngBytes(4, 4)); }, false},
+        FailureCase{"imageNotFound",
+            [] {
+                return Response{200, matching};
+            },
+            [] {
+                return Response{404, "not found", "text/plain"};
+            },
+            false},
+        FailureCase{"imageUndecodable",
+            [] {
+                return Response{200, matching};
+            },
+            [] { return image("GIF89a but not really"); }, false},
+        FailureCase{"imageTooLarge",
+            [] {
+                return Response{200, matching};
+            },
+            [] { return image(pngBytes(4, 4) + QByteArray(ArtworkProvider::maxImageBytes, '\0')); }, false},
+        FailureCase{"searchTooLarge",
+            [] {
+                QByteArray padded = matching;
+                padded.insert(1, R"("padding":")" + QByteArray(ArtworkProvider::maxResponseBytes, 'x') + R"(",)");
+                return Response{200, padded};
+            },
+            [] { return image(pngBytes(4, 4)); }, false}),
+    [](const auto& param) { return std::string(param.param.name); });
 
 TEST_F(ArtworkProviderTest, aHangingServerTimesOut)
 {
@@ -296,7 +328,8 @@ TEST_F(ArtworkProviderTest, aNewTrackEndsTheLookupOfTheTrackLeft)
     EXPECT_TRUE(fast->value());
     ASSERT_TRUE(slow->has_value()) << "answered before the new track's";
     EXPECT_FALSE(slow->value());
-    EXPECT_EQ(searches(), (QStringList{u"album:Slow Album"_s, u"album:Fast Album"_s})) << "no song search for the track left";
+    EXPECT_EQ(searches(), (QStringList{u"album:Slow Album"_s, u"album:Fast Album"_s}))
+        << "no song search for the track left";
 
     m_server.hold(u"/art/other/1600x1600bb.png"_s);
     m_server.serve(u"/search"_s, results({result(u"Band"_s, u"Other"_s, u"One"_s, art(u"other"_s))}));
@@ -321,12 +354,14 @@ qint64 waitUntilStalled(const StreamingHttpServer& server, qint64 all)
 {
     qint64 last = -1;
     int unchanged = 0;
-    waitUntil([&] {
-        const qint64 now = server.bytesSent();
-        unchanged = now == last ? unchanged + 1 : 0;
-        last = now;
-        return unchanged >= 50 || now >= all;
-    }, std::chrono::seconds(60));
+    waitUntil(
+        [&] {
+            const qint64 now = server.bytesSent();
+            unchanged = now == last ? unchanged + 1 : 0;
+            last = now;
+            return unchanged >= 50 || now >= all;
+        },
+        std::chrono::seconds(60));
     return server.bytesSent();
 }
 
@@ -351,8 +386,7 @@ TEST_P(EndlessAnswerTest, isRefusedHoldingNoMoreThanTheLimit)
     const bool search = GetParam().search;
     const qint64 limit = search ? ArtworkProvider::maxResponseBytes : ArtworkProvider::maxImageBytes;
     const qint64 all = qint64(64) << 20;  // where the server gives up; far beyond the bound here
-    StreamingHttpServer endless(StreamingHttpServer::Options{
-        .contentType = search ? "application/json" : "image/png",
+    StreamingHttpServer endless(StreamingHttpServer::Options{.contentType = search ? "application/json" : "image/png",
         .head = search ? QByteArray(R"({"results":[{"artistName":"Band","collectionName":"Album","padding":")")
                        : pngBytes(4, 4),
         .bytesPerAnswer = all});
@@ -393,11 +427,11 @@ class TricklingAnswerTest : public ArtworkProviderTest, public testing::WithPara
 TEST_P(TricklingAnswerTest, endsAtTheRequestDeadline)
 {
     const bool search = GetParam().search;
-    StreamingHttpServer trickle(StreamingHttpServer::Options{
-        .contentType = search ? "application/json" : "image/png",
+    StreamingHttpServer trickle(StreamingHttpServer::Options{.contentType = search ? "application/json" : "image/png",
         .head = search ? QByteArray(R"({"results":[)") : pngBytes(4, 4).left(20),
         .interval = std::chrono::milliseconds(100)});
-    m_server.serve(u"/search"_s, results({result(u"Band"_s, u"Album"_s, u"Song"_s, trickle.url(u"/art/a/100x100bb.png"_s))}));
+    m_server.serve(u"/search"_s,
+        results({result(u"Band"_s, u"Album"_s, u"Song"_s, trickle.url(u"/art/a/100x100bb.png"_s))}));
     provider(ArtworkProvider::Options{.catalogueUrl = search ? trickle.baseUrl() : m_server.baseUrl(),
         .requestTimeout = std::chrono::minutes(1),
         .requestDeadline = std::chrono::milliseconds(1500)});
@@ -573,7 +607,7 @@ TEST_F(ArtworkProviderTest, aMovedSearchIsFollowedOnlyToWebAddressesNoLessSafe)
         ArtworkProvider provider(ArtworkProvider::Options{move.catalogue.baseUrl()});  // each with an empty cache
         auto slot = std::make_shared<std::optional<std::optional<QImage>>>();
         provider.highResArtwork(tidalRecord(u"Band"_s, u"Album"_s, std::nullopt), &m_receiver,
-                                [slot](std::optional<QImage> image) { *slot = std::move(image); });
+            [slot](std::optional<QImage> image) { *slot = std::move(image); });
         ASSERT_TRUE(waitUntil([&] { return slot->has_value(); }));
         EXPECT_EQ(slot->value().has_value(), move.followed);
     }
@@ -589,9 +623,9 @@ TEST_F(ArtworkProviderTest, artworkAddressesOtherThanHttpAreNeverRead)
     const QString local = QUrl::fromLocalFile(dir.filePath(u"100x100bb.png"_s)).toString();
 
     const QStringList refused{local, u"data:image/png;base64,"_s + QString::fromLatin1(pngBytes(5, 5).toBase64()),
-                              u"qrc:/100x100bb.png"_s, m_server.url(u"/redirect/100x100bb.png"_s)};
+        u"qrc:/100x100bb.png"_s, m_server.url(u"/redirect/100x100bb.png"_s)};
     m_server.serve(u"/redirect/1600x1600bb.png"_s,
-                   Response{302, "", "text/plain", QUrl::fromLocalFile(localCover).toEncoded()});
+        Response{302, "", "text/plain", QUrl::fromLocalFile(localCover).toEncoded()});
     for (const QString& address : refused) {
         const QString album = u"Album "_s + QString::number(refused.indexOf(address));  // each looked up afresh
         m_server.serve(u"/search"_s, results({result(u"Band"_s, album, u"Song"_s, address)}));
@@ -600,9 +634,11 @@ TEST_F(ArtworkProviderTest, artworkAddressesOtherThanHttpAreNeverRead)
     EXPECT_EQ(m_server.count(u"/search"_s), refused.size());
 
     // A redirect to another http address is followed.
-    m_server.serve(u"/moved/1600x1600bb.png"_s, Response{301, "", "text/plain", art(u"here"_s).replace(u"100x100"_s, u"1600x1600"_s).toUtf8()});
+    m_server.serve(u"/moved/1600x1600bb.png"_s,
+        Response{301, "", "text/plain", art(u"here"_s).replace(u"100x100"_s, u"1600x1600"_s).toUtf8()});
     serveArt(u"here"_s, pngBytes(7, 7));
-    m_server.serve(u"/search"_s, results({result(u"Band"_s, u"Moved"_s, u"Song"_s, m_server.url(u"/moved/100x100bb.png"_s))}));
+    m_server.serve(u"/search"_s,
+        results({result(u"Band"_s, u"Moved"_s, u"Song"_s, m_server.url(u"/moved/100x100bb.png"_s))}));
     const std::optional<QImage> moved = ask(tidalRecord(u"Band"_s, u"Moved"_s, std::nullopt));
     ASSERT_TRUE(moved);
     EXPECT_EQ(moved->size(), QSize(7, 7));
@@ -679,7 +715,8 @@ TEST_F(ArtworkProviderTest, aPlayersCoverOnLoopbackIsFetchedOnlyWithTheCatalogue
         StandardErrorCapture said;
         for (const QString& address : loopback + loopback) {  // each twice: said once
             auto slot = std::make_shared<std::optional<std::optional<QImage>>>();
-            elsewhere.highResArtwork(cover(address), &m_receiver, [slot](std::optional<QImage> image) { *slot = std::move(image); });
+            elsewhere.highResArtwork(cover(address), &m_receiver,
+                [slot](std::optional<QImage> image) { *slot = std::move(image); });
             ASSERT_TRUE(waitUntil([&] { return slot->has_value(); })) << address.toStdString();
             EXPECT_FALSE(slot->value()) << address.toStdString();
         }
@@ -688,7 +725,8 @@ TEST_F(ArtworkProviderTest, aPlayersCoverOnLoopbackIsFetchedOnlyWithTheCatalogue
         const QStringList expected{u"127.0.0.1"_s, u"[::ffff:127.0.0.1]"_s, u"localhost"_s};
         ASSERT_EQ(lines.size(), expected.size()) << lines.join(u'\n').toStdString();
         for (qsizetype i = 0; i < lines.size(); ++i) {
-            EXPECT_TRUE(lines[i].contains(u"http://"_s + expected[i] + u':' + port + u"/player/cover.png,"_s)) << lines[i].toStdString();
+            EXPECT_TRUE(lines[i].contains(u"http://"_s + expected[i] + u':' + port + u"/player/cover.png,"_s))
+                << lines[i].toStdString();
             EXPECT_TRUE(lines[i].endsWith(u"it is on loopback"_s)) << lines[i].toStdString();
             EXPECT_FALSE(lines[i].contains(u"secret"_s)) << "the query is never said";
         }

@@ -18,10 +18,10 @@
 #include "Wait.h"
 
 #include <QApplication>
-#include <QTemporaryDir>
 #include <QElapsedTimer>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -58,7 +58,8 @@ protected:
         m_remote = std::make_shared<AtSpiTidalRemote>(QDBusConnection::sessionBus(), m_consent, limits);
         m_workspace = std::make_shared<LinuxWorkspace>(QDBusConnection::sessionBus());
         m_control = std::make_unique<TidalControl>(m_workspace,
-            TidalRemotes{std::make_shared<MprisTidalRemote>(QDBusConnection::sessionBus(), m_workspace->players()), m_remote});
+            TidalRemotes{std::make_shared<MprisTidalRemote>(QDBusConnection::sessionBus(), m_workspace->players()),
+                m_remote});
     }
 
     bool trusted() const { return m_remote->readiness() == TidalRemote::Readiness::ready; }
@@ -66,7 +67,8 @@ protected:
     // Presses the command's item in the application's "Playback" menu, and waits for the walk.
     void press(qint64 processIdentifier, Command command)
     {
-        m_remote->press({command, int(processIdentifier), TidalControl::playbackMenuTitle, TidalControl::titles(command)});
+        m_remote->press(
+            {command, int(processIdentifier), TidalControl::playbackMenuTitle, TidalControl::titles(command)});
         ASSERT_TRUE(m_remote->waitForWalks(30s));
     }
 
@@ -111,8 +113,8 @@ public:
 
     bool waitUntilReady()
     {
-        return waitUntil([&] { return m_lines.contains(u"ready") || m_process.state() == QProcess::NotRunning; }) &&
-               m_lines.contains(u"ready");
+        return waitUntil([&] { return m_lines.contains(u"ready") || m_process.state() == QProcess::NotRunning; })
+            && m_lines.contains(u"ready");
     }
     qint64 processId() const { return m_process.processId(); }
     QStringList presses() const { return m_lines.filter(QStringLiteral("pressed ")); }

@@ -22,15 +22,16 @@ TEST(BackgroundControlTest, CommandsReachTidalsPlayerWhileAnotherIsCurrentWithou
     ASSERT_TRUE(session.isRunning()) << "Xvfb, dbus-daemon or at-spi2-core is missing";
     ASSERT_EQ(session.accessibilityEnabled(), false);
     DemoPlayerProcess tidal({.instance = QStringLiteral("tidal-hifi"), .desktopEntry = QStringLiteral("tidal-hifi")});
-    DemoPlayerProcess other({.instance = QStringLiteral("other"), .desktopEntry = QStringLiteral("org.example.Other"),
-        .play = true});
+    DemoPlayerProcess other(
+        {.instance = QStringLiteral("other"), .desktopEntry = QStringLiteral("org.example.Other"), .play = true});
     ASSERT_TRUE(tidal.start());
     ASSERT_TRUE(other.start());
 
     const DesktopServices desktop = LinuxDesktop::services(QDBusConnection::sessionBus());
     TidalControl control(desktop.workspace, desktop.tidalRemotes);
-    NowPlayingStore store(control, NowPlayingStore::Options{.adapterDirectory = QStringLiteral(VELLUM_ADAPTER_DIR),
-                                                            .catalogueUrl = LoopbackHttpServer::unreachableUrl});
+    NowPlayingStore store(control,
+        NowPlayingStore::Options{.adapterDirectory = QStringLiteral(VELLUM_ADAPTER_DIR),
+            .catalogueUrl = LoopbackHttpServer::unreachableUrl});
     ASSERT_TRUE(waitUntil([&] { return store.activeBundleID() == QStringLiteral("org.example.Other"); }, 15s));
     // TIDAL's player is on the bus: nothing to turn on.
     ASSERT_TRUE(waitUntil([&] { return !control.needsConsent(); }));

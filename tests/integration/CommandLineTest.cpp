@@ -26,7 +26,7 @@ Answer runVellum(const QStringList& arguments)
     if (!process.waitForFinished(10000) || process.exitStatus() != QProcess::NormalExit)
         return {};
     return {process.exitCode(), QString::fromUtf8(process.readAllStandardOutput()),
-            QString::fromUtf8(process.readAllStandardError())};
+        QString::fromUtf8(process.readAllStandardError())};
 }
 
 TEST(CommandLineTest, VersionAndHelpAreAnsweredWithoutADisplay)
@@ -46,7 +46,7 @@ TEST(CommandLineTest, VersionAndHelpAreAnsweredWithoutADisplay)
     // Qt's own options stay Qt's: accepted, and the answer is the same.
     EXPECT_EQ(runVellum({QStringLiteral("-platform"), QStringLiteral("offscreen"), QStringLiteral("--version")})
                   .standardOutput,
-              version.standardOutput);
+        version.standardOutput);
 }
 
 TEST(CommandLineTest, MistakesLeaveWithStatusTwoAndTheUsage)

@@ -39,7 +39,12 @@ const QString vellumClass = QStringLiteral("Vellum");  // its windows' class on 
 
 std::string text(const QRect& rect)
 {
-    return QStringLiteral("%1×%2 at %3,%4").arg(rect.width()).arg(rect.height()).arg(rect.x()).arg(rect.y()).toStdString();
+    return QStringLiteral("%1×%2 at %3,%4")
+        .arg(rect.width())
+        .arg(rect.height())
+        .arg(rect.x())
+        .arg(rect.y())
+        .toStdString();
 }
 
 // Whether `icon` (a screenshot's crop around the item's icon) shows vellum's mark: three
@@ -67,13 +72,14 @@ std::string text(const QRect& rect)
     const int quarter = std::max(1, ink->height() / 4);
     const int outerBelow = inkIn(ink->left(), ink->left() + third - 1, ink->bottom() - quarter + 1, ink->bottom())
         + inkIn(ink->right() - third + 1, ink->right(), ink->bottom() - quarter + 1, ink->bottom());
-    const int middleBelow = inkIn(ink->left() + third, ink->right() - third, ink->bottom() - quarter + 1, ink->bottom());
+    const int middleBelow =
+        inkIn(ink->left() + third, ink->right() - third, ink->bottom() - quarter + 1, ink->bottom());
     const int outerAbove = inkIn(ink->left(), ink->left() + third - 1, ink->top(), ink->top() + quarter - 1)
         * inkIn(ink->right() - third + 1, ink->right(), ink->top(), ink->top() + quarter - 1);
     if (outerAbove == 0 || middleBelow == 0 || outerBelow > 0)
-        return ::testing::AssertionFailure() << "its ink is not four diamonds (above at both ends: " << outerAbove
-                                             << ", below in the middle: " << middleBelow
-                                             << ", below at the ends: " << outerBelow << ")";
+        return ::testing::AssertionFailure()
+            << "its ink is not four diamonds (above at both ends: " << outerAbove
+            << ", below in the middle: " << middleBelow << ", below at the ends: " << outerBelow << ")";
     return ::testing::AssertionSuccess();
 }
 
@@ -122,7 +128,8 @@ protected:
         s_session->closeMenus();
         // What the shell said meanwhile tells why the item or a window misbehaved.
         if (HasFailure())
-            std::cerr << "gnome-shell during the test:\n" << s_session->log().mid(m_logStart).toStdString() << std::endl;
+            std::cerr << "gnome-shell during the test:\n"
+                      << s_session->log().mid(m_logStart).toStdString() << std::endl;
     }
 
     void startVellum()
@@ -142,10 +149,12 @@ protected:
     std::optional<GnomeSession::Item> waitForItem(std::chrono::milliseconds timeout = 10s)
     {
         std::optional<GnomeSession::Item> shown;
-        waitUntil([&] {
-            shown = s_session->item(vellumId);
-            return shown && !shown->icon.isEmpty();
-        }, timeout);
+        waitUntil(
+            [&] {
+                shown = s_session->item(vellumId);
+                return shown && !shown->icon.isEmpty();
+            },
+            timeout);
         return shown && !shown->icon.isEmpty() ? shown : std::nullopt;
     }
 
@@ -197,7 +206,8 @@ TEST_F(GnomeShellTest, TheItemShowsItsMarkAndTheTrackAtEveryStart)
             EXPECT_TRUE(waitUntil([&] {
                 labelled = s_session->item(vellumId);
                 return labelled && labelled->label.trimmed() == track;
-            })) << "label: " << (labelled ? labelled->label.toStdString() : "none");
+            })) << "label: "
+                << (labelled ? labelled->label.toStdString() : "none");
             // The mark, once the extension has loaded it: the item's first ink, before the
             // label's gap, in the item's columns over the bar's whole height, read again each
             // time (the label's text is set before the bar lays it out and moves the icon).
@@ -208,16 +218,16 @@ TEST_F(GnomeShellTest, TheItemShowsItsMarkAndTheTrackAtEveryStart)
                 const QRect itemBox = s_session->item(vellumId).value_or(*shown).area;
                 area = QRect(itemBox.left(), 0, itemBox.width(), free ? free->top() : itemBox.bottom() + 1);
                 const QImage item = s_session->screenshot().copy(area);
-                const std::optional<QRect> first
-                    = TrayPixels::leadingInk(item, TrayPixels::commonestColour(item), 3);
+                const std::optional<QRect> first = TrayPixels::leadingInk(item, TrayPixels::commonestColour(item), 3);
                 icon = first ? item.copy(first->adjusted(-2, -2, 2, 2)) : QImage();
                 return !icon.isNull() && showsTheMark(icon);
-            })) << (icon.isNull() ? std::string("no ink") : std::string(showsTheMark(icon).message())) << " in "
-                << text(area);
+            })) << (icon.isNull() ? std::string("no ink") : std::string(showsTheMark(icon).message()))
+                << " in " << text(area);
             if (start == 1 && !HostsPage::folder().isEmpty()) {
                 const QRect itemBox = s_session->item(vellumId).value_or(*shown).area;
-                HostsPage::saveScreenshot(QLatin1String("gnome"), s_session->screenshot().copy(QRect(
-                    QPoint(itemBox.left() - 80, 0), QPoint(GnomeSession::screenSize.width() - 1, area.bottom()))));
+                HostsPage::saveScreenshot(QLatin1String("gnome"),
+                    s_session->screenshot().copy(QRect(QPoint(itemBox.left() - 80, 0),
+                        QPoint(GnomeSession::screenSize.width() - 1, area.bottom()))));
             }
         }
         endVellum();
@@ -292,7 +302,8 @@ TEST_F(GnomeShellTest, ADoubleClickOpensThePanelUnderTheIconAndASecondClosesIt)
     EXPECT_TRUE(waitUntil([&] {
         opened = panel();
         return opened && underTheIcon(*opened);
-    })) << (opened ? text(*opened) : "gone") << " under a bar to " << free->top() << ", icon " << text(m_item->icon);
+    })) << (opened ? text(*opened) : "gone")
+        << " under a bar to " << free->top() << ", icon " << text(m_item->icon);
     EXPECT_TRUE(waitUntil([&] { return s_session->focusedWindow() == vellumClass; }))
         << "the panel has the keyboard: " << s_session->focusedWindow().toStdString();
     EXPECT_FALSE(s_session->item(vellumId).value_or(GnomeSession::Item{}).menuOpen) << "and no menu shows with it";

@@ -5,9 +5,9 @@
 
 #include "DesktopSession.h"
 #include "LinuxWorkspace.h"
+#include "LoopbackHttpServer.h"
 #include "NowPlayingStore.h"
 #include "Openbox.h"
-#include "LoopbackHttpServer.h"
 #include "ProcessProbe.h"
 #include "QtPrinters.h"
 #include "TestFiles.h"
@@ -87,7 +87,8 @@ TEST_F(LinuxWorkspaceTest, PlayersAreFoundByTheirDesktopEntryAndForgottenWhenThe
     EXPECT_TRUE(shows(QStringLiteral("com.Tidal.Desktop"), {}));
 
     ::kill(pid_t(early.processId()), SIGTERM);
-    EXPECT_TRUE(shows(TidalIdentity::bundleIdentifier, {{tidalProcesses[0]}, {tidalProcesses[2]}, {tidalProcesses[3]}}));
+    EXPECT_TRUE(
+        shows(TidalIdentity::bundleIdentifier, {{tidalProcesses[0]}, {tidalProcesses[2]}, {tidalProcesses[3]}}));
 }
 
 TEST_F(LinuxWorkspaceTest, WithoutAPlayerAWindowOfTheEntrysClassCounts)
@@ -98,7 +99,8 @@ TEST_F(LinuxWorkspaceTest, WithoutAPlayerAWindowOfTheEntrysClassCounts)
     m_workspace = std::make_unique<LinuxWorkspace>(QDBusConnection::sessionBus());
     EXPECT_TRUE(shows(TidalIdentity::bundleIdentifier, {}));
 
-    DemoPlayerProcess player({.instance = QStringLiteral("window"), .desktopEntry = QStringLiteral("org.example.Other")});
+    DemoPlayerProcess player(
+        {.instance = QStringLiteral("window"), .desktopEntry = QStringLiteral("org.example.Other")});
     ASSERT_TRUE(player.start());
     EXPECT_TRUE(shows(TidalIdentity::bundleIdentifier, {{int(player.processId())}}));
 }
@@ -106,7 +108,8 @@ TEST_F(LinuxWorkspaceTest, WithoutAPlayerAWindowOfTheEntrysClassCounts)
 TEST_F(LinuxWorkspaceTest, OpenTidalLaunchesTheFirstInstalledClient)
 {
     writeDesktopEntry(QStringLiteral("io.github.nokse22.high-tide"),
-        QStringLiteral("Exec=") + QStringLiteral(VELLUM_DEMO_PLAYER) + QStringLiteral(" --instance=launched --hidden\n"));
+        QStringLiteral("Exec=") + QStringLiteral(VELLUM_DEMO_PLAYER)
+            + QStringLiteral(" --instance=launched --hidden\n"));
     m_workspace = std::make_unique<LinuxWorkspace>(QDBusConnection::sessionBus());
     EXPECT_EQ(m_workspace->applicationLocation(TidalIdentity::bundleIdentifier),
         m_dataHome.filePath(QStringLiteral("applications/io.github.nokse22.high-tide.desktop")));
@@ -117,8 +120,9 @@ TEST_F(LinuxWorkspaceTest, OpenTidalLaunchesTheFirstInstalledClient)
     bool registered = false;
     QObject::connect(&watcher, &QDBusServiceWatcher::serviceRegistered, [&] { registered = true; });
 
-    NowPlayingStore store(control, NowPlayingStore::Options{.adapterDirectory = QStringLiteral("/nonexistent"),
-                                                   .catalogueUrl = LoopbackHttpServer::unreachableUrl});
+    NowPlayingStore store(control,
+        NowPlayingStore::Options{.adapterDirectory = QStringLiteral("/nonexistent"),
+            .catalogueUrl = LoopbackHttpServer::unreachableUrl});
     store.openTidal();
     EXPECT_TRUE(waitUntil([&] { return registered; }, 15s));
     EXPECT_EQ(ProcessProbe::zombieChildCount(), 0u);
@@ -138,8 +142,9 @@ TEST_F(LinuxWorkspaceTest, OpenTidalAsksARunningTidalToRaiseItself)
     X11Probe probe;
     ASSERT_TRUE(probe.visibleWindows(player.processId()).isEmpty());
 
-    NowPlayingStore store(control, NowPlayingStore::Options{.adapterDirectory = QStringLiteral("/nonexistent"),
-                                                   .catalogueUrl = LoopbackHttpServer::unreachableUrl});
+    NowPlayingStore store(control,
+        NowPlayingStore::Options{.adapterDirectory = QStringLiteral("/nonexistent"),
+            .catalogueUrl = LoopbackHttpServer::unreachableUrl});
     store.openTidal();
     EXPECT_TRUE(waitUntil([&] { return !probe.visibleWindows(player.processId()).isEmpty(); }, 15s));
 }
@@ -161,8 +166,9 @@ TEST_F(LinuxWorkspaceTest, ATidalThatCannotRaiseItselfIsBroughtForwardByTheWindo
     m_workspace = std::make_unique<LinuxWorkspace>(QDBusConnection::sessionBus());
     ASSERT_TRUE(shows(TidalIdentity::bundleIdentifier, {{int(tidal.processId())}}));
     TidalControl control(std::shared_ptr<Workspace>(std::move(m_workspace)), {});
-    NowPlayingStore store(control, NowPlayingStore::Options{.adapterDirectory = QStringLiteral("/nonexistent"),
-                                                   .catalogueUrl = LoopbackHttpServer::unreachableUrl});
+    NowPlayingStore store(control,
+        NowPlayingStore::Options{.adapterDirectory = QStringLiteral("/nonexistent"),
+            .catalogueUrl = LoopbackHttpServer::unreachableUrl});
     store.openTidal();
     EXPECT_TRUE(waitUntil([&] { return probe.activeProcess() == quint32(tidal.processId()); }, 15s));
 }
@@ -187,8 +193,9 @@ TEST_F(LinuxWorkspaceTest, WithNoClientInstalledOpenTidalAsksTheDefaultHttpsHand
     m_workspace = std::make_unique<LinuxWorkspace>(QDBusConnection::sessionBus());
     EXPECT_EQ(m_workspace->applicationLocation(TidalIdentity::bundleIdentifier), std::nullopt);
     TidalControl control(std::shared_ptr<Workspace>(std::move(m_workspace)), {});
-    NowPlayingStore store(control, NowPlayingStore::Options{.adapterDirectory = QStringLiteral("/nonexistent"),
-                                                   .catalogueUrl = LoopbackHttpServer::unreachableUrl});
+    NowPlayingStore store(control,
+        NowPlayingStore::Options{.adapterDirectory = QStringLiteral("/nonexistent"),
+            .catalogueUrl = LoopbackHttpServer::unreachableUrl});
     store.openTidal();
 
     QFile log(opened);

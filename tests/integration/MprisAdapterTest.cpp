@@ -34,7 +34,8 @@ TEST_F(MprisAdapterTest, PayloadDescribesThePlayer)
     ASSERT_TRUE(cover.open(QIODevice::WriteOnly));
     cover.write("not really a png, the adapter does not care");
     cover.close();
-    DemoPlayer& player = addPlayer(u"tidal"_s, u"com.tidal.desktop"_s, {track(1, QUrl::fromLocalFile(coverPath).toString())});
+    DemoPlayer& player =
+        addPlayer(u"tidal"_s, u"com.tidal.desktop"_s, {track(1, QUrl::fromLocalFile(coverPath).toString())});
     player.play();
 
     Stream stream;
@@ -45,14 +46,16 @@ TEST_F(MprisAdapterTest, PayloadDescribesThePlayer)
     EXPECT_EQ(payload->value(u"album"_s).toString(), u"Album 1"_s);
     EXPECT_EQ(payload->value(u"duration"_s).toDouble(), 180.0);
     EXPECT_EQ(payload->value(u"contentItemIdentifier"_s).toString(), u"/app/vellum/test/track/1"_s);
-    EXPECT_EQ(payload->value(u"artworkData"_s).toString().toLatin1(), QByteArray("not really a png, the adapter does not care").toBase64());
+    EXPECT_EQ(payload->value(u"artworkData"_s).toString().toLatin1(),
+        QByteArray("not really a png, the adapter does not care").toBase64());
     EXPECT_TRUE(playing(*payload));
     EXPECT_EQ(payload->value(u"playbackRate"_s).toDouble(), 1.0);
 
     // The timestamp is a whole second, and the position carried forward from it is the
     // player's position now.
     const QString timestamp = payload->value(u"timestamp"_s).toString();
-    ASSERT_TRUE(QRegularExpression(u"^\\d{4}-\\d\\d-\\d\\dT\\d\\d:\\d\\d:\\d\\dZ$"_s).match(timestamp).hasMatch()) << timestamp.toStdString();
+    ASSERT_TRUE(QRegularExpression(u"^\\d{4}-\\d\\d-\\d\\dT\\d\\d:\\d\\d:\\d\\dZ$"_s).match(timestamp).hasMatch())
+        << timestamp.toStdString();
     const double sampledAt = double(QDateTime::fromString(timestamp, Qt::ISODate).toMSecsSinceEpoch()) / 1000.0;
     const double now = double(QDateTime::currentMSecsSinceEpoch()) / 1000.0;
     const double carriedForward = payload->value(u"elapsedTime"_s).toDouble() + (now - sampledAt);
@@ -73,14 +76,20 @@ TEST_F(MprisAdapterTest, TheSettingsAndWhetherThePlayerSeeksAreTold)
     const std::size_t before = stream.payloads().size();
     player.setShuffle(true);
     player.setLoopStatus(u"Track"_s);
-    EXPECT_TRUE(stream.waitFor([](const QJsonObject& p) {
-        return p.value(u"shuffle"_s) == QJsonValue(true) && p.value(u"repeat"_s) == QJsonValue(u"one"_s);
-    }, before));
+    EXPECT_TRUE(stream.waitFor(
+        [](const QJsonObject& p) {
+            return p.value(u"shuffle"_s) == QJsonValue(true) && p.value(u"repeat"_s) == QJsonValue(u"one"_s);
+        },
+        before));
 
     // High Tide has neither setting.
     DemoPlayer& highTide = addPlayer(MprisIdentity::of(MprisProfile::highTide));
     highTide.play();
-    const auto told = stream.waitFor([](const QJsonObject& p) { return bundle(p) == TidalIdentity::bundleIdentifier && p.contains(u"title"_s) && !p.contains(u"shuffle"_s); }, before);
+    const auto told = stream.waitFor(
+        [](const QJsonObject& p) {
+            return bundle(p) == TidalIdentity::bundleIdentifier && p.contains(u"title"_s) && !p.contains(u"shuffle"_s);
+        },
+        before);
     ASSERT_TRUE(told);
     EXPECT_FALSE(told->contains(u"repeat"_s));
 }
@@ -159,7 +168,7 @@ TEST_F(MprisAdapterTest, MissingFrameworkFailsWithAMessage)
 {
     QProcess process;
     process.start(QString::fromLatin1(AdapterClient::perlPath),
-                  {script, m_files.filePath(u"missing.framework"_s), u"stream"_s});
+        {script, m_files.filePath(u"missing.framework"_s), u"stream"_s});
     ASSERT_TRUE(process.waitForFinished(10000));
     EXPECT_NE(process.exitCode(), 0);
     EXPECT_TRUE(process.readAllStandardError().contains("no framework folder"));

@@ -41,7 +41,8 @@ TEST_F(NowPlayingStreamTest, ChangesWithinTheDebounceWindowMakeOneLine)
     // A change that shows nowhere in the payload prints nothing; a seek does.
     player.setVolume(0.5);
     player.seek(60'000'000);
-    const auto seeked = stream.waitFor([](const QJsonObject& p) { return p.value(u"elapsedTime"_s).toDouble() >= 60; }, before + 1);
+    const auto seeked =
+        stream.waitFor([](const QJsonObject& p) { return p.value(u"elapsedTime"_s).toDouble() >= 60; }, before + 1);
     ASSERT_TRUE(seeked);
     EXPECT_EQ(stream.payloads().size(), before + 2);
 }
@@ -238,13 +239,13 @@ TEST_F(NowPlayingStreamTest, AStreamQueuesForTheCommandNameAndSendSkipsAHolderTh
     other.play();
     std::optional<QDBusConnection> holder = m_bus.connect(u"holder"_s);
     ASSERT_EQ(holder->interface()->registerService(MprisNames::adapterService).value(),
-              QDBusConnectionInterface::ServiceRegistered);
+        QDBusConnectionInterface::ServiceRegistered);
 
     Stream stream;
     ASSERT_TRUE(stream.waitFor([](const QJsonObject& p) { return bundle(p) == u"org.example.Other"_s; }));
     const auto queued = [&] {
         const QDBusMessage list = QDBusMessage::createMethodCall(MprisNames::busService, MprisNames::busPath,
-                                                                 MprisNames::busService, u"ListQueuedOwners"_s)
+                                      MprisNames::busService, u"ListQueuedOwners"_s)
             << MprisNames::adapterService;
         const QDBusReply<QStringList> owners = holder->call(list);
         return owners.isValid() ? owners.value().size() : 0;
@@ -258,9 +259,8 @@ TEST_F(NowPlayingStreamTest, AStreamQueuesForTheCommandNameAndSendSkipsAHolderTh
     holder.reset();  // the connection closes with its last reference
     QDBusConnection::disconnectFromBus(u"holder"_s);
     QDBusConnection probe = m_bus.connect(u"probe"_s);
-    EXPECT_TRUE(waitUntil([&] {
-        return probe.interface()->servicePid(MprisNames::adapterService).value() == uint(stream.processId());
-    }));
+    EXPECT_TRUE(waitUntil(
+        [&] { return probe.interface()->servicePid(MprisNames::adapterService).value() == uint(stream.processId()); }));
     EXPECT_EQ(send(u"4"_s), 0);
     EXPECT_TRUE(waitUntil([&] { return tidal.currentIndex() == 2; }));
     EXPECT_FALSE(stream.hasEnded());

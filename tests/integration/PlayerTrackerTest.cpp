@@ -40,7 +40,8 @@ TEST_F(PlayerTrackerTest, TheCurrentPlayerIsTheOneThatLastStartedPlaying)
     // its process to end.
     const std::size_t beforeSend = stream.payloads().size();
     EXPECT_EQ(send(u"2"_s), 0);
-    EXPECT_TRUE(reportedSince(beforeSend, u"com.tidal.desktop"_s, false)) << "with none playing, the last that played stays";
+    EXPECT_TRUE(reportedSince(beforeSend, u"com.tidal.desktop"_s, false))
+        << "with none playing, the last that played stays";
     EXPECT_FALSE(tidal.isPlaying());
     EXPECT_FALSE(other.isPlaying());
 

@@ -9,13 +9,13 @@
 #include "LoopbackHttpServer.h"
 #include "PanelPoints.h"
 #include "PanelWaits.h"
-#include "PointerInput.h"
-#include "VellumProgram.h"
 #include "PlayerView.h"
+#include "PointerInput.h"
 #include "ProgressBar.h"
-#include "TopBarButton.h"
 #include "QtPrinters.h"
 #include "TestFiles.h"
+#include "TopBarButton.h"
+#include "VellumProgram.h"
 #include "Wait.h"
 #include "X11Probe.h"
 
@@ -125,10 +125,10 @@ protected:
     // An XEmbed tray along the top right of the screen, running once this returns.
     void startTray(QProcess& tray)
     {
-        tray.start(QStringLiteral("trayer"), {QStringLiteral("--edge"), QStringLiteral("top"),
-            QStringLiteral("--align"), QStringLiteral("right"), QStringLiteral("--widthtype"), QStringLiteral("pixel"),
-            QStringLiteral("--width"), QString::number(trayStrip.width()), QStringLiteral("--height"),
-            QString::number(trayStrip.height())});
+        tray.start(QStringLiteral("trayer"),
+            {QStringLiteral("--edge"), QStringLiteral("top"), QStringLiteral("--align"), QStringLiteral("right"),
+                QStringLiteral("--widthtype"), QStringLiteral("pixel"), QStringLiteral("--width"),
+                QString::number(trayStrip.width()), QStringLiteral("--height"), QString::number(trayStrip.height())});
         ASSERT_TRUE(tray.waitForStarted(10000)) << "trayer is missing";
         ASSERT_TRUE(waitUntil([&] { return x11.hasSelectionOwner("_NET_SYSTEM_TRAY_S0"); }));
     }
@@ -137,10 +137,12 @@ protected:
     std::optional<QRect> waitForTrayIcon()
     {
         std::optional<X11Probe::Window> icon;
-        const bool docked = waitUntil([&] {
-            icon = x11.visibleSmallWindow(vellum.processId(), {64, 64});
-            return icon && trayStrip.contains(icon->geometry);
-        }, 15s);
+        const bool docked = waitUntil(
+            [&] {
+                icon = x11.visibleSmallWindow(vellum.processId(), {64, 64});
+                return icon && trayStrip.contains(icon->geometry);
+            },
+            15s);
         return docked ? std::optional(icon->geometry) : std::nullopt;
     }
     static constexpr QRect trayStrip{1280 - 120, 0, 120, 28};
@@ -161,7 +163,8 @@ TEST_F(ShellTest, StatusLabelFollowsTidalsTrack)
     auto tidal = std::make_unique<DemoPlayerProcess>(DemoPlayerProcess::Options{.play = true});
     ASSERT_TRUE(tidal->start());
     const QString title = tidal->read(QStringLiteral("title"));
-    EXPECT_TRUE(waitUntil([&] { return label().startsWith(QStringLiteral(" ") + title); }, 15s)) << label().toStdString();
+    EXPECT_TRUE(waitUntil([&] { return label().startsWith(QStringLiteral(" ") + title); }, 15s))
+        << label().toStdString();
     EXPECT_TRUE(watcher.newLabels().contains(label()));
     const auto toolTip = watcher.itemToolTip();
     ASSERT_TRUE(toolTip);
@@ -191,7 +194,8 @@ TEST_F(ShellTest, StatusItemAndOutsideClicksOpenAndClosePanel)
     const QStringList states = x11.atomNames(window->id, "_NET_WM_STATE");
     for (const char* state : {"_NET_WM_STATE_STICKY", "_NET_WM_STATE_SKIP_TASKBAR", "_NET_WM_STATE_ABOVE"})
         EXPECT_TRUE(states.contains(QLatin1String(state))) << state << " in " << states.join(u' ').toStdString();
-    EXPECT_EQ(x11.atomNames(window->id, "_NET_WM_WINDOW_TYPE").value(0), QStringLiteral("_NET_WM_WINDOW_TYPE_DROPDOWN_MENU"));
+    EXPECT_EQ(x11.atomNames(window->id, "_NET_WM_WINDOW_TYPE").value(0),
+        QStringLiteral("_NET_WM_WINDOW_TYPE_DROPDOWN_MENU"));
     // No transient parent: Qt's stand-in for one is a window mutter takes for invalid.
     EXPECT_FALSE(x11.hasProperty(window->id, "WM_TRANSIENT_FOR"));
 
@@ -255,10 +259,12 @@ TEST_F(ShellTest, AtScaleTwoThePanelOpensUnderTheClickWholeOnTheScreen)
     for (const QPoint click : {QPoint(640, 10), QPoint(1200, 10)}) {
         SCOPED_TRACE(testing::Message() << click.x() << "," << click.y());
         watcher.activate(click);
-        ASSERT_TRUE(waitUntil([&] {
-            const auto window = x11.visibleWindow(vellum.processId(), doubled);
-            return window.has_value();
-        }, 10s));
+        ASSERT_TRUE(waitUntil(
+            [&] {
+                const auto window = x11.visibleWindow(vellum.processId(), doubled);
+                return window.has_value();
+            },
+            10s));
         const QRect opened = x11.visibleWindow(vellum.processId(), doubled)->geometry;
         EXPECT_EQ(opened.size(), doubled);
         EXPECT_TRUE(screen.contains(opened));
@@ -317,7 +323,8 @@ TEST_F(ShellTest, PanelsNextButtonChangesTheTrackAndThePanelFollows)
     click(frame.topLeft() + nextButtonCentre(true));
     ASSERT_TRUE(waitUntil([&] { return tidal.read(QStringLiteral("title")) != first; }));
     const QString second = tidal.read(QStringLiteral("title"));
-    EXPECT_TRUE(waitUntil([&] { return label().startsWith(QStringLiteral(" ") + second); }, 15s)) << label().toStdString();
+    EXPECT_TRUE(waitUntil([&] { return label().startsWith(QStringLiteral(" ") + second); }, 15s))
+        << label().toStdString();
     EXPECT_TRUE(waitUntil([&] { return x11.grab(titleArea().translated(frame.topLeft())) != before; }))
         << "the panel shows the new title";
     EXPECT_EQ(panel(), frame) << "a press inside the panel leaves it open";
@@ -329,8 +336,8 @@ TEST_F(ShellTest, PanelsNextReachesTidalWhileAnotherPlayerIsCurrent)
 {
     ASSERT_TRUE(session.setAccessibilityEnabled(true));
     DemoPlayerProcess tidal({});
-    DemoPlayerProcess other({.instance = QStringLiteral("other"), .desktopEntry = QStringLiteral("org.example.Other"),
-        .play = true});
+    DemoPlayerProcess other(
+        {.instance = QStringLiteral("other"), .desktopEntry = QStringLiteral("org.example.Other"), .play = true});
     ASSERT_TRUE(tidal.start());
     ASSERT_TRUE(other.start());
     ASSERT_TRUE(waitUntil([&] { return session.accessibleProcesses().contains(uint(tidal.processId())); }, 15s));
@@ -372,7 +379,8 @@ TEST_F(ShellTest, AClickOrADragOnTheProgressBarMovesTidal)
     // Within a couple of seconds of the aim: a pixel of the bar is about a second, and the
     // track plays on meanwhile.
     const auto reaches = [&](double fraction) {
-        return waitUntil([&] { return std::abs(tidal.read(QStringLiteral("position")).toDouble() - fraction * length) < 3; }, 10s);
+        return waitUntil(
+            [&] { return std::abs(tidal.read(QStringLiteral("position")).toDouble() - fraction * length) < 3; }, 10s);
     };
 
     click(along(0.75));
@@ -389,7 +397,8 @@ TEST_F(ShellTest, PlayInTheIdlePanelStartsTidal)
     ASSERT_TRUE(watcher.waitForRegistration(1, 15s));
 
     const QString launched = QStringLiteral("org.mpris.MediaPlayer2.launched");
-    QDBusServiceWatcher registration(launched, QDBusConnection::sessionBus(), QDBusServiceWatcher::WatchForRegistration);
+    QDBusServiceWatcher registration(launched, QDBusConnection::sessionBus(),
+        QDBusServiceWatcher::WatchForRegistration);
     bool registered = false;
     QObject::connect(&registration, &QDBusServiceWatcher::serviceRegistered, [&] { registered = true; });
 
@@ -426,7 +435,8 @@ TEST_F(ShellTest, QuitInThePanelsMenuEndsVellum)
     EXPECT_TRUE(waitUntil([&] {
         const QList<X11Probe::Window> windows = x11.visibleWindows(vellum.processId());
         return std::any_of(windows.begin(), windows.end(), [&](const X11Probe::Window& window) {
-            return x11.atomNames(window.id, "_NET_WM_WINDOW_TYPE").contains(QStringLiteral("_NET_WM_WINDOW_TYPE_POPUP_MENU"));
+            return x11.atomNames(window.id, "_NET_WM_WINDOW_TYPE")
+                .contains(QStringLiteral("_NET_WM_WINDOW_TYPE_POPUP_MENU"));
         });
     }));
     // "Quit Vellum" is the menu's last item: Up from no selection reaches it.
@@ -455,7 +465,8 @@ TEST_F(ShellTest, StartAtLoginInTheItemsMenuWritesAndRemovesTheAutostartEntry)
     QFile written(entryPath);
     ASSERT_TRUE(written.open(QIODevice::ReadOnly));
     const QByteArray contents = written.readAll();
-    EXPECT_TRUE(contents.contains("\nExec=" + QFileInfo(QStringLiteral(VELLUM_PROGRAM)).canonicalFilePath().toUtf8() + '\n'))
+    EXPECT_TRUE(
+        contents.contains("\nExec=" + QFileInfo(QStringLiteral(VELLUM_PROGRAM)).canonicalFilePath().toUtf8() + '\n'))
         << contents.toStdString();
     EXPECT_EQ(watcher.itemMenuEntry(startAtLogin)->checked, true);
 
@@ -548,13 +559,16 @@ TEST_F(ShellTest, VellumEndsWithoutACrashWhenTheDisplayGoes)
     ASSERT_TRUE(waitForPanel(true));
     click(panel()->topLeft() + nextButtonCentre(false));
     std::optional<QRect> dialog;
-    ASSERT_TRUE(waitUntil([&] {
-        for (const X11Probe::Window& window : x11.visibleWindows(vellum.processId())) {
-            if (window.geometry.size() != panelSize)
-                dialog = window.geometry;
-        }
-        return dialog.has_value();
-    }, 10s)) << "the consent dialog opens";
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            for (const X11Probe::Window& window : x11.visibleWindows(vellum.processId())) {
+                if (window.geometry.size() != panelSize)
+                    dialog = window.geometry;
+            }
+            return dialog.has_value();
+        },
+        10s))
+        << "the consent dialog opens";
     // A click on its text gives the text the focus, which it loses as the dialog goes.
     click(dialog->topLeft() + QPoint(dialog->width() / 2, 24));
 
@@ -654,7 +668,8 @@ TEST_F(ShellTest, TheItemsMenuIsInTheUsersLanguage)
     QStringList labels;
     for (const DBusMenuLayoutItem& child : root.children)
         labels << child.properties.value(QStringLiteral("label")).toString();
-    for (const QString& label : {QStringLiteral("Player anzeigen"), QStringLiteral("TIDAL öffnen"), QStringLiteral("Vellum beenden")})
+    for (const QString& label :
+        {QStringLiteral("Player anzeigen"), QStringLiteral("TIDAL öffnen"), QStringLiteral("Vellum beenden")})
         EXPECT_TRUE(labels.contains(label)) << labels.join(u'|').toStdString();
 }
 

@@ -6,8 +6,8 @@
 #include "LinuxStatusItem.h"
 #include "PrivateBus.h"
 #include "QtPrinters.h"
-#include "TestFiles.h"
 #include "StatusNotifierItem.h"
+#include "TestFiles.h"
 #include "Wait.h"
 
 #include <QCursor>
@@ -173,8 +173,8 @@ TEST_F(StatusNotifierItemTest, TheLabelShowsTheTitleBesideTheImageAndTheToolTipA
         {"image leading", [&] { item.setImagePosition(Position::imageLeading); }, title,
             QStringLiteral("Song — Artist"), {title}},
         {"same title again", [&] { item.setTitle(title); }, title, QStringLiteral("Song — Artist"), {title}},
-        {"new title", [&] { item.setTitle(QStringLiteral(" Next")); }, QStringLiteral(" Next"),
-            QStringLiteral("Next"), {title, QStringLiteral(" Next")}},
+        {"new title", [&] { item.setTitle(QStringLiteral(" Next")); }, QStringLiteral(" Next"), QStringLiteral("Next"),
+            {title, QStringLiteral(" Next")}},
         {"image only again", [&] { item.setImagePosition(Position::imageOnly); }, QString(), QStringLiteral("Next"),
             {title, QStringLiteral(" Next"), QString()}},
         {"no title, image leading",
@@ -298,7 +298,8 @@ TEST_F(StatusNotifierItemTest, AMiddleClickIsTheSecondActionAndTheWheelTurnsInNo
         StatusNotifierItem reversed(reversedConnection);
         QSignalSpy reversedWheel(&reversed, &StatusItem::wheelTurned);
         QDBusMessage away = QDBusMessage::createMethodCall(reversedConnection.baseService(),
-            QStringLiteral("/StatusNotifierItem"), QStringLiteral("org.kde.StatusNotifierItem"), QStringLiteral("Scroll"));
+            QStringLiteral("/StatusNotifierItem"), QStringLiteral("org.kde.StatusNotifierItem"),
+            QStringLiteral("Scroll"));
         away << 120 << QStringLiteral("vertical");
         const QDBusPendingCall scroll = itemConnection().asyncCall(away);
         ASSERT_TRUE(waitUntil([&] { return reversedWheel.count() == 1; }));
@@ -316,10 +317,11 @@ TEST_F(StatusNotifierItemTest, ARefusedRegistrationIsTriedAgainAndSaysWhy)
     QStringList warnings;
     static QStringList* sink = nullptr;
     sink = &warnings;
-    const QtMessageHandler previous = qInstallMessageHandler([](QtMsgType type, const QMessageLogContext&, const QString& text) {
-        if (type == QtWarningMsg)
-            sink->push_back(text);
-    });
+    const QtMessageHandler previous =
+        qInstallMessageHandler([](QtMsgType type, const QMessageLogContext&, const QString& text) {
+            if (type == QtWarningMsg)
+                sink->push_back(text);
+        });
     StatusNotifierItem& item = startItem();
     const bool registered = waitUntil([&] { return item.hasButton(); }, std::chrono::seconds(10));
     qInstallMessageHandler(previous);

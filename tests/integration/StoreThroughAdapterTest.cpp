@@ -32,8 +32,8 @@ TEST_F(StoreThroughAdapterTest, AdapterClientFollowsTheDemoPlayer)
     startDemoPlayer(demo, m_files.path());
 
     Collector<NowPlaying> records;
-    std::unique_ptr<AdapterClient> client = AdapterClient::create(
-        [&](const Payload& payload) { records.add(NowPlaying::from(payload)); }, adapterDir);
+    std::unique_ptr<AdapterClient> client =
+        AdapterClient::create([&](const Payload& payload) { records.add(NowPlaying::from(payload)); }, adapterDir);
     ASSERT_NE(client, nullptr);
     client->startStream();
     const bool followed = waitUntil([&] {
@@ -56,11 +56,10 @@ TEST_F(StoreThroughAdapterTest, ABurstOfPressesIsOnePlayPauseAndTheStreamGoesOn)
     DemoPlayer& player = addPlayer(u"tidal"_s, u"com.tidal.desktop"_s);
     player.play();
     int playPauses = 0;
-    QObject::connect(&player, &DemoPlayer::propertiesChanged, [&](const QVariantMap& changed) {
-        playPauses += changed.contains(u"PlaybackStatus"_s) ? 1 : 0;
-    });
-    NowPlayingStore store(NowPlayingStore::Options{.adapterDirectory = adapterDir,
-                                                   .catalogueUrl = LoopbackHttpServer::unreachableUrl});
+    QObject::connect(&player, &DemoPlayer::propertiesChanged,
+        [&](const QVariantMap& changed) { playPauses += changed.contains(u"PlaybackStatus"_s) ? 1 : 0; });
+    NowPlayingStore store(
+        NowPlayingStore::Options{.adapterDirectory = adapterDir, .catalogueUrl = LoopbackHttpServer::unreachableUrl});
     ASSERT_NE(store.adapter(), nullptr);
     ASSERT_TRUE(waitUntil([&] { return store.now().title == u"Song 1"_s && store.now().isPlaying(); }, 15s));
     QSignalSpy processes(store.adapter(), &AdapterClient::commandStarted);
@@ -81,8 +80,8 @@ TEST_F(StoreThroughAdapterTest, ABurstOfPressesIsOnePlayPauseAndTheStreamGoesOn)
 // started afterwards is followed by the same adapter process.
 TEST_F(StoreThroughAdapterTest, TheStoreFollowsTheDemoPlayerAcrossItsDeathAndReturn)
 {
-    NowPlayingStore store(NowPlayingStore::Options{.adapterDirectory = adapterDir,
-                                                   .catalogueUrl = LoopbackHttpServer::unreachableUrl});
+    NowPlayingStore store(
+        NowPlayingStore::Options{.adapterDirectory = adapterDir, .catalogueUrl = LoopbackHttpServer::unreachableUrl});
     ASSERT_NE(store.adapter(), nullptr);
     QSignalSpy adapterStarts(store.adapter(), &AdapterClient::streamStarted);
     QSignalSpy nowChanges(&store, &NowPlayingStore::nowChanged);

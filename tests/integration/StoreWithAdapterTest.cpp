@@ -53,7 +53,7 @@ protected:
     {
         auto store = std::make_unique<NowPlayingStore>(m_tidal,
             NowPlayingStore::Options{.adapterDirectory = QStringLiteral(VELLUM_FIXTURE_ADAPTER_DIR),
-                                     .catalogueUrl = LoopbackHttpServer::unreachableUrl});
+                .catalogueUrl = LoopbackHttpServer::unreachableUrl});
         EXPECT_NE(store->adapter(), nullptr);
         return store;
     }
@@ -64,7 +64,8 @@ protected:
     static QStringList commandsSent(NowPlayingStore& store, QSignalSpy& commands)
     {
         store.adapter()->send(PlayerCommand::repeat);
-        const bool marked = waitUntil([&] { return !commands.isEmpty() && commands.last().at(0).toStringList().last() == u"7"_s; });
+        const bool marked =
+            waitUntil([&] { return !commands.isEmpty() && commands.last().at(0).toStringList().last() == u"7"_s; });
         EXPECT_TRUE(marked);
         QStringList sent;
         for (qsizetype i = 0; i + 1 < commands.size(); ++i)
@@ -113,15 +114,12 @@ TEST_P(CommandRoutingTest, EachCommandTakesExactlyOneWay)
     EXPECT_EQ(commandsSent(*store, commands), GetParam().sentToAdapter);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    ActiveApps, CommandRoutingTest,
-    testing::Values(
-        RoutingCase{"noRecordYet", std::nullopt, {}, {u"Next"_s}},
-        RoutingCase{"anotherApp", R"({"bundleIdentifier":"org.mozilla.firefox","title":"Video"})", {},
-                    {u"Next"_s}},
+INSTANTIATE_TEST_SUITE_P(ActiveApps, CommandRoutingTest,
+    testing::Values(RoutingCase{"noRecordYet", std::nullopt, {}, {u"Next"_s}},
+        RoutingCase{"anotherApp", R"({"bundleIdentifier":"org.mozilla.firefox","title":"Video"})", {}, {u"Next"_s}},
         RoutingCase{"tidal", R"({"bundleIdentifier":"com.tidal.desktop","title":"Song"})", {u"send 4"_s}, {}},
         RoutingCase{"tidalInOtherLetterCase", R"({"bundleIdentifier":"com.Tidal.Desktop","title":"Song"})", {},
-                    {u"Next"_s}}),
+            {u"Next"_s}}),
     [](const testing::TestParamInfo<RoutingCase>& param) { return std::string(param.param.name); });
 
 TEST_F(StoreWithAdapterTest, EveryCommandReachesItsAdapterNumberAndItsMenuItem)
@@ -131,9 +129,8 @@ TEST_F(StoreWithAdapterTest, EveryCommandReachesItsAdapterNumberAndItsMenuItem)
     QSignalSpy commands(store->adapter(), &AdapterClient::commandStarted);
     ASSERT_TRUE(waitUntil([&] { return store->activeBundleID() == TidalIdentity::bundleIdentifier; }));
 
-    const std::vector<void (NowPlayingStore::*)()> operations{
-        &NowPlayingStore::togglePlayPause, &NowPlayingStore::next, &NowPlayingStore::previous,
-        &NowPlayingStore::toggleShuffle, &NowPlayingStore::toggleRepeat};
+    const std::vector<void (NowPlayingStore::*)()> operations{&NowPlayingStore::togglePlayPause, &NowPlayingStore::next,
+        &NowPlayingStore::previous, &NowPlayingStore::toggleShuffle, &NowPlayingStore::toggleRepeat};
     for (const auto operation : operations)
         (store.get()->*operation)();
     ASSERT_TRUE(waitUntil([&] { return commands.size() == 5; }));
@@ -142,18 +139,23 @@ TEST_F(StoreWithAdapterTest, EveryCommandReachesItsAdapterNumberAndItsMenuItem)
         sent << command.at(0).toStringList().mid(2).join(u' ');
     EXPECT_EQ(sent, (QStringList{u"send 2"_s, u"send 4"_s, u"send 5"_s, u"send 6"_s, u"send 7"_s}));
 
-    NowPlayingStore beforeAnyRecord(m_tidal, NowPlayingStore::Options{.adapterDirectory = m_state.filePath(u"missing"_s), .catalogueUrl = LoopbackHttpServer::unreachableUrl});
+    NowPlayingStore beforeAnyRecord(m_tidal,
+        NowPlayingStore::Options{.adapterDirectory = m_state.filePath(u"missing"_s),
+            .catalogueUrl = LoopbackHttpServer::unreachableUrl});
     for (const auto operation : operations)
         (beforeAnyRecord.*operation)();
-    EXPECT_EQ(m_remote->presses(), (std::vector<QString>{pressed(u"Play"_s), pressed(u"Next"_s),
-                                        pressed(u"Previous"_s), pressed(u"Shuffle"_s), pressed(u"Repeat"_s)}));
+    EXPECT_EQ(m_remote->presses(),
+        (std::vector<QString>{pressed(u"Play"_s), pressed(u"Next"_s), pressed(u"Previous"_s), pressed(u"Shuffle"_s),
+            pressed(u"Repeat"_s)}));
 }
 
 // A burst of presses of one command is one press, whichever way it goes: to TIDAL directly,
 // or through the adapter.
 TEST_F(StoreWithAdapterTest, ABurstOfPressesIsOnePressEitherWay)
 {
-    NowPlayingStore direct(m_tidal, NowPlayingStore::Options{.adapterDirectory = m_state.filePath(u"missing"_s), .catalogueUrl = LoopbackHttpServer::unreachableUrl});
+    NowPlayingStore direct(m_tidal,
+        NowPlayingStore::Options{.adapterDirectory = m_state.filePath(u"missing"_s),
+            .catalogueUrl = LoopbackHttpServer::unreachableUrl});
     for (int i = 0; i < 300; ++i) {
         direct.togglePlayPause();
         direct.next();
@@ -175,7 +177,9 @@ TEST_F(StoreWithAdapterTest, ABurstOfPressesIsOnePressEitherWay)
 
 TEST_F(StoreWithAdapterTest, TidalWithoutAdapterDropsTheCommand)
 {
-    NowPlayingStore store(m_tidal, NowPlayingStore::Options{.adapterDirectory = m_state.filePath(u"missing"_s), .catalogueUrl = LoopbackHttpServer::unreachableUrl});
+    NowPlayingStore store(m_tidal,
+        NowPlayingStore::Options{.adapterDirectory = m_state.filePath(u"missing"_s),
+            .catalogueUrl = LoopbackHttpServer::unreachableUrl});
     ASSERT_EQ(store.adapter(), nullptr);
     const ParsedPayload parsed(R"({"bundleIdentifier":"com.tidal.desktop","title":"Song"})");
     store.payloadHandler()(parsed.payload());
@@ -189,8 +193,8 @@ TEST_F(StoreWithAdapterTest, TidalWithoutAdapterDropsTheCommand)
 TEST_F(StoreWithAdapterTest, RecordsFromTheAdapterReachTheStore)
 {
     writeStream({R"({"bundleIdentifier":"org.mozilla.firefox","title":"Video"})",
-                 R"({"bundleIdentifier":"com.tidal.desktop","title":"Song","artist":"Band","artworkData":")" +
-                     pngBase64(4, 4) + R"("})"});
+        R"({"bundleIdentifier":"com.tidal.desktop","title":"Song","artist":"Band","artworkData":")" + pngBase64(4, 4)
+            + R"("})"});
     auto store = makeStore();
     QSignalSpy nowChanges(store.get(), &NowPlayingStore::nowChanged);
     ASSERT_TRUE(waitUntil([&] { return store->artwork().has_value(); }));
@@ -240,24 +244,21 @@ TEST_P(SeekRoutingTest, ASeekTakesOneWayWithinTheTrackShownAndOnlyWhereThePlayer
 constexpr const char* seekableTidal =
     R"({"bundleIdentifier":"com.tidal.desktop","title":"Song","duration":200,"canSeek":true,"contentItemIdentifier":"/t/1"})";
 
-INSTANTIATE_TEST_SUITE_P(
-    Records, SeekRoutingTest,
-    testing::Values(
-        SeekCase{"tidalCurrent", {seekableTidal}, 93.5, {u"seek 93.500 /t/1"_s}, {}},
+INSTANTIATE_TEST_SUITE_P(Records, SeekRoutingTest,
+    testing::Values(SeekCase{"tidalCurrent", {seekableTidal}, 93.5, {u"seek 93.500 /t/1"_s}, {}},
         SeekCase{"pastTheEnd", {seekableTidal}, 500, {u"seek 200.000 /t/1"_s}, {}},
         SeekCase{"beforeTheStart", {seekableTidal}, -5, {u"seek 0.000 /t/1"_s}, {}},
         SeekCase{"notANumber", {seekableTidal}, std::nan(""), {}, {}},
         SeekCase{"noTrackId",
-                 {R"({"bundleIdentifier":"com.tidal.desktop","title":"Song","duration":200,"canSeek":true})"}, 10,
-                 {u"seek 10.000"_s}, {}},
+            {R"({"bundleIdentifier":"com.tidal.desktop","title":"Song","duration":200,"canSeek":true})"}, 10,
+            {u"seek 10.000"_s}, {}},
         SeekCase{"tidalBehindAnotherPlayer",
-                 {seekableTidal, R"({"bundleIdentifier":"org.mozilla.firefox","title":"Video","canSeek":true})"}, 30,
-                 {}, {u"30 /t/1"_s}},
+            {seekableTidal, R"({"bundleIdentifier":"org.mozilla.firefox","title":"Video","canSeek":true})"}, 30, {},
+            {u"30 /t/1"_s}},
         SeekCase{"playerCannotSeek",
-                 {R"({"bundleIdentifier":"com.tidal.desktop","title":"Song","duration":200,"canSeek":false})"}, 30, {},
-                 {}},
+            {R"({"bundleIdentifier":"com.tidal.desktop","title":"Song","duration":200,"canSeek":false})"}, 30, {}, {}},
         SeekCase{"noLength", {R"({"bundleIdentifier":"com.tidal.desktop","title":"Song","canSeek":true})"}, 30, {},
-                 {}}),
+            {}}),
     [](const testing::TestParamInfo<SeekCase>& param) { return std::string(param.param.name); });
 
 TEST_F(StoreWithAdapterTest, PlayStartsATidalThatIsNotRunningAndTheOtherCommandsStaySilent)
@@ -268,7 +269,7 @@ TEST_F(StoreWithAdapterTest, PlayStartsATidalThatIsNotRunningAndTheOtherCommands
     // What another player (a browser) last said: commands would go to TIDAL's menu, and
     // TIDAL's last record, from before it quit, says it could seek.
     writeStream({seekableTidal, R"({"bundleIdentifier":"com.tidal.desktop","playing":false})",
-                 R"({"bundleIdentifier":"org.mozilla.firefox","title":"Video"})"});
+        R"({"bundleIdentifier":"org.mozilla.firefox","title":"Video"})"});
     auto store = makeStore();
     QSignalSpy commands(store->adapter(), &AdapterClient::commandStarted);
     ASSERT_TRUE(waitUntil([&] { return store->activeBundleID() == u"org.mozilla.firefox"_s; }));
@@ -288,7 +289,9 @@ TEST_F(StoreWithAdapterTest, PlayStartsATidalThatIsNotRunningAndTheOtherCommands
 
 TEST_F(StoreWithAdapterTest, OpenTidalRaisesARunningTidalElseLaunchesAnInstalledClientElseTheWebPlayer)
 {
-    NowPlayingStore store(m_tidal, NowPlayingStore::Options{.adapterDirectory = m_state.filePath(u"missing"_s), .catalogueUrl = LoopbackHttpServer::unreachableUrl});
+    NowPlayingStore store(m_tidal,
+        NowPlayingStore::Options{.adapterDirectory = m_state.filePath(u"missing"_s),
+            .catalogueUrl = LoopbackHttpServer::unreachableUrl});
     m_workspace->locations[TidalIdentity::bundleIdentifier] = u"/usr/share/applications/tidal-hifi.desktop"_s;
     store.openTidal();
     EXPECT_EQ(m_workspace->broughtForward, QStringList{TidalIdentity::bundleIdentifier});

@@ -50,8 +50,9 @@ protected:
     {
         const DesktopServices desktop = LinuxDesktop::services(QDBusConnection::sessionBus());
         m_control = std::make_unique<TidalControl>(desktop.workspace, desktop.tidalRemotes);
-        m_store = std::make_unique<NowPlayingStore>(*m_control, NowPlayingStore::Options{
-            .adapterDirectory = QStringLiteral(VELLUM_ADAPTER_DIR), .catalogueUrl = m_catalogue.baseUrl()});
+        m_store = std::make_unique<NowPlayingStore>(*m_control,
+            NowPlayingStore::Options{.adapterDirectory = QStringLiteral(VELLUM_ADAPTER_DIR),
+                .catalogueUrl = m_catalogue.baseUrl()});
         return *m_store;
     }
 
@@ -66,7 +67,10 @@ protected:
         return terms;
     }
 
-    static QSize artworkSize(const NowPlayingStore& store) { return store.artwork() ? store.artwork()->size() : QSize(); }
+    static QSize artworkSize(const NowPlayingStore& store)
+    {
+        return store.artwork() ? store.artwork()->size() : QSize();
+    }
 
     DesktopSession m_session;
     LoopbackHttpServer m_catalogue;
@@ -81,8 +85,8 @@ TEST_F(TidalClientsTest, TidalHifiIsFollowedAndControlledWhileAnotherPlayerPlays
     m_catalogue.serve(u"/search"_s, Response{200, R"({"resultCount":0,"results":[]})"});
     m_catalogue.serve(u"/tidal-art/310512745.jpg"_s, Response{200, pngBytes(12, 12), "image/png"});
     m_catalogue.serve(u"/tidal-art/310512790.jpg"_s, Response{200, pngBytes(14, 14), "image/png"});
-    DemoPlayerProcess tidal({.instance = u"tidal-hifi"_s, .profile = u"tidal-hifi"_s,
-        .artUrlBase = m_catalogue.url(u"/tidal-art"_s)});
+    DemoPlayerProcess tidal(
+        {.instance = u"tidal-hifi"_s, .profile = u"tidal-hifi"_s, .artUrlBase = m_catalogue.url(u"/tidal-art"_s)});
     ASSERT_TRUE(tidal.start());
     NowPlayingStore& store = startVellum();
 
@@ -120,7 +124,8 @@ TEST_F(TidalClientsTest, TidalHifiIsFollowedAndControlledWhileAnotherPlayerPlays
 
     // TIDAL quits: the panel goes idle and the label empty, whatever else plays.
     ::kill(pid_t(tidal.processId()), SIGTERM);
-    EXPECT_TRUE(waitUntil([&] { return !store.now().hasTrack(); }, 15s)) << store.now().title.value_or(u""_s).toStdString();
+    EXPECT_TRUE(waitUntil([&] { return !store.now().hasTrack(); }, 15s))
+        << store.now().title.value_or(u""_s).toStdString();
     EXPECT_EQ(store.menuBarTitle(), std::nullopt);
     EXPECT_FALSE(store.artwork().has_value());
 }
@@ -131,8 +136,9 @@ TEST_F(TidalClientsTest, EachHighTideTrackGetsItsOwnCover)
     m_catalogue.serve(u"/search"_s, [this](const LoopbackHttpServer::Request& request) {
         const QString term = request.query.queryItemValue(u"term"_s, QUrl::FullyDecoded);
         auto album = [&](const QString& artist, const QString& title, const QString& art) {
-            return Response{200, R"({"resultCount":1,"results":[{"artistName":")" + artist.toUtf8()
-                    + R"(","collectionName":")" + title.toUtf8() + R"(","artworkUrl100":")"
+            return Response{200,
+                R"({"resultCount":1,"results":[{"artistName":")" + artist.toUtf8() + R"(","collectionName":")"
+                    + title.toUtf8() + R"(","artworkUrl100":")"
                     + m_catalogue.url(u"/art/"_s + art + u"/100x100bb.png"_s).toUtf8() + R"("}]})"};
         };
         if (term.contains(u"Harbour Lights"))
@@ -153,7 +159,8 @@ TEST_F(TidalClientsTest, EachHighTideTrackGetsItsOwnCover)
     store.next();  // TIDAL is the current player: through the adapter
     ASSERT_TRUE(waitUntil([&] { return store.now().title.value_or(first) != first; }, 15s));
     EXPECT_TRUE(waitUntil([&] { return artworkSize(store) == QSize(20, 20); }));
-    EXPECT_TRUE(albumSearches().filter(u"Paper Satellites"_s).size() == 1) << albumSearches().join(u" / ").toStdString();
+    EXPECT_TRUE(albumSearches().filter(u"Paper Satellites"_s).size() == 1)
+        << albumSearches().join(u" / ").toStdString();
 }
 
 // Two TIDAL clients, one played after the other: the adapter's `send` (through the stream,
@@ -168,7 +175,7 @@ TEST_F(TidalClientsTest, OfTwoTidalClientsTheOnePlayedLastIsTidal)
     QDBusConnection bus = QDBusConnection::sessionBus();
     const auto call = [&](const QString& instance, const QString& method) {
         bus.call(QDBusMessage::createMethodCall(MprisNames::busNamePrefix + instance, MprisNames::objectPath,
-                                                MprisNames::playerInterface, method));
+            MprisNames::playerInterface, method));
     };
     // On another track than tidal-hifi's, so that lines and commands tell the two apart.
     call(u"io.github.nokse22.high-tide"_s, u"Next"_s);
@@ -190,7 +197,8 @@ TEST_F(TidalClientsTest, OfTwoTidalClientsTheOnePlayedLastIsTidal)
     EXPECT_TRUE(waitUntil([&] { return workspace.players()->tidalPlayer() == highTideName; }))
         << workspace.players()->tidalPlayer().value_or(u"none"_s).toStdString();
     EXPECT_TRUE(waitUntil([&] {
-        const QList<Workspace::RunningApplication> running = workspace.runningApplications(TidalIdentity::bundleIdentifier);
+        const QList<Workspace::RunningApplication> running =
+            workspace.runningApplications(TidalIdentity::bundleIdentifier);
         return running.size() == 2 && running.front().processIdentifier == int(highTide.processId());
     }));
 

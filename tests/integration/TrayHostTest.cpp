@@ -152,10 +152,11 @@ public:
         QStringList cells;
         for (const char* column : columns)
             cells << m_results.value(QLatin1String(column), QStringLiteral("–"));
-        write(QStringLiteral(".row"), QStringLiteral("| %1 | %2 | %3 | %4 |\n")
-                                       .arg(QLatin1String(m_host.name), QLatin1String(m_host.packages),
-                                           cells.join(QStringLiteral(" | ")), m_notes.join(QStringLiteral("; ")))
-                                       .toUtf8());
+        write(QStringLiteral(".row"),
+            QStringLiteral("| %1 | %2 | %3 | %4 |\n")
+                .arg(QLatin1String(m_host.name), QLatin1String(m_host.packages), cells.join(QStringLiteral(" | ")),
+                    m_notes.join(QStringLiteral("; ")))
+                .toUtf8());
     }
 
 private:
@@ -228,18 +229,20 @@ protected:
     std::optional<QRect> placeOtherWindow(const DemoPlayerProcess& tidal)
     {
         std::optional<QRect> placed;
-        waitUntil([&] {
-            for (const X11Probe::Window& window : programs->visibleWindowsAnywhere(tidal.processId())) {
-                // The window manager's frame holds the window a title bar lower.
-                constexpr int frameAllowance = 48;
-                if ((window.geometry.topLeft() - otherWindowPlace).manhattanLength() < frameAllowance) {
-                    placed = window.geometry;
-                    return true;
+        waitUntil(
+            [&] {
+                for (const X11Probe::Window& window : programs->visibleWindowsAnywhere(tidal.processId())) {
+                    // The window manager's frame holds the window a title bar lower.
+                    constexpr int frameAllowance = 48;
+                    if ((window.geometry.topLeft() - otherWindowPlace).manhattanLength() < frameAllowance) {
+                        placed = window.geometry;
+                        return true;
+                    }
+                    programs->move(window.id, otherWindowPlace);
                 }
-                programs->move(window.id, otherWindowPlace);
-            }
-            return false;
-        }, 10s);
+                return false;
+            },
+            10s);
         return placed;
     }
 
@@ -249,7 +252,8 @@ protected:
     }
     bool waitForVolume(const DemoPlayerProcess& tidal, double volume)
     {
-        return waitUntil([&] { return std::abs(tidal.read(QStringLiteral("volume")).toDouble() - volume) < 0.001; }, 10s);
+        return waitUntil([&] { return std::abs(tidal.read(QStringLiteral("volume")).toDouble() - volume) < 0.001; },
+            10s);
     }
 
     // Processor use of the host, the session bus and vellum over ten idle seconds, with
@@ -275,7 +279,7 @@ protected:
     }
 
     DesktopSession session;
-    X11Probe x11;  // the screen, and the host's X11 windows
+    X11Probe x11;           // the screen, and the host's X11 windows
     Openbox windowManager;  // ends after the host
     std::unique_ptr<TrayHost> host;
     // Where the player's and vellum's windows are: the test's display, or the XWayland of
@@ -317,22 +321,25 @@ TEST_P(TrayHostTest, ItemShowsAndAnswersInTheHost)
     ASSERT_TRUE(icon) << "nothing drawn on the host's bar";
 
     // A label is the track's title and artist beside the icon: far wider than the icon.
-    const bool labelShows = waitUntil([&] {
-        const auto drawn = host->drawnArea();
-        return drawn && drawn->width() > 4 * drawn->height();
-    }, expected.showsLabel ? 15s : 1s);
+    const bool labelShows = waitUntil(
+        [&] {
+            const auto drawn = host->drawnArea();
+            return drawn && drawn->width() > 4 * drawn->height();
+        },
+        expected.showsLabel ? 15s : 1s);
     report.record("label", labelShows);
     if (expected.showsLabel) {
         EXPECT_TRUE(labelShows);
     }
     if (expected.showsLabel && host->tellsLabels()) {
         // vellum cuts a long label with an ellipsis.
-        const QString label = u' ' + tidal.read(QStringLiteral("title")) + QStringLiteral(" — ")
-            + tidal.read(QStringLiteral("artist"));
+        const QString label =
+            u' ' + tidal.read(QStringLiteral("title")) + QStringLiteral(" — ") + tidal.read(QStringLiteral("artist"));
         const auto holdsLabel = [&] {
             const QStringList held = host->indicatorLabels();
             return held.size() == 1
-                && (held[0] == label || (held[0].endsWith(u'…') && label.startsWith(held[0].chopped(1)) && held[0].size() > 8));
+                && (held[0] == label
+                    || (held[0].endsWith(u'…') && label.startsWith(held[0].chopped(1)) && held[0].size() > 8));
         };
         EXPECT_TRUE(waitUntil(holdsLabel, 10s))
             << "the host holds " << host->indicatorLabels().join(u'|').toStdString() << ", not " << label.toStdString();
@@ -341,7 +348,8 @@ TEST_P(TrayHostTest, ItemShowsAndAnswersInTheHost)
     const double contrast = TrayPixels::markContrast(x11.grab(*icon), host->barColour());
     report.note(QStringLiteral("contrast %1:1 on %2").arg(contrast, 0, 'f', 1).arg(QColor(host->barColour()).name()));
     if (expected.drawsOwnPixels) {
-        EXPECT_GE(contrast, legibleContrast) << "the mark against the bar " << QColor(host->barColour()).name().toStdString();
+        EXPECT_GE(contrast, legibleContrast)
+            << "the mark against the bar " << QColor(host->barColour()).name().toStdString();
     }
 
     const QPoint target = icon->center();

@@ -1,9 +1,8 @@
 // vellum's panel on a display of two screens, side by side or stacked, whose second screen
 // holds a real tray host's bar (xfce4-panel's Status Tray, which activates the item with
-// the click's point, or its indicator plugin, which shows the item's menu). The screens are RandR 1.5 monitors on one Xvfb, which Qt's xcb
-// platform makes two QScreens of; the item is clicked with real X input (xdotool) and
-// the panel is judged where the X server maps it: on the item's screen, beside the item,
-// clear of the bar and whole.
+// the click's point, or its indicator plugin, which shows the item's menu). The screens are RandR 1.5 monitors on one
+// Xvfb, which Qt's xcb platform makes two QScreens of; the item is clicked with real X input (xdotool) and the panel is
+// judged where the X server maps it: on the item's screen, beside the item, clear of the bar and whole.
 
 #include "DesktopSession.h"
 #include "Openbox.h"
@@ -38,9 +37,9 @@ struct ScreensCase {
     const char* name;
     QRect second;  // the screen with the bar, in root (device) pixels
     TrayHost::Edge edge;
-    int firstScale = 1;   // vellum's scale factor on each screen
+    int firstScale = 1;  // vellum's scale factor on each screen
     int secondScale = 1;
-    int hostScale = 1;    // the host's (GTK's: one for every screen on X11)
+    int hostScale = 1;  // the host's (GTK's: one for every screen on X11)
     // The Status Tray activates the item with the click's point; the Ayatana host shows the
     // item's menu, whose first entry opens the panel beside the bar where the pointer was.
     TrayHost::Kind host = TrayHost::Kind::XfceSystray;

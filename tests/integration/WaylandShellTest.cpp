@@ -31,7 +31,12 @@ using PanelPoints::panelSize;
 
 std::string text(const QRect& rect)
 {
-    return QStringLiteral("%1×%2 at %3,%4").arg(rect.width()).arg(rect.height()).arg(rect.x()).arg(rect.y()).toStdString();
+    return QStringLiteral("%1×%2 at %3,%4")
+        .arg(rect.width())
+        .arg(rect.height())
+        .arg(rect.x())
+        .arg(rect.y())
+        .toStdString();
 }
 
 // vellum's windows carry its class on X11 and its desktop entry's name on Wayland.
@@ -70,7 +75,8 @@ protected:
         environment.insert(QStringLiteral("VELLUM_CATALOGUE_URL"), LoopbackHttpServer::unreachableUrl);
         m_vellum.setProcessEnvironment(environment);
         m_vellum.setProcessChannelMode(QProcess::ForwardedOutputChannel);
-        QObject::connect(&m_vellum, &QProcess::readyReadStandardError, [this] { m_errors += m_vellum.readAllStandardError(); });
+        QObject::connect(&m_vellum, &QProcess::readyReadStandardError,
+            [this] { m_errors += m_vellum.readAllStandardError(); });
         m_vellum.start(QStringLiteral(VELLUM_PROGRAM), {});
         ASSERT_TRUE(m_vellum.waitForStarted(10000));
         m_icon = m_session->trayIcon();
@@ -78,7 +84,8 @@ protected:
         if (!HostsPage::folder().isEmpty()) {
             const std::optional<QRect> strip = this->bar();
             ASSERT_TRUE(strip);
-            HostsPage::saveScreenshot(program == SwaySession::BarProgram::waybar ? QLatin1String("waybar") : QLatin1String("swaybar"),
+            HostsPage::saveScreenshot(program == SwaySession::BarProgram::waybar ? QLatin1String("waybar")
+                                                                                 : QLatin1String("swaybar"),
                 m_session->screenshot().copy(
                     QRect(QPoint(std::max(0, m_icon->left() - 240), strip->top()), strip->bottomRight())));
         }
@@ -128,7 +135,8 @@ TEST_F(WaylandShellTest, UnderATopBarThePanelOpensBelowTheItemAndAClickOnAWaylan
     };
     const std::optional<QRect> opened = waitForPanelPlaced(underTheItem);
     ASSERT_TRUE(opened);
-    EXPECT_TRUE(underTheItem(*opened)) << text(*opened) << " under a bar to " << free->top() << ", item " << text(*m_icon);
+    EXPECT_TRUE(underTheItem(*opened)) << text(*opened) << " under a bar to " << free->top() << ", item "
+                                       << text(*m_icon);
     EXPECT_TRUE(waitUntil([&] { return m_session->focusedApplication() == vellumClass; }))
         << "the panel has the keyboard while it is open: " << m_session->focusedApplication().toStdString();
 
@@ -152,7 +160,8 @@ TEST_F(WaylandShellTest, AboveABottomBarThePanelOpensOverTheItemAndTheItemCloses
     };
     const std::optional<QRect> opened = waitForPanelPlaced(overTheItem);
     ASSERT_TRUE(opened);
-    EXPECT_TRUE(overTheItem(*opened)) << text(*opened) << " over a bar from " << free->bottom() << ", item " << text(*m_icon);
+    EXPECT_TRUE(overTheItem(*opened)) << text(*opened) << " over a bar from " << free->bottom() << ", item "
+                                      << text(*m_icon);
 
     ASSERT_TRUE(clickIcon());
     EXPECT_TRUE(waitForPanel(false)) << "a second click on the item closes it";
@@ -167,7 +176,9 @@ TEST_F(WaylandShellTest, ThePanelsButtonsAndMenuWorkAndEscapeClosesIt)
     startSession(SwaySession::Bar::top);
     ASSERT_TRUE(clickIcon());
     ASSERT_TRUE(waitForPanel(true));
-    const auto placed = [&](const QRect& panel) { return panel.top() > 0 && panel.left() > SwaySession::outputSize.width() / 2; };
+    const auto placed = [&](const QRect& panel) {
+        return panel.top() > 0 && panel.left() > SwaySession::outputSize.width() / 2;
+    };
     std::optional<QRect> opened = waitForPanelPlaced(placed);
     ASSERT_TRUE(opened);
     const QString first = m_player->read(QStringLiteral("title"));
@@ -221,7 +232,8 @@ TEST_F(WaylandShellTest, SwaybarPassesTheMiddleClickTheWheelAndTheRightClickOn)
     // Down first: the player starts at full volume, where a notch up changes nothing.
     const double volume = m_player->read(QStringLiteral("volume")).toDouble();
     const auto waitForVolume = [&](double expected) {
-        return waitUntil([&] { return std::abs(m_player->read(QStringLiteral("volume")).toDouble() - expected) < 0.001; });
+        return waitUntil(
+            [&] { return std::abs(m_player->read(QStringLiteral("volume")).toDouble() - expected) < 0.001; });
     };
     ASSERT_TRUE(m_session->turnWheel(m_icon->center(), true));
     EXPECT_TRUE(waitForVolume(volume - 0.05)) << "a notch down lowers the volume by 5 %";
@@ -255,7 +267,8 @@ TEST_P(WaybarTest, TheIconShowsWithoutALabelAndItsClicksOpenThePanelAtTheBarsEnd
     const QRect screen(QPoint(0, 0), SwaySession::outputSize);
     const std::optional<QRect> strip = bar();
     ASSERT_TRUE(strip);
-    ASSERT_EQ(strip->height(), SwaySession::waybarHeight) << "Waybar holds the " << (top ? "top" : "bottom") << ": " << text(*strip);
+    ASSERT_EQ(strip->height(), SwaySession::waybarHeight)
+        << "Waybar holds the " << (top ? "top" : "bottom") << ": " << text(*strip);
 
     // The ink is the icon's alone: a label beside it would make it wider than the bar is high.
     EXPECT_TRUE(strip->contains(*m_icon)) << text(*m_icon);
@@ -273,7 +286,8 @@ TEST_P(WaybarTest, TheIconShowsWithoutALabelAndItsClicksOpenThePanelAtTheBarsEnd
     };
     const std::optional<QRect> opened = waitForPanelPlaced(atTheBarsEnd);
     ASSERT_TRUE(opened);
-    EXPECT_TRUE(atTheBarsEnd(*opened)) << text(*opened) << " beside a bar " << text(*strip) << ", icon " << text(*m_icon);
+    EXPECT_TRUE(atTheBarsEnd(*opened)) << text(*opened) << " beside a bar " << text(*strip) << ", icon "
+                                       << text(*m_icon);
 
     // Waybar takes a second press near the first within GTK's double-click time for a
     // double click, and activates the item once more for it; a hand's second click comes
@@ -302,7 +316,9 @@ TEST_F(WaylandShellTest, WaybarPassesTheWheelAndTheMiddleClickOn)
 {
     ASSERT_NO_FATAL_FAILURE(startSession(SwaySession::Bar::top, SwaySession::BarProgram::waybar));
     const auto volume = [&] { return m_player->read(QStringLiteral("volume")).toDouble(); };
-    const auto waitForVolume = [&](double expected) { return waitUntil([&] { return std::abs(volume() - expected) < 0.001; }); };
+    const auto waitForVolume = [&](double expected) {
+        return waitUntil([&] { return std::abs(volume() - expected) < 0.001; });
+    };
     // Down first: the player starts at full volume, where a notch up changes nothing. Two
     // down and one up: a notch that moved it twice would end elsewhere.
     const double before = volume();
@@ -337,7 +353,8 @@ TEST_F(WaylandShellTest, WithoutXWaylandTheCompositorPlacesThePanelAndVellumSays
     for (int opening = 0; opening < 2; ++opening) {
         ASSERT_TRUE(clickIcon());
         ASSERT_TRUE(waitForPanel(true)) << "opening " << opening;
-        const std::optional<QRect> opened = waitForPanelPlaced([&](const QRect& panel) { return screen.contains(panel); });
+        const std::optional<QRect> opened =
+            waitForPanelPlaced([&](const QRect& panel) { return screen.contains(panel); });
         ASSERT_TRUE(opened);
         EXPECT_TRUE(screen.contains(*opened)) << text(*opened);
         EXPECT_EQ(opened->size(), panelSize);

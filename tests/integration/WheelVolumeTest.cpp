@@ -31,8 +31,11 @@ constexpr double volumeStep = 0.05;  // a notch, as the application turns it
 
 DemoTrack song()
 {
-    return {.trackId = QStringLiteral("/app/vellum/test/track/1"), .title = QStringLiteral("Song"),
-        .artists = {QStringLiteral("Artist")}, .album = QStringLiteral("Album"), .lengthMicroseconds = 180'000'000};
+    return {.trackId = QStringLiteral("/app/vellum/test/track/1"),
+        .title = QStringLiteral("Song"),
+        .artists = {QStringLiteral("Artist")},
+        .album = QStringLiteral("Album"),
+        .lengthMicroseconds = 180'000'000};
 }
 
 // TIDAL's player as a way to TIDAL, counting the volume changes on their way.
@@ -75,11 +78,11 @@ protected:
         m_changes = std::make_shared<CountedChanges>(
             std::make_shared<MprisTidalRemote>(m_bus.connect(QStringLiteral("vellum")), m_players));
         m_control = std::make_unique<TidalControl>(m_workspace, TidalRemotes{m_changes});
-        QObject::connect(&m_player, &DemoPlayer::propertiesChanged, [this](const QVariantMap& changed) {
-            m_volumeWrites += changed.contains(QStringLiteral("Volume"));
-        });
-        m_store = std::make_unique<NowPlayingStore>(*m_control, NowPlayingStore::Options{
-            .adapterDirectory = QStringLiteral("/nonexistent"), .catalogueUrl = QStringLiteral("http://127.0.0.1:1")});
+        QObject::connect(&m_player, &DemoPlayer::propertiesChanged,
+            [this](const QVariantMap& changed) { m_volumeWrites += changed.contains(QStringLiteral("Volume")); });
+        m_store = std::make_unique<NowPlayingStore>(*m_control,
+            NowPlayingStore::Options{.adapterDirectory = QStringLiteral("/nonexistent"),
+                .catalogueUrl = QStringLiteral("http://127.0.0.1:1")});
         m_item = std::make_unique<StatusNotifierItem>(m_bus.connect(QStringLiteral("item")));
         QObject::connect(m_item.get(), &StatusItem::wheelTurned, m_store.get(),
             [this](int notches) { m_store->changeVolume(notches * volumeStep); });
@@ -101,7 +104,8 @@ protected:
     bool scroll(int delta)
     {
         QDBusMessage message = QDBusMessage::createMethodCall(m_bus.connect(QStringLiteral("item")).baseService(),
-            QStringLiteral("/StatusNotifierItem"), QStringLiteral("org.kde.StatusNotifierItem"), QStringLiteral("Scroll"));
+            QStringLiteral("/StatusNotifierItem"), QStringLiteral("org.kde.StatusNotifierItem"),
+            QStringLiteral("Scroll"));
         message << delta << QStringLiteral("vertical");
         const QDBusPendingCall call = m_host.asyncCall(message);
         return waitUntil([&] { return call.isFinished(); }) && !call.isError();

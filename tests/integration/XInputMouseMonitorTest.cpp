@@ -33,7 +33,10 @@ struct CountingMonitor {
     int calls = 0;
     std::unique_ptr<GlobalMouseMonitor> monitor = XInputMouseMonitor::install([this] { ++calls; });
 
-    bool reaches(int count) { return waitUntil([&] { return calls >= count; }); }
+    bool reaches(int count)
+    {
+        return waitUntil([&] { return calls >= count; });
+    }
 };
 
 class XInputMouseMonitorTest : public testing::Test {

@@ -38,7 +38,7 @@ Stream::Stream()
     });
     m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     m_process.start(QString::fromLatin1(AdapterClient::perlPath),
-                    {script(), framework(), u"stream"_s, u"--no-diff"_s, u"--debounce=200"_s});
+        {script(), framework(), u"stream"_s, u"--no-diff"_s, u"--debounce=200"_s});
 }
 
 Stream::~Stream()
@@ -48,25 +48,28 @@ Stream::~Stream()
 }
 
 std::optional<QJsonObject> Stream::waitFor(const std::function<bool(const QJsonObject&)>& accept, std::size_t from,
-                                           std::chrono::milliseconds timeout)
+    std::chrono::milliseconds timeout)
 {
     std::optional<QJsonObject> found;
-    waitUntil([&] {
-        for (std::size_t i = from; i < m_payloads.size(); ++i) {
-            if (accept(m_payloads[i])) {
-                found = m_payloads[i];
-                return true;
+    waitUntil(
+        [&] {
+            for (std::size_t i = from; i < m_payloads.size(); ++i) {
+                if (accept(m_payloads[i])) {
+                    found = m_payloads[i];
+                    return true;
+                }
             }
-        }
-        return false;
-    }, timeout);
+            return false;
+        },
+        timeout);
     return found;
 }
 
-std::optional<QJsonObject> Stream::waitForTitle(const QString& text, std::size_t from, std::chrono::milliseconds timeout)
+std::optional<QJsonObject> Stream::waitForTitle(const QString& text, std::size_t from,
+    std::chrono::milliseconds timeout)
 {
     return waitFor([&](const QJsonObject& payload) { return payload.value(u"title"_s).toString() == text; }, from,
-                   timeout);
+        timeout);
 }
 
 int runOnce(const QStringList& arguments)

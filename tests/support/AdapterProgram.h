@@ -33,9 +33,9 @@ public:
 
     // The first payload from the `from`-th on that satisfies `accept`, waiting for it.
     std::optional<QJsonObject> waitFor(const std::function<bool(const QJsonObject&)>& accept, std::size_t from = 0,
-                                       std::chrono::milliseconds timeout = std::chrono::seconds(10));
+        std::chrono::milliseconds timeout = std::chrono::seconds(10));
     std::optional<QJsonObject> waitForTitle(const QString& text, std::size_t from = 0,
-                                            std::chrono::milliseconds timeout = std::chrono::seconds(10));
+        std::chrono::milliseconds timeout = std::chrono::seconds(10));
 
 private:
     QProcess m_process;

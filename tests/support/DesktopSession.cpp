@@ -40,8 +40,8 @@ bool DesktopSession::setAccessibilityEnabled(bool enabled)
 {
     QDBusMessage request =
         QDBusMessage::createMethodCall(launcher, launcherPath, MprisNames::propertiesInterface, QStringLiteral("Set"));
-    request.setArguments({QStringLiteral("org.a11y.Status"), QStringLiteral("IsEnabled"),
-        QVariant::fromValue(QDBusVariant(enabled))});
+    request.setArguments(
+        {QStringLiteral("org.a11y.Status"), QStringLiteral("IsEnabled"), QVariant::fromValue(QDBusVariant(enabled))});
     const QDBusMessage reply = QDBusConnection::sessionBus().call(request, QDBus::Block, callTimeoutMs);
     return reply.type() == QDBusMessage::ReplyMessage && accessibilityEnabled() == enabled;
 }
@@ -66,10 +66,11 @@ QList<uint> DesktopSession::accessibleProcesses()
     QList<uint> processes;
     constexpr qsizetype everyApplication = 1000;  // far more than a test session starts
     const QDBusMessage reply = bus.call(QDBusMessage::createMethodCall(QStringLiteral("org.a11y.atspi.Registry"),
-        QStringLiteral("/org/a11y/atspi/accessible/root"), QStringLiteral("org.a11y.atspi.Accessible"),
-        QStringLiteral("GetChildren")), QDBus::Block, callTimeoutMs);
-    for (const AtSpiProtocol::ObjectReference& application : AtSpiProtocol::objectReferences(reply, everyApplication).value_or(
-             QList<AtSpiProtocol::ObjectReference>{})) {
+                                            QStringLiteral("/org/a11y/atspi/accessible/root"),
+                                            QStringLiteral("org.a11y.atspi.Accessible"), QStringLiteral("GetChildren")),
+        QDBus::Block, callTimeoutMs);
+    for (const AtSpiProtocol::ObjectReference& application :
+        AtSpiProtocol::objectReferences(reply, everyApplication).value_or(QList<AtSpiProtocol::ObjectReference>{})) {
         QDBusMessage ask = QDBusMessage::createMethodCall(QStringLiteral("org.freedesktop.DBus"),
             QStringLiteral("/org/freedesktop/DBus"), QStringLiteral("org.freedesktop.DBus"),
             QStringLiteral("GetConnectionUnixProcessID"));
@@ -167,7 +168,8 @@ QString DemoPlayerProcess::read(const QString& what) const
             || what == u"volume"
         ? QStringList{what}
         : QStringList{QStringLiteral("metadata"), what};
-    playerctl.start(QStringLiteral("playerctl"), QStringList{QStringLiteral("--player=") + m_options.instance} + command);
+    playerctl.start(QStringLiteral("playerctl"),
+        QStringList{QStringLiteral("--player=") + m_options.instance} + command);
     if (!playerctl.waitForFinished(10000)) {
         playerctl.kill();
         playerctl.waitForFinished();

@@ -32,7 +32,8 @@ public:
     void requestConsent() override { ++consentRequests; }
     void press(const Press& press) override
     {
-        m_presses.push_back(m_name + u':' + press.itemTitles.value(0) + u'@' + QString::number(press.processIdentifier));
+        m_presses.push_back(
+            m_name + u':' + press.itemTitles.value(0) + u'@' + QString::number(press.processIdentifier));
     }
 
     // Recorded as "<name>:seek <position> <track id>@<pid>".
@@ -40,8 +41,8 @@ public:
     {
         if (!seeks)
             return false;
-        m_presses.push_back(m_name + QStringLiteral(":seek ") + QString::number(seek.position) + u' ' + seek.trackId + u'@'
-                            + QString::number(seek.processIdentifier));
+        m_presses.push_back(m_name + QStringLiteral(":seek ") + QString::number(seek.position) + u' ' + seek.trackId
+            + u'@' + QString::number(seek.processIdentifier));
         return true;
     }
 
@@ -51,11 +52,14 @@ public:
         if (!hasVolume)
             return false;
         m_presses.push_back(m_name + QStringLiteral(":volume ") + QString::number(change.step) + u'@'
-                            + QString::number(change.processIdentifier));
-        QMetaObject::invokeMethod(QCoreApplication::instance(), [ended = std::move(ended)] {
-            if (ended)
-                ended();
-        }, Qt::QueuedConnection);
+            + QString::number(change.processIdentifier));
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(),
+            [ended = std::move(ended)] {
+                if (ended)
+                    ended();
+            },
+            Qt::QueuedConnection);
         return true;
     }
 

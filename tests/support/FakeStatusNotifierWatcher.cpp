@@ -20,8 +20,8 @@ const QString watcherPath = QStringLiteral("/StatusNotifierWatcher");
 const QString itemInterface = QStringLiteral("org.kde.StatusNotifierItem");
 const QString itemPath = QStringLiteral("/StatusNotifierItem");
 const QString menuInterface = QStringLiteral("com.canonical.dbusmenu");
-const QStringList itemSignalNames{QStringLiteral("NewIcon"), QStringLiteral("NewToolTip"),
-    QStringLiteral("NewTitle"), QStringLiteral("NewStatus"), QStringLiteral("XAyatanaNewLabel")};
+const QStringList itemSignalNames{QStringLiteral("NewIcon"), QStringLiteral("NewToolTip"), QStringLiteral("NewTitle"),
+    QStringLiteral("NewStatus"), QStringLiteral("XAyatanaNewLabel")};
 constexpr int callTimeoutMs = 5000;
 
 QString nextConnectionName(const char* role)
@@ -158,8 +158,8 @@ void FakeStatusNotifierWatcher::record(Registration registration)
     m_registrations.push_back(std::move(registration));
 }
 
-std::optional<FakeStatusNotifierWatcher::Registration> FakeStatusNotifierWatcher::waitForRegistration(
-    qsizetype count, std::chrono::milliseconds timeout)
+std::optional<FakeStatusNotifierWatcher::Registration> FakeStatusNotifierWatcher::waitForRegistration(qsizetype count,
+    std::chrono::milliseconds timeout)
 {
     count = std::max<qsizetype>(count, 1);
     if (!waitUntil([&] { return m_registrations.size() >= count; }, timeout))
@@ -169,8 +169,8 @@ std::optional<FakeStatusNotifierWatcher::Registration> FakeStatusNotifierWatcher
 
 std::optional<QVariant> FakeStatusNotifierWatcher::itemProperty(const QString& name)
 {
-    QDBusPendingCall call = callLatestItem(MprisNames::propertiesInterface, QStringLiteral("Get"),
-        {itemInterface, name});
+    QDBusPendingCall call =
+        callLatestItem(MprisNames::propertiesInterface, QStringLiteral("Get"), {itemInterface, name});
     // Not a blocking call: the item may live in this process and answer from its event loop.
     if (!waitUntil([&] { return call.isFinished(); }, std::chrono::milliseconds(callTimeoutMs)))
         return std::nullopt;
@@ -241,7 +241,8 @@ QDBusPendingCall FakeStatusNotifierWatcher::callLatestItem(const QString& interf
     return m_host.asyncCall(message, callTimeoutMs);
 }
 
-std::optional<QDBusMessage> FakeStatusNotifierWatcher::callItemMenu(const QString& method, const QVariantList& arguments)
+std::optional<QDBusMessage> FakeStatusNotifierWatcher::callItemMenu(const QString& method,
+    const QVariantList& arguments)
 {
     const std::optional<QVariant> menuPath = itemProperty(QStringLiteral("Menu"));
     if (m_registrations.isEmpty() || !menuPath || !menuPath->canConvert<QDBusObjectPath>())
@@ -271,7 +272,8 @@ std::optional<QList<FakeStatusNotifierWatcher::MenuEntry>> FakeStatusNotifierWat
     reply->arguments().at(1).value<QDBusArgument>() >> root;
     QList<MenuEntry> entries;
     for (const DBusMenuLayoutItem& child : root.children) {
-        MenuEntry entry{.id = child.id, .label = child.properties.value(QStringLiteral("label")).toString(),
+        MenuEntry entry{.id = child.id,
+            .label = child.properties.value(QStringLiteral("label")).toString(),
             .visible = child.properties.value(QStringLiteral("visible"), true).toBool()};
         if (child.properties.contains(QStringLiteral("toggle-type")))
             entry.checked = child.properties.value(QStringLiteral("toggle-state")).toInt() == 1;
@@ -285,15 +287,16 @@ std::optional<FakeStatusNotifierWatcher::MenuEntry> FakeStatusNotifierWatcher::i
     const auto entries = itemMenu();
     if (!entries)
         return std::nullopt;
-    const auto found = std::find_if(entries->cbegin(), entries->cend(),
-        [&](const MenuEntry& entry) { return entry.label == label; });
+    const auto found =
+        std::find_if(entries->cbegin(), entries->cend(), [&](const MenuEntry& entry) { return entry.label == label; });
     return found == entries->cend() ? std::nullopt : std::optional(*found);
 }
 
 bool FakeStatusNotifierWatcher::clickItemMenuEntry(int id)
 {
     return callItemMenu(QStringLiteral("Event"),
-        {id, QStringLiteral("clicked"), QVariant::fromValue(QDBusVariant(0)), uint(0)}).has_value();
+        {id, QStringLiteral("clicked"), QVariant::fromValue(QDBusVariant(0)), uint(0)})
+        .has_value();
 }
 
 void FakeStatusNotifierWatcher::onItemSignal(const QDBusMessage& message)

@@ -70,7 +70,8 @@ enable-animations=false
 
 // The test's extension: the shell answers Eval and Screenshot only in its unsafe mode, and
 // the banner that announces that mode would cover the top bar.
-constexpr char helperMetadata[] = R"({"uuid": "%1", "name": "Vellum tests", "description": "Eval and Screenshot for Vellum's tests", "shell-version": ["43"]})";
+constexpr char helperMetadata[] =
+    R"({"uuid": "%1", "name": "Vellum tests", "description": "Eval and Screenshot for Vellum's tests", "shell-version": ["43"]})";
 constexpr char helperExtension[] = R"(const Main = imports.ui.main;
 function init() {}
 function enable() { Main.messageTray.bannerBlocked = true; global.context.unsafe_mode = true; }
@@ -118,7 +119,8 @@ QString GnomeSession::unavailableReason()
         if (QStandardPaths::findExecutable(QLatin1String(program)).isEmpty())
             return QStringLiteral("%1 is not installed").arg(QLatin1String(program));
     }
-    if (!QFile::exists(QStringLiteral("/usr/share/gnome-shell/extensions/%1/metadata.json").arg(QLatin1String(appIndicatorUuid))))
+    if (!QFile::exists(
+            QStringLiteral("/usr/share/gnome-shell/extensions/%1/metadata.json").arg(QLatin1String(appIndicatorUuid))))
         return QStringLiteral("the AppIndicator extension (gnome-shell-extension-appindicator) is not installed");
     return {};
 }
@@ -155,7 +157,8 @@ bool GnomeSession::prepareFolders()
         return false;
     }
     QFile::setPermissions(m_runtime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    QFile::setPermissions(root.filePath(QStringLiteral("client-runtime")), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    QFile::setPermissions(root.filePath(QStringLiteral("client-runtime")),
+        QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     for (const QString& folder : {QStringLiteral("data"), QStringLiteral("data/gnome-shell"),
              QStringLiteral("data/gnome-shell/extensions"), extension})
         QFile::setPermissions(root.filePath(folder), open);
@@ -195,21 +198,25 @@ bool GnomeSession::startShell()
     m_shell.setStandardOutputFile(m_directory.filePath(QStringLiteral("shell.log")));
     // A test that dies takes the script with it, and the script the shell and its system bus.
     m_shell.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGTERM); });
-    m_shell.start(QStringLiteral("unshare"), {QStringLiteral("--mount"), QStringLiteral("--propagation=private"),
-        QStringLiteral("sh"), m_directory.filePath(QStringLiteral("gnome-shell.sh")), m_directory.path(), m_busAddress});
+    m_shell.start(QStringLiteral("unshare"),
+        {QStringLiteral("--mount"), QStringLiteral("--propagation=private"), QStringLiteral("sh"),
+            m_directory.filePath(QStringLiteral("gnome-shell.sh")), m_directory.path(), m_busAddress});
     if (!m_shell.waitForStarted(10000)) {
         m_failure = QStringLiteral("unshare did not start");
         return false;
     }
     const QDBusConnection bus = QDBusConnection::connectToBus(m_busAddress, connectionName);
     const auto owned = [&](const QString& name) { return bus.interface()->isServiceRegistered(name).value(); };
-    const bool up = waitUntil([&] {
-        return m_shell.state() == QProcess::NotRunning
-            || (owned(QStringLiteral("org.gnome.Shell")) && owned(QStringLiteral("org.kde.StatusNotifierWatcher")));
-    }, 60s);
+    const bool up = waitUntil(
+        [&] {
+            return m_shell.state() == QProcess::NotRunning
+                || (owned(QStringLiteral("org.gnome.Shell")) && owned(QStringLiteral("org.kde.StatusNotifierWatcher")));
+        },
+        60s);
     if (!up || m_shell.state() == QProcess::NotRunning) {
         m_failure = QStringLiteral("gnome-shell did not start, or the AppIndicator extension did not become the "
-                                   "StatusNotifierWatcher:\n") + log();
+                                   "StatusNotifierWatcher:\n")
+            + log();
         return false;
     }
     return true;
@@ -218,12 +225,14 @@ bool GnomeSession::startShell()
 bool GnomeSession::waitForDesktop()
 {
     // The headless shell starts in its overview, which covers the windows.
-    const bool desktop = waitUntil([&] {
-        const std::optional<QJsonValue> shown = evalValue(QStringLiteral(
-            "if (!Main.layoutManager._startingUp) Main.overview.hide(); "
-            "!Main.layoutManager._startingUp && !Main.overview.visible && !Main.overview.animationInProgress"));
-        return shown && shown->toBool();
-    }, 30s);
+    const bool desktop = waitUntil(
+        [&] {
+            const std::optional<QJsonValue> shown = evalValue(QStringLiteral(
+                "if (!Main.layoutManager._startingUp) Main.overview.hide(); "
+                "!Main.layoutManager._startingUp && !Main.overview.visible && !Main.overview.animationInProgress"));
+            return shown && shown->toBool();
+        },
+        30s);
     if (!desktop) {
         m_failure = QStringLiteral("the shell did not leave its overview, or did not answer Eval:\n") + log();
         return false;
@@ -235,14 +244,15 @@ bool GnomeSession::takeXWayland()
 {
     // mutter starts XWayland and writes its cookie in nobody's runtime folder; a copy of the
     // test's own lets this process's children in whatever user it runs as.
-    const std::optional<QJsonValue> environment
-        = evalValue(QStringLiteral("[GLib.getenv('DISPLAY'), GLib.getenv('XAUTHORITY')]"));
+    const std::optional<QJsonValue> environment =
+        evalValue(QStringLiteral("[GLib.getenv('DISPLAY'), GLib.getenv('XAUTHORITY')]"));
     const QJsonArray values = environment ? environment->toArray() : QJsonArray();
     const QString display = values.at(0).toString();
     const QString cookie = values.at(1).toString();
     const QString copy = m_directory.filePath(QStringLiteral("Xauthority"));
     if (display.isEmpty() || cookie.isEmpty() || !QFile::copy(cookie, copy)) {
-        m_failure = QStringLiteral("the shell has no XWayland to share: DISPLAY %1, XAUTHORITY %2").arg(display, cookie);
+        m_failure =
+            QStringLiteral("the shell has no XWayland to share: DISPLAY %1, XAUTHORITY %2").arg(display, cookie);
         return false;
     }
     m_environment.set("DISPLAY", display.toUtf8());
@@ -255,8 +265,8 @@ bool GnomeSession::takeXWayland()
 
 std::optional<QString> GnomeSession::eval(const QString& script)
 {
-    QDBusMessage call = QDBusMessage::createMethodCall(QStringLiteral("org.gnome.Shell"), QStringLiteral("/org/gnome/Shell"),
-        QStringLiteral("org.gnome.Shell"), QStringLiteral("Eval"));
+    QDBusMessage call = QDBusMessage::createMethodCall(QStringLiteral("org.gnome.Shell"),
+        QStringLiteral("/org/gnome/Shell"), QStringLiteral("org.gnome.Shell"), QStringLiteral("Eval"));
     call.setArguments({script});
     const QDBusMessage reply = QDBusConnection(connectionName).call(call, QDBus::Block, callTimeoutMs);
     if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().size() != 2) {
@@ -290,7 +300,8 @@ QImage GnomeSession::screenshot()
         QStringLiteral("Screenshot"));
     call.setArguments({false, false, file});
     const QDBusMessage reply = QDBusConnection(connectionName).call(call, QDBus::Block, callTimeoutMs);
-    if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty() || !reply.arguments().first().toBool())
+    if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty()
+        || !reply.arguments().first().toBool())
         return {};
     QImage image(file);
     QFile::remove(file);
@@ -299,9 +310,9 @@ QImage GnomeSession::screenshot()
 
 std::optional<QRect> GnomeSession::workArea()
 {
-    const std::optional<QJsonValue> area = evalValue(QStringLiteral(
-        "(() => { const r = Main.layoutManager.getWorkAreaForMonitor(Main.layoutManager.primaryIndex); "
-        "return [r.x, r.y, r.width, r.height]; })()"));
+    const std::optional<QJsonValue> area = evalValue(
+        QStringLiteral("(() => { const r = Main.layoutManager.getWorkAreaForMonitor(Main.layoutManager.primaryIndex); "
+                       "return [r.x, r.y, r.width, r.height]; })()"));
     return area ? rectOf(*area) : std::nullopt;
 }
 
@@ -325,7 +336,8 @@ const wheel = down => device.notify_discrete_scroll(now(),
     down ? Clutter.ScrollDirection.DOWN : Clutter.ScrollDirection.UP, Clutter.ScrollSource.WHEEL);
 %1;
 return true;
-})())").arg(actions);
+})())")
+                               .arg(actions);
     const std::optional<QJsonValue> done = evalValue(script);
     return done && done->toBool();
 }
@@ -349,9 +361,9 @@ bool GnomeSession::pressAndRelease(QPoint point)
 
 bool GnomeSession::setAppIndicatorsEnabled(bool enabled)
 {
-    const std::optional<QJsonValue> done = evalValue(QStringLiteral("Main.extensionManager.%1Extension('%2')")
-                                                          .arg(QLatin1String(enabled ? "enable" : "disable"),
-                                                              QLatin1String(appIndicatorUuid)));
+    const std::optional<QJsonValue> done =
+        evalValue(QStringLiteral("Main.extensionManager.%1Extension('%2')")
+                      .arg(QLatin1String(enabled ? "enable" : "disable"), QLatin1String(appIndicatorUuid)));
     return done && done->toBool();
 }
 
@@ -367,7 +379,8 @@ bool GnomeSession::doubleClick(QPoint point)
 
 bool GnomeSession::turnWheel(QPoint point, bool down)
 {
-    return pointer(QStringLiteral("move(%1, %2); wheel(%3)").arg(point.x()).arg(point.y()).arg(down ? "true" : "false"));
+    return pointer(
+        QStringLiteral("move(%1, %2); wheel(%3)").arg(point.x()).arg(point.y()).arg(down ? "true" : "false"));
 }
 
 bool GnomeSession::pressEscape()
@@ -379,36 +392,42 @@ bool GnomeSession::pressEscape()
 
 std::optional<GnomeSession::Item> GnomeSession::item(const QString& id)
 {
-    const std::optional<QJsonValue> found = evalValue(QStringLiteral("(() => {") + QString::fromLatin1(findItem).arg(jsString(id))
-        + QStringLiteral("if (!button) return null; "
-                         "return {icon: rect(button.icon), label: button._label?.text ?? '', menuOpen: button.menu.isOpen, "
-                         "area: rect(button)}; })()"));
+    const std::optional<QJsonValue> found =
+        evalValue(QStringLiteral("(() => {") + QString::fromLatin1(findItem).arg(jsString(id))
+            + QStringLiteral(
+                "if (!button) return null; "
+                "return {icon: rect(button.icon), label: button._label?.text ?? '', menuOpen: button.menu.isOpen, "
+                "area: rect(button)}; })()"));
     if (!found || !found->isObject())
         return std::nullopt;
     const QJsonObject object = found->toObject();
     const std::optional<QRect> icon = rectOf(object.value(QLatin1String("icon")));
     if (!icon)
         return std::nullopt;
-    return Item{*icon, object.value(QLatin1String("label")).toString(), object.value(QLatin1String("menuOpen")).toBool(),
-        rectOf(object.value(QLatin1String("area"))).value_or(*icon)};
+    return Item{*icon, object.value(QLatin1String("label")).toString(),
+        object.value(QLatin1String("menuOpen")).toBool(), rectOf(object.value(QLatin1String("area"))).value_or(*icon)};
 }
 
 std::optional<QRect> GnomeSession::menuEntry(const QString& id, const QString& text)
 {
-    const std::optional<QJsonValue> found = evalValue(QStringLiteral("(() => {") + QString::fromLatin1(findItem).arg(jsString(id))
-        + QStringLiteral("const text = %1; if (!button?.menu.isOpen) return null; "
-                         "const entry = button.menu._getMenuItems().find(e => e.visible && e.label?.text.replace(/_/g, '') === text); "
-                         "return entry ? rect(entry) : null; })()")
+    const std::optional<QJsonValue> found = evalValue(QStringLiteral("(() => {")
+        + QString::fromLatin1(findItem).arg(jsString(id))
+        + QStringLiteral(
+            "const text = %1; if (!button?.menu.isOpen) return null; "
+            "const entry = button.menu._getMenuItems().find(e => e.visible && e.label?.text.replace(/_/g, '') === text); "
+            "return entry ? rect(entry) : null; })()")
               .arg(jsString(text)));
     return found ? rectOf(*found) : std::nullopt;
 }
 
 bool GnomeSession::menuEntryActive(const QString& id, const QString& text)
 {
-    const std::optional<QJsonValue> found = evalValue(QStringLiteral("(() => {") + QString::fromLatin1(findItem).arg(jsString(id))
-        + QStringLiteral("const text = %1; if (!button?.menu.isOpen) return false; "
-                         "const entry = button.menu._getMenuItems().find(e => e.visible && e.label?.text.replace(/_/g, '') === text); "
-                         "return !!entry?.hover; })()")
+    const std::optional<QJsonValue> found = evalValue(QStringLiteral("(() => {")
+        + QString::fromLatin1(findItem).arg(jsString(id))
+        + QStringLiteral(
+            "const text = %1; if (!button?.menu.isOpen) return false; "
+            "const entry = button.menu._getMenuItems().find(e => e.visible && e.label?.text.replace(/_/g, '') === text); "
+            "return !!entry?.hover; })()")
               .arg(jsString(text)));
     return found && found->toBool();
 }
@@ -451,6 +470,7 @@ bool GnomeSession::startFoot()
     m_foot.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGTERM); });
     m_foot.start(QStringLiteral("foot"), {QStringLiteral("cat")});
     return m_foot.waitForStarted(10000)
-        && waitUntil([&] { return focusedWindow() == QLatin1String("foot") || m_foot.state() == QProcess::NotRunning; }, 20s)
+        && waitUntil([&] { return focusedWindow() == QLatin1String("foot") || m_foot.state() == QProcess::NotRunning; },
+            20s)
         && m_foot.state() == QProcess::Running;
 }

@@ -136,7 +136,8 @@ void LoopbackHttpServer::release(const QString& path)
 void LoopbackHttpServer::answer(QTcpSocket* socket, const Request& request)
 {
     const auto handler = m_handlers.constFind(request.path);
-    const Response response = handler != m_handlers.cend() ? (*handler)(request) : Response{404, "not found", "text/plain"};
+    const Response response = handler != m_handlers.cend() ? (*handler)(request)
+                                                           : Response{404, "not found", "text/plain"};
     if (response.hang)
         return;
     QByteArray message = "HTTP/1.1 " + QByteArray::number(response.status) + " Scripted\r\n";

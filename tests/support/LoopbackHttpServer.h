@@ -49,7 +49,7 @@ public:
     explicit LoopbackHttpServer(Scheme scheme = Scheme::http);
     ~LoopbackHttpServer() override;
 
-    QString baseUrl() const;              // "http://127.0.0.1:<port>", or https
+    QString baseUrl() const;  // "http://127.0.0.1:<port>", or https
     QString url(const QString& path) const;
 
     void serve(const QString& path, Response response);

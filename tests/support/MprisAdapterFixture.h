@@ -33,7 +33,7 @@ using AdapterProgram::Stream;
 inline DemoTrack track(int number, const QString& artUrl = {})
 {
     return DemoTrack{u"/app/vellum/test/track/%1"_s.arg(number), u"Song %1"_s.arg(number),
-                     {u"Artist %1"_s.arg(number), u"Guest"_s}, u"Album %1"_s.arg(number), 180'000'000, artUrl};
+        {u"Artist %1"_s.arg(number), u"Guest"_s}, u"Album %1"_s.arg(number), 180'000'000, artUrl};
 }
 
 inline std::vector<DemoTrack> tracks(int count)
@@ -82,7 +82,7 @@ public:
     {
         EXPECT_TRUE(m_connection.interface()
                         ->registerService(m_busName, QDBusConnectionInterface::ReplaceExistingService,
-                                          QDBusConnectionInterface::AllowReplacement)
+                            QDBusConnectionInterface::AllowReplacement)
                         .isValid());
     }
 
@@ -98,9 +98,10 @@ public:
 
     void announce(const QString& interface, const QString& property)
     {
-        QDBusMessage changed = QDBusMessage::createSignal(MprisNames::objectPath, MprisNames::propertiesInterface,
-                                                          u"PropertiesChanged"_s);
-        changed << interface << QVariantMap{{property, QVariant::fromValue(QDBusVariant(u"changed"_s))}} << QStringList();
+        QDBusMessage changed =
+            QDBusMessage::createSignal(MprisNames::objectPath, MprisNames::propertiesInterface, u"PropertiesChanged"_s);
+        changed << interface << QVariantMap{{property, QVariant::fromValue(QDBusVariant(u"changed"_s))}}
+                << QStringList();
         m_connection.send(changed);
     }
 

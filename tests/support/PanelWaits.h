@@ -35,10 +35,12 @@ protected:
     std::optional<QRect> waitForPanelPlaced(const std::function<bool(const QRect&)>& placed)
     {
         std::optional<QRect> last;
-        waitUntil([&] {
-            last = panel();
-            return last && placed(*last);
-        }, m_patience);
+        waitUntil(
+            [&] {
+                last = panel();
+                return last && placed(*last);
+            },
+            m_patience);
         return last;
     }
 

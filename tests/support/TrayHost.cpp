@@ -11,8 +11,8 @@
 #include "Wait.h"
 #include "X11Probe.h"
 
-#include <QDBusConnection>
 #include <QDBusArgument>
+#include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
 #include <QDBusObjectPath>
@@ -53,7 +53,8 @@ QByteArray xfcePanelLayout(const QString& trayPlugin, TrayHost::Bar bar, TrayHos
     // The bar's snap position: 6 is the top left corner, 8 the bottom left one.
     const QByteArray position = edge == TrayHost::Edge::Top ? "p=6;x=0;y=0" : "p=8;x=0;y=0";
     // A dark bar as a user sets it: the dark theme variant and a solid near-black colour.
-    const QByteArray darkMode = bar == TrayHost::Bar::Dark ? QByteArrayLiteral(R"(      <property name="dark-mode" type="bool" value="true"/>
+    const QByteArray darkMode = bar == TrayHost::Bar::Dark
+        ? QByteArrayLiteral(R"(      <property name="dark-mode" type="bool" value="true"/>
       <property name="background-style" type="uint" value="1"/>
       <property name="background-rgba" type="array">
         <value type="double" value="0.1"/>
@@ -62,19 +63,22 @@ QByteArray xfcePanelLayout(const QString& trayPlugin, TrayHost::Bar bar, TrayHos
         <value type="double" value="1"/>
       </property>
 )")
-                                                           : QByteArray();
+        : QByteArray();
     return QByteArrayLiteral(R"(<?xml version="1.0" encoding="UTF-8"?>
 <channel name="xfce4-panel" version="1.0">
   <property name="configver" type="int" value="2"/>
   <property name="panels" type="array">
     <value type="int" value="1"/>
     <property name="panel-1" type="empty">
-      <property name="position" type="string" value=")") + position + QByteArrayLiteral(R"("/>
+      <property name="position" type="string" value=")")
+        + position + QByteArrayLiteral(R"("/>
       <property name="length" type="uint" value="100"/>
       <property name="position-locked" type="bool" value="true"/>
-      <property name="size" type="uint" value=")") + QByteArray::number(barHeight) + QByteArrayLiteral(R"("/>
+      <property name="size" type="uint" value=")")
+        + QByteArray::number(barHeight) + QByteArrayLiteral(R"("/>
       <property name="icon-size" type="uint" value="16"/>
-)") + darkMode + QByteArrayLiteral(R"(      <property name="plugin-ids" type="array">
+)") + darkMode
+        + QByteArrayLiteral(R"(      <property name="plugin-ids" type="array">
         <value type="int" value="1"/>
         <value type="int" value="2"/>
       </property>
@@ -85,7 +89,8 @@ QByteArray xfcePanelLayout(const QString& trayPlugin, TrayHost::Bar bar, TrayHos
       <property name="expand" type="bool" value="true"/>
       <property name="style" type="uint" value="0"/>
     </property>
-    <property name="plugin-2" type="string" value=")") + trayPlugin.toUtf8() + QByteArrayLiteral(R"(">
+    <property name="plugin-2" type="string" value=")")
+        + trayPlugin.toUtf8() + QByteArrayLiteral(R"(">
       <property name="show-ayatana-labels" type="bool" value="true"/>
     </property>
   </property>
@@ -97,7 +102,8 @@ QByteArray xfcePanelLayout(const QString& trayPlugin, TrayHost::Bar bar, TrayHos
 QByteArray lxqtPanelLayout()
 {
     return QByteArrayLiteral("[General]\n__userfile__=true\n\n[panel1]\nplugins=statusnotifier\nposition=Top\n"
-                             "desktop=0\niconSize=16\npanelSize=") + QByteArray::number(barHeight)
+                             "desktop=0\niconSize=16\npanelSize=")
+        + QByteArray::number(barHeight)
         + QByteArrayLiteral("\n\n[statusnotifier]\ntype=statusnotifier\nalignment=Right\n");
 }
 
@@ -161,7 +167,8 @@ QByteArray plasmaLayout()
 // where the test reads the bar's own colour.
 QByteArray plasmaBarSettings()
 {
-    return QByteArrayLiteral("[PlasmaViews][Panel 1]\npanelOpacity=1\n\n[PlasmaViews][Panel 1][Defaults]\nthickness=44\n");
+    return QByteArrayLiteral(
+        "[PlasmaViews][Panel 1]\npanelOpacity=1\n\n[PlasmaViews][Panel 1][Defaults]\nthickness=44\n");
 }
 
 // The display the compositor's XWayland serves: its argument that names one (":2").
@@ -292,10 +299,12 @@ TrayHost::TrayHost(Kind kind, Bar bar, Edge edge, int scale)
         m_environment.insert(QStringLiteral("XDG_CURRENT_DESKTOP"), QStringLiteral("KDE"));
         m_environment.insert(QStringLiteral("KDE_FULL_SESSION"), QStringLiteral("true"));
         m_environment.insert(QStringLiteral("KDE_SESSION_VERSION"), QStringLiteral("5"));
-        m_environment.insert(QStringLiteral("XDG_SESSION_TYPE"), drawsOnWayland() ? QStringLiteral("wayland") : QStringLiteral("x11"));
+        m_environment.insert(QStringLiteral("XDG_SESSION_TYPE"),
+            drawsOnWayland() ? QStringLiteral("wayland") : QStringLiteral("x11"));
         // Xvfb has no OpenGL: KWin composites nothing on X11, as on a machine without a GPU,
         // and on Wayland composites with QPainter.
-        m_environment.insert(QStringLiteral("KWIN_COMPOSE"), drawsOnWayland() ? QStringLiteral("Q") : QStringLiteral("N"));
+        m_environment.insert(QStringLiteral("KWIN_COMPOSE"),
+            drawsOnWayland() ? QStringLiteral("Q") : QStringLiteral("N"));
     }
 }
 
@@ -391,7 +400,8 @@ bool TrayHost::startCinnamon()
         m_failure = QStringLiteral("Cinnamon's tray applet never watched for icons");
         return false;
     }
-    return owned(xappWatcherName) || startProgram(m_helper, QStringLiteral("/usr/libexec/xapps/sn-watcher/xapp-sn-watcher"), {});
+    return owned(xappWatcherName)
+        || startProgram(m_helper, QStringLiteral("/usr/libexec/xapps/sn-watcher/xapp-sn-watcher"), {});
 }
 
 bool TrayHost::startKWin()
@@ -423,16 +433,21 @@ bool TrayHost::startKWin()
     }
     // In a window on the test's display.
     const QString socket = QStringLiteral("wayland-kde");
-    const bool started = startProgram(m_compositor, kwin, {QStringLiteral("--x11-display"), m_environment.value(QStringLiteral("DISPLAY")),
-        QStringLiteral("--width"), QString::number(VirtualDisplay::screenSize.width()), QStringLiteral("--height"),
-        QString::number(VirtualDisplay::screenSize.height()), QStringLiteral("--xwayland"), QStringLiteral("--socket"), socket,
-        QStringLiteral("--no-lockscreen"), QStringLiteral("--no-global-shortcuts")});
+    const bool started = startProgram(m_compositor, kwin,
+        {QStringLiteral("--x11-display"), m_environment.value(QStringLiteral("DISPLAY")), QStringLiteral("--width"),
+            QString::number(VirtualDisplay::screenSize.width()), QStringLiteral("--height"),
+            QString::number(VirtualDisplay::screenSize.height()), QStringLiteral("--xwayland"),
+            QStringLiteral("--socket"), socket, QStringLiteral("--no-lockscreen"),
+            QStringLiteral("--no-global-shortcuts")});
     // Up once XWayland takes clients and KWin manages its windows.
     std::optional<QByteArray> xwayland;
-    const bool up = started && waitUntil([&] {
-        xwayland = xwaylandDisplayOf(m_compositor.processId());
-        return owned(kwinName) && xwayland && X11Probe(*xwayland).hasSelectionOwner("WM_S0");
-    }, startTimeout);
+    const bool up = started
+        && waitUntil(
+            [&] {
+                xwayland = xwaylandDisplayOf(m_compositor.processId());
+                return owned(kwinName) && xwayland && X11Probe(*xwayland).hasSelectionOwner("WM_S0");
+            },
+            startTimeout);
     if (!up) {
         if (m_failure.isEmpty())
             m_failure = QStringLiteral("kwin_wayland never served XWayland");
@@ -475,17 +490,14 @@ bool TrayHost::start()
     switch (m_kind) {
     case Kind::Ayatana:
         // The indicator plugin finds the items through the service, so it comes first.
-        started = startProgram(m_indicators,
-                      QStringLiteral("/usr/libexec/ayatana-indicator-application/ayatana-indicator-application-service"), {})
+        started =
+            startProgram(m_indicators,
+                QStringLiteral("/usr/libexec/ayatana-indicator-application/ayatana-indicator-application-service"), {})
             && waitUntil([] { return owned(indicatorServiceName); }, startTimeout)
             && startXfcePanel(QStringLiteral("indicator"));
         break;
-    case Kind::XfceSystray:
-        started = startXfcePanel(QStringLiteral("systray"));
-        break;
-    case Kind::Sntray:
-        started = startXfcePanel(QStringLiteral("sntray"));
-        break;
+    case Kind::XfceSystray: started = startXfcePanel(QStringLiteral("systray")); break;
+    case Kind::Sntray: started = startXfcePanel(QStringLiteral("sntray")); break;
     case Kind::GtkSniTray:
         started = startProgram(m_host, QStringLiteral("gtk-sni-tray-standalone"), {QStringLiteral("--watcher")});
         break;
@@ -494,21 +506,16 @@ bool TrayHost::start()
         started = startProgram(m_host, QStringLiteral("lxqt-panel"), {});
         break;
     case Kind::Trayer:
-        started = startProgram(m_host, QStringLiteral("trayer"), {QStringLiteral("--edge"), QStringLiteral("top"),
-            QStringLiteral("--align"), QStringLiteral("right"), QStringLiteral("--widthtype"), QStringLiteral("pixel"),
-            QStringLiteral("--width"), QStringLiteral("240"), QStringLiteral("--height"), QString::number(barHeight),
-            QStringLiteral("--transparent"), QStringLiteral("false")});
+        started = startProgram(m_host, QStringLiteral("trayer"),
+            {QStringLiteral("--edge"), QStringLiteral("top"), QStringLiteral("--align"), QStringLiteral("right"),
+                QStringLiteral("--widthtype"), QStringLiteral("pixel"), QStringLiteral("--width"),
+                QStringLiteral("240"), QStringLiteral("--height"), QString::number(barHeight),
+                QStringLiteral("--transparent"), QStringLiteral("false")});
         break;
-    case Kind::Mate:
-        started = startMatePanel();
-        break;
-    case Kind::Cinnamon:
-        started = startCinnamon();
-        break;
+    case Kind::Mate: started = startMatePanel(); break;
+    case Kind::Cinnamon: started = startCinnamon(); break;
     case Kind::KdeX11:
-    case Kind::KdeWayland:
-        started = startPlasma();
-        break;
+    case Kind::KdeWayland: started = startPlasma(); break;
     }
     if (!started) {
         if (m_failure.isEmpty())
@@ -519,9 +526,9 @@ bool TrayHost::start()
     if (!m_bar && !waitForBar())
         return false;
     X11Probe x11;
-    const bool listens = waitUntil([&] {
-        return speaksStatusNotifier() ? owned(watcherName) : x11.hasSelectionOwner(xembedTraySelection);
-    }, startTimeout);
+    const bool listens = waitUntil(
+        [&] { return speaksStatusNotifier() ? owned(watcherName) : x11.hasSelectionOwner(xembedTraySelection); },
+        startTimeout);
     if (!listens)
         m_failure = QStringLiteral("the host never took the watcher name or the tray selection");
     return listens;
@@ -553,22 +560,22 @@ std::optional<QRect> TrayHost::bar() const
     if (!m_bar)
         return std::nullopt;
     switch (m_kind) {
-    case Kind::Cinnamon:
-        return cinnamonBar().value_or(*m_bar);
+    case Kind::Cinnamon: return cinnamonBar().value_or(*m_bar);
     case Kind::KdeX11:
-    case Kind::KdeWayland:
-        return plasmaBar().value_or(*m_bar);
-    default:
-        return barWindow().value_or(*m_bar);
+    case Kind::KdeWayland: return plasmaBar().value_or(*m_bar);
+    default: return barWindow().value_or(*m_bar);
     }
 }
 
 bool TrayHost::waitForBar()
 {
-    const bool mapped = waitUntil([&] {
-        m_bar = barWindow();
-        return m_bar.has_value() || m_host.state() == QProcess::NotRunning;
-    }, startTimeout) && m_bar;
+    const bool mapped = waitUntil(
+                            [&] {
+                                m_bar = barWindow();
+                                return m_bar.has_value() || m_host.state() == QProcess::NotRunning;
+                            },
+                            startTimeout)
+        && m_bar;
     if (!mapped)
         m_failure = QStringLiteral("the host's bar never showed");
     return mapped;
@@ -577,13 +584,17 @@ bool TrayHost::waitForBar()
 bool TrayHost::waitForSettledBar(const std::function<std::optional<QRect>()>& place, const QString& failure)
 {
     std::optional<QRect> previous;
-    const bool shown = waitUntil([&] {
-        const std::optional<QRect> now = place();
-        if (now && now == previous && now->height() >= barHeight / 2 && now->width() >= 4 * barHeight)
-            m_bar = now;
-        previous = now;
-        return m_bar.has_value() || m_host.state() == QProcess::NotRunning;
-    }, startTimeout) && m_bar;
+    const bool shown =
+        waitUntil(
+            [&] {
+                const std::optional<QRect> now = place();
+                if (now && now == previous && now->height() >= barHeight / 2 && now->width() >= 4 * barHeight)
+                    m_bar = now;
+                previous = now;
+                return m_bar.has_value() || m_host.state() == QProcess::NotRunning;
+            },
+            startTimeout)
+        && m_bar;
     if (!shown)
         m_failure = failure;
     return shown;
@@ -606,10 +617,13 @@ bool TrayHost::stop()
             ::kill(pid_t(process), SIGTERM);
     }
     X11Probe x11;
-    return waitUntil([&] {
-        return std::none_of(processes.begin(), processes.end(), [](qint64 process) { return ProcessProbe::isAlive(pid_t(process)); })
-            && (speaksStatusNotifier() ? !owned(watcherName) : !x11.hasSelectionOwner(xembedTraySelection));
-    }, startTimeout);
+    return waitUntil(
+        [&] {
+            return std::none_of(processes.begin(), processes.end(), [](qint64 process) {
+                return ProcessProbe::isAlive(pid_t(process));
+            }) && (speaksStatusNotifier() ? !owned(watcherName) : !x11.hasSelectionOwner(xembedTraySelection));
+        },
+        startTimeout);
 }
 
 QList<qint64> TrayHost::processIds() const
@@ -631,9 +645,11 @@ QStringList TrayHost::indicatorLabels() const
 {
     // GetApplications: a(sisossssss), the label sixth (icon name, position, bus name,
     // object path, icon path, label, label guide, accessible description, hint, title).
-    const QDBusMessage reply = QDBusConnection::sessionBus().call(QDBusMessage::createMethodCall(indicatorServiceName,
-        QStringLiteral("/org/ayatana/indicator/application/service"), QStringLiteral("org.ayatana.indicator.application.service"),
-        QStringLiteral("GetApplications")), QDBus::Block, 5000);
+    const QDBusMessage reply = QDBusConnection::sessionBus().call(
+        QDBusMessage::createMethodCall(indicatorServiceName,
+            QStringLiteral("/org/ayatana/indicator/application/service"),
+            QStringLiteral("org.ayatana.indicator.application.service"), QStringLiteral("GetApplications")),
+        QDBus::Block, 5000);
     QStringList labels;
     if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty())
         return labels;
@@ -704,15 +720,17 @@ std::optional<QRect> TrayHost::waitForIcon() const
     std::optional<QRect> icon;
     std::optional<QRect> item;
     QElapsedTimer unchanged;
-    waitUntil([&] {
-        const std::optional<QRect> nowIcon = iconArea();
-        const std::optional<QRect> nowItem = drawnArea();
-        if (!nowIcon || nowIcon != icon || nowItem != item)
-            unchanged.start();
-        icon = nowIcon;
-        item = nowItem;
-        return icon && unchanged.elapsed() >= settledMs;
-    }, 15s);
+    waitUntil(
+        [&] {
+            const std::optional<QRect> nowIcon = iconArea();
+            const std::optional<QRect> nowItem = drawnArea();
+            if (!nowIcon || nowIcon != icon || nowItem != item)
+                unchanged.start();
+            icon = nowIcon;
+            item = nowItem;
+            return icon && unchanged.elapsed() >= settledMs;
+        },
+        15s);
     return icon && unchanged.elapsed() >= settledMs ? icon : std::nullopt;
 }
 
@@ -729,20 +747,22 @@ std::optional<QPoint> TrayHost::firstMenuEntryAfterClick(QPoint point, int butto
     // once the menu looks the same twice in a row.
     std::optional<QPoint> entry;
     QImage previous;
-    waitUntil([&] {
-        for (const X11Probe::Window& window : x11.viewableTopLevels()) {
-            // A tooltip may show beside the menu: the window type tells them apart.
-            const bool isMenu = x11.atomNames(window.id, "_NET_WM_WINDOW_TYPE").join(u' ').contains(u"MENU");
-            if (before.contains(window.id) || !isMenu)
-                continue;
-            const QImage menu = x11.grab(window.geometry);
-            const auto band = TrayPixels::firstInkBand(menu, TrayPixels::commonestColour(menu));
-            if (band && menu == previous)
-                entry = window.geometry.topLeft() + band->center();
-            previous = menu;
-        }
-        return entry.has_value();
-    }, 10s);
+    waitUntil(
+        [&] {
+            for (const X11Probe::Window& window : x11.viewableTopLevels()) {
+                // A tooltip may show beside the menu: the window type tells them apart.
+                const bool isMenu = x11.atomNames(window.id, "_NET_WM_WINDOW_TYPE").join(u' ').contains(u"MENU");
+                if (before.contains(window.id) || !isMenu)
+                    continue;
+                const QImage menu = x11.grab(window.geometry);
+                const auto band = TrayPixels::firstInkBand(menu, TrayPixels::commonestColour(menu));
+                if (band && menu == previous)
+                    entry = window.geometry.topLeft() + band->center();
+                previous = menu;
+            }
+            return entry.has_value();
+        },
+        10s);
     return entry;
 }
 
@@ -761,16 +781,19 @@ std::optional<QPoint> TrayHost::firstDrawnMenuEntryAfterClick(QPoint point, int 
     PointerInput::click(point, button);
     std::optional<QPoint> entry;
     QImage previous;
-    waitUntil([&] {
-        const QImage now = x11.grab(reach);
-        const std::optional<QRect> opened = TrayPixels::changedArea(before, now, onBar);
-        const QRect inside = opened ? opened->adjusted(menuFrame, menuFrame, -menuFrame, -menuFrame) : QRect();
-        const QImage menu = now.copy(inside);
-        const auto band = inside.isEmpty() ? std::nullopt : TrayPixels::firstInkBand(menu, TrayPixels::commonestColour(menu));
-        if (band && menu == previous)
-            entry = reach.topLeft() + inside.topLeft() + band->center();
-        previous = menu;
-        return entry.has_value();
-    }, 10s);
+    waitUntil(
+        [&] {
+            const QImage now = x11.grab(reach);
+            const std::optional<QRect> opened = TrayPixels::changedArea(before, now, onBar);
+            const QRect inside = opened ? opened->adjusted(menuFrame, menuFrame, -menuFrame, -menuFrame) : QRect();
+            const QImage menu = now.copy(inside);
+            const auto band = inside.isEmpty() ? std::nullopt
+                                               : TrayPixels::firstInkBand(menu, TrayPixels::commonestColour(menu));
+            if (band && menu == previous)
+                entry = reach.topLeft() + inside.topLeft() + band->center();
+            previous = menu;
+            return entry.has_value();
+        },
+        10s);
     return entry;
 }

@@ -143,8 +143,8 @@ private:
     Edge m_edge;
     QTemporaryDir m_home;  // the host's XDG config, cache and data directories
     QProcessEnvironment m_environment;
-    QProcess m_settings;   // xfconfd: xfce4-panel reads its layout through it
-    QProcess m_indicators; // ayatana-indicator-application-service
+    QProcess m_settings;    // xfconfd: xfce4-panel reads its layout through it
+    QProcess m_indicators;  // ayatana-indicator-application-service
     // MATE's notification area applet, started here rather than by the bus so that it reads
     // the test's GTK settings; Cinnamon's xapp-sn-watcher, when the bus has not started it;
     // KDE's kded5, which runs the StatusNotifierWatcher.

@@ -94,10 +94,10 @@ TEST(Logo, DrawsFourSeparateDiamondsAtLargeScale)
     // The gaps: between neighbours in the row (1.68 apart), below the row's bottom corners
     // and above the lower diamond's top corner, and the margins.
     const QPointF empty[] = {
-        designed(7.99, 11.809524), designed(15.61, 11.809524),          // between the row's diamonds
-        designed(11.809524, 7.99), designed(4.190476, 4.190476),        // below the middle one, left of the lower one
+        designed(7.99, 11.809524), designed(15.61, 11.809524),    // between the row's diamonds
+        designed(11.809524, 7.99), designed(4.190476, 4.190476),  // below the middle one, left of the lower one
         designed(19.428571, 4.190476), designed(0.6, 8), designed(23.0, 8),  // right of the lower one, side margins
-        designed(11.809524, 15.4), designed(11.809524, 0.6),            // top and bottom margins
+        designed(11.809524, 15.4), designed(11.809524, 0.6),                 // top and bottom margins
     };
     for (const QPointF& point : empty)
         EXPECT_EQ(alphaAt(image, point), 0) << point.x() << "," << point.y();
@@ -128,7 +128,8 @@ TEST(Logo, SymbolicIconDrawsTheSameDiamonds)
     const QString svg = QString::fromUtf8(file.readAll());
     // A square canvas with the mark centred on it: hosts that load the file by its size
     // mishandle one much wider than tall.
-    EXPECT_TRUE(svg.contains(QStringLiteral("width=\"23.619048\" height=\"23.619048\" viewBox=\"0 -3.809524 23.619048 23.619048\"")));
+    EXPECT_TRUE(svg.contains(
+        QStringLiteral("width=\"23.619048\" height=\"23.619048\" viewBox=\"0 -3.809524 23.619048 23.619048\"")));
     // The pixmaps' colours and outline, so hosts draw the same mark from the file.
     EXPECT_TRUE(svg.contains(QStringLiteral("fill=\"%1\"").arg(Logo::iconFill.name())));
     EXPECT_TRUE(svg.contains(QStringLiteral("stroke=\"%1\"").arg(Logo::iconOutline.name())));

@@ -33,7 +33,8 @@ TEST(PanelPlacement, CentresUnderTheButtonAndClampsToTheScreen)
         {"second screen to the right", button(2000), {1440, 0, 1920, 1080}, {1814, 30}},
         {"second screen to the right, near its left edge", button(1500), {1440, 0, 1920, 1080}, {1448, 30}},
         {"second screen below the first, its top bar", button(700, 1080), {0, 1104, 1440, 876}, {514, 1110}},
-        {"second screen above the first, its bottom bar", button(700, -24), {0, -1080, 1440, 1056}, {514, -24 - 6 - side}},
+        {"second screen above the first, its bottom bar", button(700, -24), {0, -1080, 1440, 1056},
+            {514, -24 - 6 - side}},
         {"bottom panel: opens above the button", button(1000, 1056), {0, 0, 1440, 1056}, {814, 1056 - 6 - side}},
         {"no room either way: below, as on a top bar", button(1000, 200), {0, 0, 1440, 500}, {814, 230}},
     };

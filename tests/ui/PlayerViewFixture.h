@@ -3,10 +3,10 @@
 #include "FakeDesktop.h"
 #include "NowPlaying.h"
 #include "NowPlayingStore.h"
-#include "TidalIdentity.h"
 #include "Painting.h"
 #include "PlayerView.h"
 #include "TidalControl.h"
+#include "TidalIdentity.h"
 
 #include <QPainter>
 
@@ -20,10 +20,12 @@ protected:
     static NowPlayingStore::Options storeOptions()
     {
         // No adapter (no resources there) and no catalogue.
-        return {.adapterDirectory = QStringLiteral("/nonexistent"), .catalogueUrl = QStringLiteral("http://127.0.0.1:1")};
+        return {.adapterDirectory = QStringLiteral("/nonexistent"),
+            .catalogueUrl = QStringLiteral("http://127.0.0.1:1")};
     }
 
-    static NowPlaying track(QString title, std::optional<QString> artist = QStringLiteral("Artist"), bool playing = false)
+    static NowPlaying track(QString title, std::optional<QString> artist = QStringLiteral("Artist"),
+        bool playing = false)
     {
         NowPlaying record;
         record.bundleIdentifier = TidalIdentity::bundleIdentifier;

@@ -26,10 +26,7 @@ protected:
 
     // A press and release at a point of the view, delivered through its window as the
     // desktop delivers them, to whichever child is there.
-    void clickAt(QPointF point)
-    {
-        QTest::mouseClick(view.windowHandle(), Qt::LeftButton, {}, point.toPoint());
-    }
+    void clickAt(QPointF point) { QTest::mouseClick(view.windowHandle(), Qt::LeftButton, {}, point.toPoint()); }
 
     QPoint inView(const ControlButton* button, QPointF inFrame) const
     {
@@ -110,7 +107,8 @@ TEST_F(PlayerViewInput, TheMenuOffersBackgroundControlOnlyWithoutItAndChecksShow
         return list;
     };
     remote->readinessNow = TidalRemote::Readiness::needsConsent;
-    EXPECT_EQ(shownTexts(), (QStringList{"Show Player", "Open TIDAL", "Enable Background Controls\u2026", "-", "Quit Vellum"}));
+    EXPECT_EQ(shownTexts(),
+        (QStringList{"Show Player", "Open TIDAL", "Enable Background Controls\u2026", "-", "Quit Vellum"}));
     menu.actions()[2]->trigger();
     EXPECT_EQ(remote->consentRequests, 1);
     menu.actions()[1]->trigger();
@@ -186,13 +184,15 @@ TEST_F(PlayerViewInput, IdleTextsAreTranslatedAndTrackTextsNever)
     QCoreApplication::installTranslator(&translator);
     show(NowPlaying::idle);
     // Installing a translator announces a language change to every widget.
-    EXPECT_TRUE(waitUntil([&] { return view.idleInfo()->headingLines() == QStringList{QStringLiteral("[Nothing playing]")}; }));
+    EXPECT_TRUE(
+        waitUntil([&] { return view.idleInfo()->headingLines() == QStringList{QStringLiteral("[Nothing playing]")}; }));
     EXPECT_EQ(view.idleInfo()->hintLines(), QStringList{QStringLiteral("[Start a track in TIDAL]")});
     show(track(QStringLiteral("Nothing playing"), QStringLiteral("Start a track in TIDAL")));
     EXPECT_EQ(view.trackInfo()->titleLines(), QStringList{QStringLiteral("Nothing playing")});
     EXPECT_EQ(view.trackInfo()->artistLine(), u"Start a track in TIDAL");
     QCoreApplication::removeTranslator(&translator);
-    EXPECT_TRUE(waitUntil([&] { return view.idleInfo()->headingLines() == QStringList{QStringLiteral("Nothing playing")}; }));
+    EXPECT_TRUE(
+        waitUntil([&] { return view.idleInfo()->headingLines() == QStringList{QStringLiteral("Nothing playing")}; }));
 }
 
 }  // namespace

@@ -94,14 +94,17 @@ TEST_F(PlayerViewLayout, TitleCutToTwoLinesAndArtistToOne)
     const QFontMetricsF titleMetrics(Painting::interfaceFont(20, QFont::Bold));
     for (const QString& line : lines)
         EXPECT_LE(titleMetrics.horizontalAdvance(line), 344);
-    EXPECT_LE(QFontMetricsF(Painting::interfaceFont(14, QFont::Medium)).horizontalAdvance(view.trackInfo()->artistLine()), 344);
+    EXPECT_LE(
+        QFontMetricsF(Painting::interfaceFont(14, QFont::Medium)).horizontalAdvance(view.trackInfo()->artistLine()),
+        344);
 }
 
 // Millions of characters, more than Qt's layout can measure: only what can show is laid
 // out, so the lines are cut as for any long text.
 TEST_F(PlayerViewLayout, HugeTextsAreStillCutWithAnEllipsis)
 {
-    const QString words[] = {QStringLiteral("Harbour Lights "), QStringLiteral("\u05E9\u05DC\u05D5\u05DD \u05E2\u05D5\u05DC\u05DD ")};
+    const QString words[] = {QStringLiteral("Harbour Lights "),
+        QStringLiteral("\u05E9\u05DC\u05D5\u05DD \u05E2\u05D5\u05DC\u05DD ")};
     const QFontMetricsF titleMetrics(Painting::interfaceFont(20, QFont::Bold));
     for (const QString& word : words) {
         SCOPED_TRACE(word.toStdString());
@@ -115,7 +118,9 @@ TEST_F(PlayerViewLayout, HugeTextsAreStillCutWithAnEllipsis)
         for (const QString& line : lines)
             EXPECT_LE(titleMetrics.horizontalAdvance(line), 344);
         EXPECT_TRUE(view.trackInfo()->artistLine().endsWith(u'\u2026'));
-        EXPECT_LE(QFontMetricsF(Painting::interfaceFont(14, QFont::Medium)).horizontalAdvance(view.trackInfo()->artistLine()), 344);
+        EXPECT_LE(
+            QFontMetricsF(Painting::interfaceFont(14, QFont::Medium)).horizontalAdvance(view.trackInfo()->artistLine()),
+            344);
     }
 }
 
@@ -131,8 +136,8 @@ TEST_F(PlayerViewLayout, TextsThatLookLikeMarkupShowAsTheirCharacters)
 {
     // The panel draws player texts itself, as plain text; a label of Qt's own would read
     // them as rich text unless told otherwise.
-    for (const QString& text : {QStringLiteral("<b>x</b>"), QStringLiteral("a & b"), QStringLiteral("<img src=\"/nonexistent\">"),
-             QStringLiteral("x < y"), QStringLiteral("&lt;\"'")}) {
+    for (const QString& text : {QStringLiteral("<b>x</b>"), QStringLiteral("a & b"),
+             QStringLiteral("<img src=\"/nonexistent\">"), QStringLiteral("x < y"), QStringLiteral("&lt;\"'")}) {
         show(track(text, text));
         view.show();
         EXPECT_EQ(view.trackInfo()->titleLines().join(QString()), text);

@@ -18,7 +18,7 @@ constexpr int tolerance = 3;
 ::testing::AssertionResult near(QColor actual, QColor expected)
 {
     const int d = std::max({std::abs(actual.red() - expected.red()), std::abs(actual.green() - expected.green()),
-                            std::abs(actual.blue() - expected.blue()), std::abs(actual.alpha() - expected.alpha())});
+        std::abs(actual.blue() - expected.blue()), std::abs(actual.alpha() - expected.alpha())});
     if (d <= tolerance)
         return ::testing::AssertionSuccess();
     return ::testing::AssertionFailure() << "got " << actual.name(QColor::HexArgb).toStdString() << ", expected "
@@ -51,8 +51,8 @@ TEST_F(PlayerViewRendering, GradientFromTopLeftToBottomRightUnderTheScrim)
     // Away from the texts, buttons and idle mark: near the top-left and bottom-right corners.
     for (const QPoint p : {QPoint(70, 24), QPoint(355, 300)}) {
         const double t = (p.x() + 0.5 + p.y() + 0.5) / (2.0 * PlayerView::side);
-        const QColor expected = darkened(0.16 + (0.04 - 0.16) * t, 0.17 + (0.04 - 0.17) * t, 0.20 + (0.06 - 0.20) * t,
-                                         p.y() + 0.5);
+        const QColor expected =
+            darkened(0.16 + (0.04 - 0.16) * t, 0.17 + (0.04 - 0.17) * t, 0.20 + (0.06 - 0.20) * t, p.y() + 0.5);
         EXPECT_TRUE(near(image.pixelColor(p), expected)) << p.x() << "," << p.y();
     }
 }
@@ -79,10 +79,12 @@ TEST_F(PlayerViewRendering, EachChangeOfCoverRedrawsTheBackground)
     };
     const QPoint middle(100, 186);
     const double t = (middle.x() + 0.5 + middle.y() + 0.5) / (2.0 * PlayerView::side);
-    const QColor gradient = darkened(0.16 + (0.04 - 0.16) * t, 0.17 + (0.04 - 0.17) * t, 0.20 + (0.06 - 0.20) * t, 186.5);
-    const std::vector<std::pair<std::optional<QImage>, QColor>> steps{
-        {cover(Qt::red), darkened(1, 0, 0, 186.5)}, {std::nullopt, gradient}, {cover(Qt::blue), darkened(0, 0, 1, 186.5)},
-        {cover(Qt::green), darkened(0, 1, 0, 186.5)}, {std::nullopt, gradient}, {cover(Qt::red), darkened(1, 0, 0, 186.5)}};
+    const QColor gradient =
+        darkened(0.16 + (0.04 - 0.16) * t, 0.17 + (0.04 - 0.17) * t, 0.20 + (0.06 - 0.20) * t, 186.5);
+    const std::vector<std::pair<std::optional<QImage>, QColor>> steps{{cover(Qt::red), darkened(1, 0, 0, 186.5)},
+        {std::nullopt, gradient}, {cover(Qt::blue), darkened(0, 0, 1, 186.5)},
+        {cover(Qt::green), darkened(0, 1, 0, 186.5)}, {std::nullopt, gradient},
+        {cover(Qt::red), darkened(1, 0, 0, 186.5)}};
     for (std::size_t i = 0; i < steps.size(); ++i) {
         show(track(QStringLiteral("Song %1").arg(i)), steps[i].first);
         EXPECT_TRUE(near(render().pixelColor(middle), steps[i].second)) << "step " << i;
@@ -92,9 +94,11 @@ TEST_F(PlayerViewRendering, EachChangeOfCoverRedrawsTheBackground)
 TEST_F(PlayerViewRendering, CornersCutAlongTheRoundedOutline)
 {
     const QImage image = render();
-    for (const QPoint outside : {QPoint(0, 0), QPoint(2, 2), QPoint(371, 0), QPoint(369, 2), QPoint(0, 371), QPoint(371, 371)})
+    for (const QPoint outside :
+        {QPoint(0, 0), QPoint(2, 2), QPoint(371, 0), QPoint(369, 2), QPoint(0, 371), QPoint(371, 371)})
         EXPECT_EQ(image.pixelColor(outside).alpha(), 0) << outside.x() << "," << outside.y();
-    for (const QPoint inside : {QPoint(186, 0), QPoint(0, 186), QPoint(371, 186), QPoint(186, 371), QPoint(8, 8), QPoint(0, 30)})
+    for (const QPoint inside :
+        {QPoint(186, 0), QPoint(0, 186), QPoint(371, 186), QPoint(186, 371), QPoint(8, 8), QPoint(0, 30)})
         EXPECT_EQ(image.pixelColor(inside).alpha(), 255) << inside.x() << "," << inside.y();
 }
 

@@ -120,11 +120,12 @@ TEST_F(PlayerViewSeek, EscapeOrALostTrackCallsTheGestureOff)
     };
     const Case cases[] = {
         {"escape", [this] { QTest::keyClick(window(), Qt::Key_Escape); }},
-        {"no longer seekable", [this] {
-             NowPlaying record = seekable();
-             record.canSeek = false;
-             show(record);
-         }},
+        {"no longer seekable",
+            [this] {
+                NowPlaying record = seekable();
+                record.canSeek = false;
+                show(record);
+            }},
         {"another track", [this] { show(seekable(QStringLiteral("Next Song"), QStringLiteral("78"))); }},
     };
     for (const Case& c : cases) {

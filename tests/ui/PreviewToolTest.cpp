@@ -45,7 +45,8 @@ TEST_F(PreviewTool, DescribesAPlayingTrackAtAFixedMoment)
     const QString path = payload(R"({"bundleIdentifier":"com.tidal.desktop","title":"Song","artist":"Band",
         "album":"Record","duration":225.4,"elapsedTime":10,"playbackRate":1,"playing":true,
         "timestamp":"2026-01-01T00:00:00Z"})");
-    const Outcome run = preview({QStringLiteral("--describe"), QStringLiteral("--now"), QStringLiteral("1767225660"), path});
+    const Outcome run =
+        preview({QStringLiteral("--describe"), QStringLiteral("--now"), QStringLiteral("1767225660"), path});
     ASSERT_EQ(run.exitCode, 0);
     const QJsonObject description = QJsonDocument::fromJson(run.output).object();
     EXPECT_EQ(description["block"].toString(), u"track");
@@ -81,7 +82,7 @@ TEST_F(PreviewTool, DescribesThePlayersSettingsAndSeeking)
     };
     for (const Case& c : cases) {
         const Outcome run = preview({QStringLiteral("--describe"),
-                                     payload(R"({"title":"Song","duration":200,"elapsedTime":50)" + c.keys + "}")});
+            payload(R"({"title":"Song","duration":200,"elapsedTime":50)" + c.keys + "}")});
         ASSERT_EQ(run.exitCode, 0) << c.keys.constData();
         const QJsonObject description = QJsonDocument::fromJson(run.output).object();
         const QJsonArray buttons = description["buttons"].toArray();
@@ -96,7 +97,7 @@ TEST_F(PreviewTool, RendersTheIdlePanelAtTwiceTheScale)
 {
     const QString png = directory.filePath(QStringLiteral("idle.png"));
     const Outcome run = preview({QStringLiteral("--output"), png, QStringLiteral("--scale"), QStringLiteral("2"),
-                             QStringLiteral("--describe"), payload("{}")});
+        QStringLiteral("--describe"), payload("{}")});
     ASSERT_EQ(run.exitCode, 0);
     EXPECT_EQ(QJsonDocument::fromJson(run.output).object()["block"].toString(), u"idle");
     const QImage image(png);
@@ -109,13 +110,13 @@ TEST_F(PreviewTool, RefusesWhatItCannotShow)
 {
     const QString good = payload("{}");
     const std::vector<std::pair<QStringList, int>> cases{
-        {{good}, 2},                                                    // nothing asked for
-        {{QStringLiteral("--describe")}, 2},                            // no payload
+        {{good}, 2},                          // nothing asked for
+        {{QStringLiteral("--describe")}, 2},  // no payload
         {{QStringLiteral("--scale"), QStringLiteral("3"), QStringLiteral("--describe"), good}, 2},
-        {{QStringLiteral("--describe"), payload("[1, 2]")}, 1},         // not an object
-        {{QStringLiteral("--describe"), payload("{\"title\": ")}, 1},   // cut short
+        {{QStringLiteral("--describe"), payload("[1, 2]")}, 1},        // not an object
+        {{QStringLiteral("--describe"), payload("{\"title\": ")}, 1},  // cut short
         {{QStringLiteral("--describe"), directory.filePath(QStringLiteral("none.json"))}, 1},
-        {{QStringLiteral("--describe"), good, good}, 1},                // the "image" is JSON
+        {{QStringLiteral("--describe"), good, good}, 1},  // the "image" is JSON
     };
     for (const auto& [arguments, exitCode] : cases)
         EXPECT_EQ(preview(arguments).exitCode, exitCode) << arguments.join(u' ').toStdString();

@@ -83,8 +83,8 @@ QByteArray tintedSymbolicIcon(const QColor& text)
            "<svg version=\"1.1\" xmlns=\"http://www.w3.org/2000/svg\" xmlns:xi=\"http://www.w3.org/2001/XInclude\""
            " width=\"23.619048\" height=\"23.619048\">\n"
            "  <style type=\"text/css\">rect,circle,path { fill: "
-        + text.name().toLatin1() + " !important; }</style>\n"
-        + "  <xi:include href=\"data:text/xml;base64," + symbolicIcon().toBase64() + "\"/>\n</svg>";
+        + text.name().toLatin1() + " !important; }</style>\n" + "  <xi:include href=\"data:text/xml;base64,"
+        + symbolicIcon().toBase64() + "\"/>\n</svg>";
 }
 
 QImage over(const QImage& icon, const QColor& bar)
@@ -123,7 +123,8 @@ std::vector<Rendering> everythingHostsDraw()
 {
     std::vector<Rendering> renderings;
     for (const StatusIconPixmap& pixmap : statusIconPixmaps(AppDelegate::statusMark()))
-        renderings.push_back({QStringLiteral("IconPixmap %1x%2").arg(pixmap.width).arg(pixmap.height), fromNetworkOrder(pixmap)});
+        renderings.push_back(
+            {QStringLiteral("IconPixmap %1x%2").arg(pixmap.width).arg(pixmap.height), fromNetworkOrder(pixmap)});
     for (const int height : svgHeights)
         renderings.push_back({QStringLiteral("icon file at %1 px").arg(height), renderedSvg(symbolicIcon(), height)});
     return renderings;

@@ -72,13 +72,13 @@ TEST(TranslatedPrograms, ThePreviewDescribesThePanelInTheUsersLanguage)
     const EnvironmentCase cases[] = {
         {"de_DE.UTF-8", "", "Keine Wiedergabe", "Vellum beenden"},
         {"fr_FR.UTF-8", "", "Aucune lecture en cours", "Quitter Vellum"},
-        {"de_DE.UTF-8", "en_GB:de", "Nothing playing", "Quit Vellum"},  // English read first
+        {"de_DE.UTF-8", "en_GB:de", "Nothing playing", "Quit Vellum"},           // English read first
         {"de_DE.UTF-8", "pt_BR:es", "No se reproduce nada", "Salir de Vellum"},  // no Portuguese yet
     };
     for (const EnvironmentCase& c : cases) {
         SCOPED_TRACE(std::string(c.lang) + " " + c.languages);
         const QByteArray output = run(QStringLiteral(VELLUM_PREVIEW), {QStringLiteral("--describe"), payload},
-                                      speaking(QString::fromUtf8(c.lang), QString::fromUtf8(c.languages)));
+            speaking(QString::fromUtf8(c.lang), QString::fromUtf8(c.languages)));
         const QJsonObject description = QJsonDocument::fromJson(output).object();
         ASSERT_EQ(description["block"].toString(), u"idle") << output.toStdString();
         EXPECT_EQ(texts(description["heading"].toArray()), std::vector{QString::fromUtf8(c.heading)});
@@ -86,16 +86,17 @@ TEST(TranslatedPrograms, ThePreviewDescribesThePanelInTheUsersLanguage)
     }
 
     const QByteArray german = run(QStringLiteral(VELLUM_PREVIEW), {QStringLiteral("--describe"), payload},
-                                  speaking(QStringLiteral("de_DE.UTF-8")));
+        speaking(QStringLiteral("de_DE.UTF-8")));
     const QJsonObject description = QJsonDocument::fromJson(german).object();
     EXPECT_EQ(texts(description["hint"].toArray()), std::vector{QStringLiteral("Einen Titel in TIDAL starten")});
     EXPECT_THAT(texts(description["contextMenu"].toArray()),
-                IsSupersetOf({QStringLiteral("Player anzeigen"), QStringLiteral("TIDAL öffnen"), QStringLiteral("Vellum beenden")}));
+        IsSupersetOf(
+            {QStringLiteral("Player anzeigen"), QStringLiteral("TIDAL öffnen"), QStringLiteral("Vellum beenden")}));
     const QJsonArray buttons = description["buttons"].toArray();
     EXPECT_EQ(texts(buttons, QStringLiteral("accessibleName")),
-              (std::vector<QString>{QStringLiteral("TIDAL öffnen"), QStringLiteral("Zufallswiedergabe"),
-                                    QStringLiteral("Vorheriger Titel"), QStringLiteral("Abspielen"),
-                                    QStringLiteral("Nächster Titel"), QStringLiteral("Wiederholen")}));
+        (std::vector<QString>{QStringLiteral("TIDAL öffnen"), QStringLiteral("Zufallswiedergabe"),
+            QStringLiteral("Vorheriger Titel"), QStringLiteral("Abspielen"), QStringLiteral("Nächster Titel"),
+            QStringLiteral("Wiederholen")}));
     EXPECT_EQ(texts(buttons, QStringLiteral("symbol"))[3], u"play.fill");
 }
 
@@ -105,7 +106,8 @@ TEST(TranslatedPrograms, VellumsHelpIsInTheUsersLanguage)
 {
     const QString help = QString::fromUtf8(
         run(QStringLiteral(VELLUM_PROGRAM), {QStringLiteral("--help")}, speaking(QStringLiteral("de_DE.UTF-8"))));
-    EXPECT_TRUE(help.contains(u"Die Statusschaltfläche und das schwebende Player-Fenster für TIDAL.")) << help.toStdString();
+    EXPECT_TRUE(help.contains(u"Die Statusschaltfläche und das schwebende Player-Fenster für TIDAL."))
+        << help.toStdString();
     EXPECT_TRUE(help.contains(u"--screenshot <Ordner>")) << help.toStdString();
     if (QDir(QLibraryInfo::path(QLibraryInfo::TranslationsPath)).exists(QStringLiteral("qtbase_de.qm"))) {
         EXPECT_FALSE(help.contains(u"Displays help")) << help.toStdString();

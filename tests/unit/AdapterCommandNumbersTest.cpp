@@ -10,8 +10,11 @@ const struct {
     PlayerCommand command;
     int number;
 } everyCommand[] = {
-    {PlayerCommand::playPause, 2}, {PlayerCommand::next, 4},   {PlayerCommand::previous, 5},
-    {PlayerCommand::shuffle, 6},   {PlayerCommand::repeat, 7},
+    {PlayerCommand::playPause, 2},
+    {PlayerCommand::next, 4},
+    {PlayerCommand::previous, 5},
+    {PlayerCommand::shuffle, 6},
+    {PlayerCommand::repeat, 7},
 };
 
 TEST(AdapterCommandNumbersTest, EachCommandHasItsNumberBothWays)
@@ -34,7 +37,7 @@ TEST(AdapterCommandNumbersTest, TheCommandLineTakesExactlyTheFiveNumbersInDigits
 {
     const std::pair<const char*, std::optional<PlayerCommand>> cases[] = {
         {"2", PlayerCommand::playPause}, {"4", PlayerCommand::next}, {"5", PlayerCommand::previous},
-        {"6", PlayerCommand::shuffle},   {"7", PlayerCommand::repeat}, {"0", {}}, {"1", {}}, {"3", {}}, {"8", {}},
+        {"6", PlayerCommand::shuffle}, {"7", PlayerCommand::repeat}, {"0", {}}, {"1", {}}, {"3", {}}, {"8", {}},
         {"02", {}}, {" 2", {}}, {"2 ", {}}, {"+2", {}}, {"-2", {}}, {"", {}}, {"two", {}}, {"2.0", {}},
         {"\xd9\xa2", {}},  // ARABIC-INDIC DIGIT TWO
     };

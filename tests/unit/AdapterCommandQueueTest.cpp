@@ -19,8 +19,14 @@ struct Step {
     QString name;
 };
 
-Step send(Command command, const char* name) { return {command, QString::fromLatin1(name)}; }
-Step seek(const char* position) { return {std::nullopt, QStringLiteral("seek ") + QString::fromLatin1(position)}; }
+Step send(Command command, const char* name)
+{
+    return {command, QString::fromLatin1(name)};
+}
+Step seek(const char* position)
+{
+    return {std::nullopt, QStringLiteral("seek ") + QString::fromLatin1(position)};
+}
 
 // Adds every step while the first runs, then lets each end: the names, in the order run.
 QStringList runAll(const std::vector<Step>& steps)
@@ -49,15 +55,15 @@ TEST(AdapterCommandQueueTest, OneRunsAndTheRestWaitOneOfEachKind)
         QStringList ran;
     } cases[] = {
         {"one", {send(Command::next, "next")}, {"next"}},
-        {"a burst of one command is two runs at most",
-         std::vector<Step>(300, send(Command::playPause, "play/pause")), {"play/pause", "play/pause"}},
+        {"a burst of one command is two runs at most", std::vector<Step>(300, send(Command::playPause, "play/pause")),
+            {"play/pause", "play/pause"}},
         {"kinds wait in the order they came",
-         {send(Command::next, "next"), send(Command::shuffle, "shuffle"), send(Command::previous, "previous"),
-          send(Command::shuffle, "shuffle again"), send(Command::next, "next again")},
-         {"next", "shuffle", "previous", "next again"}},
+            {send(Command::next, "next"), send(Command::shuffle, "shuffle"), send(Command::previous, "previous"),
+                send(Command::shuffle, "shuffle again"), send(Command::next, "next again")},
+            {"next", "shuffle", "previous", "next again"}},
         {"the latest seek takes the waiting seek's place",
-         {seek("1"), send(Command::next, "next"), seek("2"), seek("3"), send(Command::repeat, "repeat"), seek("4")},
-         {"seek 1", "next", "seek 4", "repeat"}},
+            {seek("1"), send(Command::next, "next"), seek("2"), seek("3"), send(Command::repeat, "repeat"), seek("4")},
+            {"seek 1", "next", "seek 4", "repeat"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -31,8 +31,8 @@ TEST(ArtworkFileTest, ReadsRegularFilesUpToTheCapOnly)
 
     ArtworkFile artwork;
     EXPECT_EQ(artwork.base64(atCap).size(), (ArtworkFile::maximumBytes + 2) / 3 * 4);
-    for (const QString& refused : {overCap, fifo, dir.path(), QStringLiteral("/dev/zero"),
-                                   dir.filePath(QStringLiteral("missing")), QString()}) {
+    for (const QString& refused :
+        {overCap, fifo, dir.path(), QStringLiteral("/dev/zero"), dir.filePath(QStringLiteral("missing")), QString()}) {
         EXPECT_TRUE(artwork.base64(refused).isEmpty()) << refused.toStdString();
     }
 }
@@ -49,7 +49,8 @@ TEST(ArtworkFileTest, AFifoIsRefusedWithoutBeingOpened)
     ASSERT_GE(watch, 0);
     ASSERT_GE(::inotify_add_watch(watch, fifo.constData(), IN_OPEN), 0);
 
-    auto refused = std::async(std::launch::async, [&] { return ArtworkFile().base64(QFile::decodeName(fifo)).isEmpty(); });
+    auto refused =
+        std::async(std::launch::async, [&] { return ArtworkFile().base64(QFile::decodeName(fifo)).isEmpty(); });
     if (refused.wait_for(std::chrono::seconds(5)) != std::future_status::ready) {
         // Blocked in an open for reading: a writer lets it go, so the test ends.
         ::close(::open(fifo.constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC));

@@ -80,7 +80,8 @@ TEST(EmbeddedArtworkDecoderTest, DecodesEachTrackOnceOnAThreadThatYields)
     EXPECT_TRUE(decoder.request(u"B"_s, pngText(3, 3), noteIn(deliveries)));
     ASSERT_TRUE(waitForCount(deliveries, 2));
     decoder.forget();
-    EXPECT_TRUE(decoder.request(u"B"_s, pngText(4, 4), noteIn(deliveries))) << "a track that comes back is decoded again";
+    EXPECT_TRUE(decoder.request(u"B"_s, pngText(4, 4), noteIn(deliveries)))
+        << "a track that comes back is decoded again";
     ASSERT_TRUE(waitForCount(deliveries, 3));
     EXPECT_EQ(deliveries.back().width, 4);
 }
@@ -112,7 +113,8 @@ TEST(EmbeddedArtworkDecoderTest, ForgettingTheTrackKeepsTheCoverAlreadyAskedFor)
 
     ASSERT_TRUE(waitForCount(deliveries, 2));
     EXPECT_EQ(deliveries.back().width, 2);
-    EXPECT_TRUE(decoder.request(u"2"_s, pngText(2, 2), noteIn(deliveries))) << "but the track is decoded again if it comes back";
+    EXPECT_TRUE(decoder.request(u"2"_s, pngText(2, 2), noteIn(deliveries)))
+        << "but the track is decoded again if it comes back";
 }
 
 TEST(EmbeddedArtworkDecoderTest, ATextThatFailsIsTriedAgain)

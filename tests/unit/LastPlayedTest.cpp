@@ -54,29 +54,32 @@ const QString a = u"a"_s;
 const QString b = u"b"_s;
 const QString c = u"c"_s;
 
-INSTANTIATE_TEST_SUITE_P(Histories, LastPlayedHistoryTest, testing::Values(
-    HistoryCase{"NoPlayer", {}, std::nullopt, std::nullopt},
-    HistoryCase{"NeverPlayedTheMostRecentlyAppeared", {{Step::appears, a}, {Step::appears, b}, {Step::appears, c}}, c, c},
-    HistoryCase{"ThePlayingOneBeforeNewerOnes",
-        {{Step::appears, a}, {Step::plays, a}, {Step::appears, b}}, a, b},
-    HistoryCase{"TheLatestToStartPlaying",
-        {{Step::appears, a}, {Step::appears, b}, {Step::plays, b}, {Step::plays, a}}, a, b},
-    HistoryCase{"APlayingOneBeforeOneThatStoppedSince",
-        {{Step::appears, a}, {Step::appears, b}, {Step::plays, a}, {Step::plays, b}, {Step::stops, b}}, a, b},
-    HistoryCase{"WhileNonePlaysTheOneThatPlayedLast",
-        {{Step::appears, a}, {Step::appears, b}, {Step::plays, b}, {Step::plays, a}, {Step::stops, a},
-         {Step::stops, b}, {Step::appears, c}}, b, b},
-    // A status told again is no new start: the order stays.
-    HistoryCase{"AStatusToldAgainChangesNothing",
-        {{Step::appears, a}, {Step::appears, b}, {Step::plays, a}, {Step::plays, b}, {Step::plays, a}}, b, b},
-    HistoryCase{"APlayerThatLeavesHandsOver",
-        {{Step::appears, a}, {Step::appears, b}, {Step::plays, b}, {Step::stops, b}, {Step::plays, a},
-         {Step::leaves, a}}, b, b},
-    // Back on the bus (or under a new owner), a player starts with no history.
-    HistoryCase{"APlayerBackOnTheBusHasNoHistory",
-        {{Step::appears, a}, {Step::appears, b}, {Step::plays, b}, {Step::stops, b}, {Step::plays, a},
-         {Step::stops, a}, {Step::leaves, a}, {Step::appears, a}}, b, b},
-    HistoryCase{"APlayerNeverSeenIsIgnored", {{Step::plays, a}, {Step::leaves, b}}, std::nullopt, std::nullopt}),
+INSTANTIATE_TEST_SUITE_P(Histories, LastPlayedHistoryTest,
+    testing::Values(HistoryCase{"NoPlayer", {}, std::nullopt, std::nullopt},
+        HistoryCase{"NeverPlayedTheMostRecentlyAppeared", {{Step::appears, a}, {Step::appears, b}, {Step::appears, c}},
+            c, c},
+        HistoryCase{"ThePlayingOneBeforeNewerOnes", {{Step::appears, a}, {Step::plays, a}, {Step::appears, b}}, a, b},
+        HistoryCase{"TheLatestToStartPlaying",
+            {{Step::appears, a}, {Step::appears, b}, {Step::plays, b}, {Step::plays, a}}, a, b},
+        HistoryCase{"APlayingOneBeforeOneThatStoppedSince",
+            {{Step::appears, a}, {Step::appears, b}, {Step::plays, a}, {Step::plays, b}, {Step::stops, b}}, a, b},
+        HistoryCase{"WhileNonePlaysTheOneThatPlayedLast",
+            {{Step::appears, a}, {Step::appears, b}, {Step::plays, b}, {Step::plays, a}, {Step::stops, a},
+                {Step::stops, b}, {Step::appears, c}},
+            b, b},
+        // A status told again is no new start: the order stays.
+        HistoryCase{"AStatusToldAgainChangesNothing",
+            {{Step::appears, a}, {Step::appears, b}, {Step::plays, a}, {Step::plays, b}, {Step::plays, a}}, b, b},
+        HistoryCase{"APlayerThatLeavesHandsOver",
+            {{Step::appears, a}, {Step::appears, b}, {Step::plays, b}, {Step::stops, b}, {Step::plays, a},
+                {Step::leaves, a}},
+            b, b},
+        // Back on the bus (or under a new owner), a player starts with no history.
+        HistoryCase{"APlayerBackOnTheBusHasNoHistory",
+            {{Step::appears, a}, {Step::appears, b}, {Step::plays, b}, {Step::stops, b}, {Step::plays, a},
+                {Step::stops, a}, {Step::leaves, a}, {Step::appears, a}},
+            b, b},
+        HistoryCase{"APlayerNeverSeenIsIgnored", {{Step::plays, a}, {Step::leaves, b}}, std::nullopt, std::nullopt}),
     [](const testing::TestParamInfo<HistoryCase>& param) { return std::string(param.param.name); });
 
 // Known by its status alone, a player playing goes first, then a paused one, then a stopped
@@ -86,14 +89,17 @@ TEST(LastPlayedWithoutHistoryTest, PlayingThenPausedThenTheRestAndEqualsTie)
     const QString ranked[] = {u"Playing"_s, u"Paused"_s, u"Stopped"_s};
     for (std::size_t high = 0; high < std::size(ranked); ++high) {
         for (std::size_t low = 0; low < std::size(ranked); ++low) {
-            EXPECT_EQ(LastPlayed::ranksAbove(LastPlayed::withoutHistory(ranked[high]), LastPlayed::withoutHistory(ranked[low])),
-                      high < low)
+            EXPECT_EQ(LastPlayed::ranksAbove(LastPlayed::withoutHistory(ranked[high]),
+                          LastPlayed::withoutHistory(ranked[low])),
+                high < low)
                 << ranked[high].toStdString() << " over " << ranked[low].toStdString();
         }
     }
     for (const QString& unknown : {QString(), u"playing"_s, u"Buffering"_s}) {
-        EXPECT_FALSE(LastPlayed::ranksAbove(LastPlayed::withoutHistory(unknown), LastPlayed::withoutHistory(u"Stopped"_s)));
-        EXPECT_FALSE(LastPlayed::ranksAbove(LastPlayed::withoutHistory(u"Stopped"_s), LastPlayed::withoutHistory(unknown)));
+        EXPECT_FALSE(
+            LastPlayed::ranksAbove(LastPlayed::withoutHistory(unknown), LastPlayed::withoutHistory(u"Stopped"_s)));
+        EXPECT_FALSE(
+            LastPlayed::ranksAbove(LastPlayed::withoutHistory(u"Stopped"_s), LastPlayed::withoutHistory(unknown)));
     }
 }
 

@@ -20,7 +20,7 @@ namespace {
 using namespace Qt::StringLiterals;
 
 const NowPlayingStore::Options withoutAdapter{.adapterDirectory = u"/nonexistent/vellum-adapter"_s,
-                                              .catalogueUrl = LoopbackHttpServer::unreachableUrl};
+    .catalogueUrl = LoopbackHttpServer::unreachableUrl};
 
 // Calls the store's payload callback on a thread of its own, as the adapter's reading
 // thread does, and returns once the callback has returned.
@@ -45,14 +45,10 @@ enum class Art { none, twoByTwo, threeByThree, notBase64, unpadded, notAnImage, 
 std::string artworkMember(Art art)
 {
     switch (art) {
-    case Art::none:
-        return {};
-    case Art::twoByTwo:
-        return R"(,"artworkData":")" + pngBase64(2, 2) + '"';
-    case Art::threeByThree:
-        return R"(,"artworkData":")" + pngBase64(3, 3) + '"';
-    case Art::notBase64:
-        return R"(,"artworkData":"not base64!")";
+    case Art::none: return {};
+    case Art::twoByTwo: return R"(,"artworkData":")" + pngBase64(2, 2) + '"';
+    case Art::threeByThree: return R"(,"artworkData":")" + pngBase64(3, 3) + '"';
+    case Art::notBase64: return R"(,"artworkData":"not base64!")";
     case Art::unpadded: {
         std::string text = pngBase64(2, 2);
         while (text.back() == '=')
@@ -61,10 +57,8 @@ std::string artworkMember(Art art)
             text.pop_back();  // an image whose base64 needs no padding would still be valid
         return R"(,"artworkData":")" + text + '"';
     }
-    case Art::notAnImage:
-        return R"(,"artworkData":"aGVsbG8gd29ybGQ=")";  // "hello world"
-    case Art::notAString:
-        return R"(,"artworkData":12)";
+    case Art::notAnImage: return R"(,"artworkData":"aGVsbG8gd29ybGQ=")";  // "hello world"
+    case Art::notAString: return R"(,"artworkData":12)";
     }
     return {};
 }
@@ -82,8 +76,8 @@ std::string payload(const Step& step)
 struct IntakeCase {
     const char* name;
     std::vector<Step> steps;
-    std::optional<QString> title;           // of `now` at the end
-    int artworkWidth;                       // 0: no artwork
+    std::optional<QString> title;  // of `now` at the end
+    int artworkWidth;              // 0: no artwork
     std::optional<QString> activeBundleID;
     int nowAssignments;
 };
@@ -123,32 +117,30 @@ TEST_P(StoreIntakeTest, AppliesRecordsInOrderOnTheMainThread)
 
 const QString tidal = u"com.tidal.desktop"_s;
 
-INSTANTIATE_TEST_SUITE_P(
-    Records, StoreIntakeTest,
-    testing::Values(
-        IntakeCase{"newTrackTakesItsEmbeddedArtwork", {{tidalA, Art::twoByTwo}}, u"A"_s, 2, tidal, 1},
-        IntakeCase{"otherAppChangesOnlyTheActiveApp",
-                   {{tidalA, Art::twoByTwo}, {browser, Art::threeByThree}}, u"A"_s, 2, u"org.mozilla.firefox"_s, 1},
+INSTANTIATE_TEST_SUITE_P(Records, StoreIntakeTest,
+    testing::Values(IntakeCase{"newTrackTakesItsEmbeddedArtwork", {{tidalA, Art::twoByTwo}}, u"A"_s, 2, tidal, 1},
+        IntakeCase{"otherAppChangesOnlyTheActiveApp", {{tidalA, Art::twoByTwo}, {browser, Art::threeByThree}}, u"A"_s,
+            2, u"org.mozilla.firefox"_s, 1},
         IntakeCase{"recordWithoutAppChangesOnlyTheActiveApp", {{tidalA, Art::twoByTwo}, {anonymous}}, u"A"_s, 2,
-                   std::nullopt, 1},
+            std::nullopt, 1},
         IntakeCase{"appIdentifierInOtherCaseIsAnotherApp", {{tidalA}, {tidalMiscased}}, u"A"_s, 0,
-                   u"com.TIDAL.desktop"_s, 1},
+            u"com.TIDAL.desktop"_s, 1},
         IntakeCase{"newTrackWithoutArtworkClearsTheOld", {{tidalA, Art::twoByTwo}, {tidalB}}, u"B"_s, 0, tidal, 2},
         IntakeCase{"newTrackReplacesTheArtwork", {{tidalA, Art::twoByTwo}, {tidalB, Art::threeByThree}}, u"B"_s, 3,
-                   tidal, 2},
+            tidal, 2},
         IntakeCase{"sameTrackKeepsItsImage", {{tidalA, Art::twoByTwo}, {tidalAMoved, Art::threeByThree}}, u"A"_s, 2,
-                   tidal, 2},
-        IntakeCase{"settingsChangedOnTheSameTrackKeepItsImage", {{tidalA, Art::twoByTwo}, {tidalAShuffled}}, u"A"_s,
-                   2, tidal, 2},
+            tidal, 2},
+        IntakeCase{"settingsChangedOnTheSameTrackKeepItsImage", {{tidalA, Art::twoByTwo}, {tidalAShuffled}}, u"A"_s, 2,
+            tidal, 2},
         IntakeCase{"sameTrackFillsAMissingImage", {{tidalA}, {tidalAMoved, Art::threeByThree}}, u"A"_s, 3, tidal, 2},
         IntakeCase{"invalidBase64LeavesNone", {{tidalA, Art::notBase64}}, u"A"_s, 0, tidal, 1},
         IntakeCase{"unpaddedBase64LeavesNone", {{tidalA, Art::unpadded}}, u"A"_s, 0, tidal, 1},
         IntakeCase{"bytesThatAreNoImageLeaveNone", {{tidalA, Art::notAnImage}}, u"A"_s, 0, tidal, 1},
         IntakeCase{"artworkThatIsNoStringLeavesNone", {{tidalA, Art::notAString}}, u"A"_s, 0, tidal, 1},
-        IntakeCase{"failedArtworkThenValidOfTheSameTrack", {{tidalA, Art::notBase64}, {tidalA, Art::twoByTwo}},
-                   u"A"_s, 2, tidal, 2},
+        IntakeCase{"failedArtworkThenValidOfTheSameTrack", {{tidalA, Art::notBase64}, {tidalA, Art::twoByTwo}}, u"A"_s,
+            2, tidal, 2},
         IntakeCase{"recordWithoutTitleClearsArtwork", {{tidalA, Art::twoByTwo}, {tidalUntitled, Art::threeByThree}},
-                   std::nullopt, 0, tidal, 2},
+            std::nullopt, 0, tidal, 2},
         IntakeCase{"equalRecordIsStillAssigned", {{tidalA}, {tidalA}, {tidalA}}, u"A"_s, 0, tidal, 3}),
     [](const testing::TestParamInfo<IntakeCase>& param) { return std::string(param.param.name); });
 
@@ -175,7 +167,7 @@ TEST(NowPlayingStoreTest, SignalsCarryTheStoredValue)
         EXPECT_EQ(store.menuBarTitle(), u"A \u2014 Band"_s);
     });
     QObject::connect(&store, &NowPlayingStore::artworkChanged, &store,
-                     [&](const std::optional<QImage>& artwork) { EXPECT_EQ(store.artwork(), artwork); });
+        [&](const std::optional<QImage>& artwork) { EXPECT_EQ(store.artwork(), artwork); });
     deliver(store, payload({tidalA, Art::twoByTwo}));
     runQueuedTasks(store);
     EXPECT_EQ(changes, 3);  // now, the cleared artwork of a new track, the embedded artwork
@@ -236,7 +228,8 @@ TEST(NowPlayingStoreTest, QueuedRecordOfADestroyedStoreIsDropped)
     // which the AddressSanitizer run reports.
     QObject bystander;
     bool queueWorkedThrough = false;
-    QMetaObject::invokeMethod(&bystander, [&] { queueWorkedThrough = true; }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        &bystander, [&] { queueWorkedThrough = true; }, Qt::QueuedConnection);
     QCoreApplication::sendPostedEvents();
     EXPECT_TRUE(queueWorkedThrough);
 }

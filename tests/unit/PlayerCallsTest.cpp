@@ -90,52 +90,76 @@ TEST_P(SeekMessageTest, MovesOnlyTheTrackAskedForOnAPlayerThatSeeks)
 
 QVariantMap seekableTrack(const QVariant& trackId, qlonglong length = 215'000'000)
 {
-    return {{u"CanSeek"_s, true},
-            {u"Position"_s, qlonglong(30'000'000)},
-            {u"Metadata"_s, QVariantMap{{u"mpris:trackid"_s, trackId}, {u"mpris:length"_s, length}}}};
+    return {{u"CanSeek"_s, true}, {u"Position"_s, qlonglong(30'000'000)},
+        {u"Metadata"_s, QVariantMap{{u"mpris:trackid"_s, trackId}, {u"mpris:length"_s, length}}}};
 }
 
 const QVariant track7 = QVariant::fromValue(QDBusObjectPath(u"/org/mpris/MediaPlayer2/track/7"_s));
 
-INSTANTIATE_TEST_SUITE_P(
-    Players, SeekMessageTest,
+INSTANTIATE_TEST_SUITE_P(Players, SeekMessageTest,
     testing::Values(
         SeekCase{"setsThePositionInTheTrackAsked", {93.25, u"/org/mpris/MediaPlayer2/track/7"_s}, seekableTrack(track7),
-                 std::pair{u"SetPosition"_s, QVariantList{u"/org/mpris/MediaPlayer2/track/7"_s, qlonglong(93'250'000)}}},
+            std::pair{u"SetPosition"_s, QVariantList{u"/org/mpris/MediaPlayer2/track/7"_s, qlonglong(93'250'000)}}},
         SeekCase{"withoutATrackTheOnePlaying", {10, {}}, seekableTrack(track7),
-                 std::pair{u"SetPosition"_s, QVariantList{u"/org/mpris/MediaPlayer2/track/7"_s, qlonglong(10'000'000)}}},
+            std::pair{u"SetPosition"_s, QVariantList{u"/org/mpris/MediaPlayer2/track/7"_s, qlonglong(10'000'000)}}},
         SeekCase{"aTrackIdGivenAsText", {10, {}}, seekableTrack(u"/org/mpris/MediaPlayer2/track/7"_s),
-                 std::pair{u"SetPosition"_s, QVariantList{u"/org/mpris/MediaPlayer2/track/7"_s, qlonglong(10'000'000)}}},
+            std::pair{u"SetPosition"_s, QVariantList{u"/org/mpris/MediaPlayer2/track/7"_s, qlonglong(10'000'000)}}},
         SeekCase{"pastTheEndGoesToTheEnd", {999, {}}, seekableTrack(track7),
-                 std::pair{u"SetPosition"_s, QVariantList{u"/org/mpris/MediaPlayer2/track/7"_s, qlonglong(215'000'000)}}},
-        SeekCase{"anotherTrackPlaysNow", {93, u"/org/mpris/MediaPlayer2/track/6"_s}, seekableTrack(track7), std::nullopt},
+            std::pair{u"SetPosition"_s, QVariantList{u"/org/mpris/MediaPlayer2/track/7"_s, qlonglong(215'000'000)}}},
+        SeekCase{"anotherTrackPlaysNow", {93, u"/org/mpris/MediaPlayer2/track/6"_s}, seekableTrack(track7),
+            std::nullopt},
         SeekCase{"cannotSeek", {93, {}},
-                 [] { QVariantMap p = seekableTrack(track7); p[u"CanSeek"_s] = false; return p; }(), std::nullopt},
+            [] {
+                QVariantMap p = seekableTrack(track7);
+                p[u"CanSeek"_s] = false;
+                return p;
+            }(),
+            std::nullopt},
         SeekCase{"canSeekOfAnotherType", {93, {}},
-                 [] { QVariantMap p = seekableTrack(track7); p[u"CanSeek"_s] = 1; return p; }(), std::nullopt},
+            [] {
+                QVariantMap p = seekableTrack(track7);
+                p[u"CanSeek"_s] = 1;
+                return p;
+            }(),
+            std::nullopt},
         // Without a track id to name, the move is made relative to the position read.
         SeekCase{"noTrackIdSeeksByTheDistance", {93, {}}, seekableTrack(QVariant()),
-                 std::pair{u"Seek"_s, QVariantList{qlonglong(63'000'000)}}},
-        SeekCase{"theNoTrackIdSeeksByTheDistance", {10, {}}, seekableTrack(u"/org/mpris/MediaPlayer2/TrackList/NoTrack"_s),
-                 std::pair{u"Seek"_s, QVariantList{qlonglong(-20'000'000)}}},
+            std::pair{u"Seek"_s, QVariantList{qlonglong(63'000'000)}}},
+        SeekCase{"theNoTrackIdSeeksByTheDistance", {10, {}},
+            seekableTrack(u"/org/mpris/MediaPlayer2/TrackList/NoTrack"_s),
+            std::pair{u"Seek"_s, QVariantList{qlonglong(-20'000'000)}}},
         SeekCase{"aTrackIdThatIsNoPathSeeksByTheDistance", {40, u"track 7"_s}, seekableTrack(u"track 7"_s),
-                 std::pair{u"Seek"_s, QVariantList{qlonglong(10'000'000)}}},
+            std::pair{u"Seek"_s, QVariantList{qlonglong(10'000'000)}}},
         // Positions and lengths out of every range: nothing overflows on its way to microseconds.
         SeekCase{"theLargestLengthAndAPositionAtIt", {9223372036854.775807, {}},
-                 seekableTrack(track7, std::numeric_limits<qlonglong>::max()),
-                 std::pair{u"SetPosition"_s, QVariantList{u"/org/mpris/MediaPlayer2/track/7"_s, qlonglong(TrackTime::maximumMicroseconds)}}},
+            seekableTrack(track7, std::numeric_limits<qlonglong>::max()),
+            std::pair{u"SetPosition"_s,
+                QVariantList{u"/org/mpris/MediaPlayer2/track/7"_s, qlonglong(TrackTime::maximumMicroseconds)}}},
         SeekCase{"anInfinitePosition", {qInf(), {}}, seekableTrack(track7), std::nullopt},
         SeekCase{"aPositionThatIsNoNumber", {std::nan(""), {}}, seekableTrack(track7), std::nullopt},
         SeekCase{"aNegativePositionIsTheStart", {-5, {}}, seekableTrack(track7),
-                 std::pair{u"SetPosition"_s, QVariantList{u"/org/mpris/MediaPlayer2/track/7"_s, qlonglong(0)}}},
+            std::pair{u"SetPosition"_s, QVariantList{u"/org/mpris/MediaPlayer2/track/7"_s, qlonglong(0)}}},
         SeekCase{"theSmallestReportedPositionSeeksFromTheStart", {10, {}},
-                 [] { QVariantMap p = seekableTrack(QVariant()); p[u"Position"_s] = std::numeric_limits<qlonglong>::min(); return p; }(),
-                 std::pair{u"Seek"_s, QVariantList{qlonglong(10'000'000)}}},
+            [] {
+                QVariantMap p = seekableTrack(QVariant());
+                p[u"Position"_s] = std::numeric_limits<qlonglong>::min();
+                return p;
+            }(),
+            std::pair{u"Seek"_s, QVariantList{qlonglong(10'000'000)}}},
         SeekCase{"theLargestReportedPositionSeeksTheWholeWayBack", {10, {}},
-                 [] { QVariantMap p = seekableTrack(QVariant(), std::numeric_limits<qlonglong>::max()); p[u"Position"_s] = std::numeric_limits<qlonglong>::max(); return p; }(),
-                 std::pair{u"Seek"_s, QVariantList{qlonglong(10'000'000 - std::numeric_limits<qlonglong>::max())}}},
+            [] {
+                QVariantMap p = seekableTrack(QVariant(), std::numeric_limits<qlonglong>::max());
+                p[u"Position"_s] = std::numeric_limits<qlonglong>::max();
+                return p;
+            }(),
+            std::pair{u"Seek"_s, QVariantList{qlonglong(10'000'000 - std::numeric_limits<qlonglong>::max())}}},
         SeekCase{"noTrackIdAndNoPosition", {93, {}},
-                 [] { QVariantMap p = seekableTrack(QVariant()); p.remove(u"Position"_s); return p; }(), std::nullopt}),
+            [] {
+                QVariantMap p = seekableTrack(QVariant());
+                p.remove(u"Position"_s);
+                return p;
+            }(),
+            std::nullopt}),
     [](const auto& testCase) { return std::string(testCase.param.name); });
 
 TEST(PlayerCallsTest, VolumeMovesByTheStepWithinTheRangeFromTheVolumeNow)

@@ -136,48 +136,49 @@ TEST_P(PlayerMetadataTest, ReadsWhatPlayersSendAndLeavesOutTheRest)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Shapes, PlayerMetadataTest, testing::Values(
-    MetadataCase{"Empty", {}, u"com.tidal.desktop"_s, {}, u"com.tidal.desktop"_s},
-    MetadataCase{"NoDesktopEntryUsesTheBusName", {}, {}, u"org.mpris.MediaPlayer2.vlc"_s, u"vlc"_s},
-    MetadataCase{"PerProcessInstanceSuffixDropped", {}, {}, u"org.mpris.MediaPlayer2.chromium.instance4242"_s,
-                 u"chromium"_s},
-    MetadataCase{"TidalHifiByDesktopEntry", {}, u"tidal-hifi"_s, u"org.mpris.MediaPlayer2.tidal-hifi"_s,
-                 u"com.tidal.desktop"_s},
-    MetadataCase{"TidalHifiFlatpakByDesktopEntry", {}, u"com.mastermindzh.tidal-hifi"_s, {}, u"com.tidal.desktop"_s},
-    MetadataCase{"HighTideByBusName", {}, {}, u"org.mpris.MediaPlayer2.io.github.nokse22.high-tide"_s,
-                 u"com.tidal.desktop"_s},
-    MetadataCase{"TidalHifiByBusNameOfAnInstance", {}, {}, u"org.mpris.MediaPlayer2.tidal-hifi.instance77"_s,
-                 u"com.tidal.desktop"_s},
-    MetadataCase{"UserAddedIdByDesktopEntry", {}, u"org.example.tidal-fork"_s, {}, u"com.tidal.desktop"_s},
-    MetadataCase{"DesktopEntryOutweighsTheBusName", {}, u"org.example.Other"_s, u"org.mpris.MediaPlayer2.tidal-hifi"_s,
-                 u"org.example.Other"_s},
-    MetadataCase{"TidalIdAsABusNamePrefixIsNotTidal", {}, {}, u"org.mpris.MediaPlayer2.tidal-hifi-lookalike"_s,
-                 u"tidal-hifi-lookalike"_s},
-    MetadataCase{"ArtistAsOneString", {{u"xesam:artist"_s, u"Solo"_s}}, u"x"_s, {}, u"x"_s, {}, u"Solo"_s},
-    MetadataCase{"EmptyArtistsSkipped", {{u"xesam:artist"_s, QStringList{u""_s, u"B"_s, u""_s}}}, u"x"_s, {}, u"x"_s,
-                 {}, u"B"_s},
-    MetadataCase{"EmptyTextsAbsent",
-                 {{u"xesam:title"_s, u""_s}, {u"xesam:album"_s, u""_s}, {u"xesam:artist"_s, QStringList{}}}, u"x"_s, {},
-                 u"x"_s},
-    MetadataCase{"WrongTypesAbsent",
-                 {{u"xesam:title"_s, 42}, {u"xesam:album"_s, QStringList{u"A"_s}}, {u"mpris:length"_s, u"215"_s},
-                  {u"mpris:trackid"_s, 7}},
-                 u"x"_s, {}, u"x"_s},
-    MetadataCase{"TrackIdAsString", {{u"mpris:trackid"_s, u"spotify:track:1"_s}}, u"x"_s, {}, u"x"_s, {}, {}, {},
-                 u"spotify:track:1"_s},
-    MetadataCase{"LengthAsUnsigned", {{u"mpris:length"_s, qulonglong(90'000'000)}}, u"x"_s, {}, u"x"_s, {}, {}, {}, {},
-                 90.0},
-    MetadataCase{"LengthAsInt32", {{u"mpris:length"_s, 1'500'000}}, u"x"_s, {}, u"x"_s, {}, {}, {}, {}, 1.5},
-    MetadataCase{"LengthAsDouble", {{u"mpris:length"_s, 2.5e6}}, u"x"_s, {}, u"x"_s, {}, {}, {}, {}, 2.5},
-    MetadataCase{"NegativeLengthAbsent", {{u"mpris:length"_s, qlonglong(-1)}}, u"x"_s, {}, u"x"_s},
-    MetadataCase{"InfiniteLengthAbsent", {{u"mpris:length"_s, qInf()}}, u"x"_s, {}, u"x"_s},
-    // Past a track's longest length: no length at all, as the panel shows none.
-    MetadataCase{"TheLongestLength", {{u"mpris:length"_s, TrackTime::maximumMicroseconds}}, u"x"_s, {}, u"x"_s, {}, {},
-                 {}, {}, double(TrackTime::maximumSeconds)},
-    MetadataCase{"LengthPastTheLongestAbsent", {{u"mpris:length"_s, TrackTime::maximumMicroseconds + 1'000'000}}, u"x"_s,
-                 {}, u"x"_s},
-    MetadataCase{"LargestLengthAbsent", {{u"mpris:length"_s, std::numeric_limits<qlonglong>::max()}}, u"x"_s, {},
-                 u"x"_s}),
+INSTANTIATE_TEST_SUITE_P(Shapes, PlayerMetadataTest,
+    testing::Values(MetadataCase{"Empty", {}, u"com.tidal.desktop"_s, {}, u"com.tidal.desktop"_s},
+        MetadataCase{"NoDesktopEntryUsesTheBusName", {}, {}, u"org.mpris.MediaPlayer2.vlc"_s, u"vlc"_s},
+        MetadataCase{"PerProcessInstanceSuffixDropped", {}, {}, u"org.mpris.MediaPlayer2.chromium.instance4242"_s,
+            u"chromium"_s},
+        MetadataCase{"TidalHifiByDesktopEntry", {}, u"tidal-hifi"_s, u"org.mpris.MediaPlayer2.tidal-hifi"_s,
+            u"com.tidal.desktop"_s},
+        MetadataCase{"TidalHifiFlatpakByDesktopEntry", {}, u"com.mastermindzh.tidal-hifi"_s, {},
+            u"com.tidal.desktop"_s},
+        MetadataCase{"HighTideByBusName", {}, {}, u"org.mpris.MediaPlayer2.io.github.nokse22.high-tide"_s,
+            u"com.tidal.desktop"_s},
+        MetadataCase{"TidalHifiByBusNameOfAnInstance", {}, {}, u"org.mpris.MediaPlayer2.tidal-hifi.instance77"_s,
+            u"com.tidal.desktop"_s},
+        MetadataCase{"UserAddedIdByDesktopEntry", {}, u"org.example.tidal-fork"_s, {}, u"com.tidal.desktop"_s},
+        MetadataCase{"DesktopEntryOutweighsTheBusName", {}, u"org.example.Other"_s,
+            u"org.mpris.MediaPlayer2.tidal-hifi"_s, u"org.example.Other"_s},
+        MetadataCase{"TidalIdAsABusNamePrefixIsNotTidal", {}, {}, u"org.mpris.MediaPlayer2.tidal-hifi-lookalike"_s,
+            u"tidal-hifi-lookalike"_s},
+        MetadataCase{"ArtistAsOneString", {{u"xesam:artist"_s, u"Solo"_s}}, u"x"_s, {}, u"x"_s, {}, u"Solo"_s},
+        MetadataCase{"EmptyArtistsSkipped", {{u"xesam:artist"_s, QStringList{u""_s, u"B"_s, u""_s}}}, u"x"_s, {},
+            u"x"_s, {}, u"B"_s},
+        MetadataCase{"EmptyTextsAbsent",
+            {{u"xesam:title"_s, u""_s}, {u"xesam:album"_s, u""_s}, {u"xesam:artist"_s, QStringList{}}}, u"x"_s, {},
+            u"x"_s},
+        MetadataCase{"WrongTypesAbsent",
+            {{u"xesam:title"_s, 42}, {u"xesam:album"_s, QStringList{u"A"_s}}, {u"mpris:length"_s, u"215"_s},
+                {u"mpris:trackid"_s, 7}},
+            u"x"_s, {}, u"x"_s},
+        MetadataCase{"TrackIdAsString", {{u"mpris:trackid"_s, u"spotify:track:1"_s}}, u"x"_s, {}, u"x"_s, {}, {}, {},
+            u"spotify:track:1"_s},
+        MetadataCase{"LengthAsUnsigned", {{u"mpris:length"_s, qulonglong(90'000'000)}}, u"x"_s, {}, u"x"_s, {}, {}, {},
+            {}, 90.0},
+        MetadataCase{"LengthAsInt32", {{u"mpris:length"_s, 1'500'000}}, u"x"_s, {}, u"x"_s, {}, {}, {}, {}, 1.5},
+        MetadataCase{"LengthAsDouble", {{u"mpris:length"_s, 2.5e6}}, u"x"_s, {}, u"x"_s, {}, {}, {}, {}, 2.5},
+        MetadataCase{"NegativeLengthAbsent", {{u"mpris:length"_s, qlonglong(-1)}}, u"x"_s, {}, u"x"_s},
+        MetadataCase{"InfiniteLengthAbsent", {{u"mpris:length"_s, qInf()}}, u"x"_s, {}, u"x"_s},
+        // Past a track's longest length: no length at all, as the panel shows none.
+        MetadataCase{"TheLongestLength", {{u"mpris:length"_s, TrackTime::maximumMicroseconds}}, u"x"_s, {}, u"x"_s, {},
+            {}, {}, {}, double(TrackTime::maximumSeconds)},
+        MetadataCase{"LengthPastTheLongestAbsent", {{u"mpris:length"_s, TrackTime::maximumMicroseconds + 1'000'000}},
+            u"x"_s, {}, u"x"_s},
+        MetadataCase{"LargestLengthAbsent", {{u"mpris:length"_s, std::numeric_limits<qlonglong>::max()}}, u"x"_s, {},
+            u"x"_s}),
     [](const testing::TestParamInfo<MetadataCase>& param) { return std::string(param.param.name); });
 
 TEST(PlayerPayloadTest, ArtworkOnlyFromLocalFileAddresses)
@@ -198,7 +199,7 @@ TEST(PlayerPayloadTest, WebArtworkAddressesTravelAsGiven)
     };
     const Case cases[] = {
         {u"https://resources.tidal.com/images/ab/cd/640x640.jpg"_s,
-         u"https://resources.tidal.com/images/ab/cd/640x640.jpg"_s},
+            u"https://resources.tidal.com/images/ab/cd/640x640.jpg"_s},
         {u"http://127.0.0.1:8080/covers/1.jpg?size=320"_s, u"http://127.0.0.1:8080/covers/1.jpg?size=320"_s},
         {u"HTTPS://Example.com/Cover.JPG"_s, u"HTTPS://Example.com/Cover.JPG"_s},
         {u"file:///tmp/cover.jpg"_s, {}},
@@ -236,7 +237,8 @@ TEST(PlayerPayloadTest, HugeTextsAreCutToTheCapAndOnlyTheFirstArtistsJoined)
     state.metadata.insert(u"xesam:title"_s, huge);
     state.metadata.insert(u"xesam:album"_s, huge);
     state.metadata.insert(u"xesam:artist"_s, manyArtists);
-    state.metadata.insert(u"mpris:trackid"_s, QVariant::fromValue(QDBusObjectPath(u"/t/"_s + QString(2 * TextLimits::maxTextLength, u'a'))));
+    state.metadata.insert(u"mpris:trackid"_s,
+        QVariant::fromValue(QDBusObjectPath(u"/t/"_s + QString(2 * TextLimits::maxTextLength, u'a'))));
     state.metadata.insert(u"mpris:artUrl"_s, u"https://example.com/"_s + QString(TextLimits::maxTextLength, u'a'));
 
     const QJsonObject payload = playerPayload(state, tidal, nowMs);
@@ -260,8 +262,7 @@ TEST(PlayerPayloadTest, ATrackIdThatDoesNotFollowTheTrackIsDropped)
 {
     const auto metadata = [](const QString& trackId, const QString& title, const QString& album = u"Album"_s) {
         return QVariantMap{{u"mpris:trackid"_s, QVariant::fromValue(QDBusObjectPath(trackId))},
-                           {u"xesam:title"_s, title},
-                           {u"xesam:album"_s, album}};
+            {u"xesam:title"_s, title}, {u"xesam:album"_s, album}};
     };
     struct Case {
         const char* name;
@@ -270,15 +271,16 @@ TEST(PlayerPayloadTest, ATrackIdThatDoesNotFollowTheTrackIsDropped)
     };
     const Case cases[] = {
         {"a new id per track", {metadata(u"/t/1"_s, u"A"_s), metadata(u"/t/2"_s, u"B"_s), metadata(u"/t/1"_s, u"A"_s)},
-         true},
+            true},
         {"the same track read again", {metadata(u"/t/1"_s, u"A"_s), metadata(u"/t/1"_s, u"A"_s)}, true},
-        {"a title filled in late", {QVariantMap{{u"mpris:trackid"_s, QVariant::fromValue(QDBusObjectPath(u"/t/1"_s))}},
-                                    metadata(u"/t/1"_s, u"A"_s)},
-         true},
+        {"a title filled in late",
+            {QVariantMap{{u"mpris:trackid"_s, QVariant::fromValue(QDBusObjectPath(u"/t/1"_s))}},
+                metadata(u"/t/1"_s, u"A"_s)},
+            true},
         {"one id, another title", {metadata(u"/s"_s, u"A"_s), metadata(u"/s"_s, u"B"_s)}, false},
         {"one id, another album", {metadata(u"/s"_s, u"A"_s), metadata(u"/s"_s, u"A"_s, u"Other"_s)}, false},
         {"for good, even with new ids later",
-         {metadata(u"/s"_s, u"A"_s), metadata(u"/s"_s, u"B"_s), metadata(u"/t/3"_s, u"C"_s)}, false},
+            {metadata(u"/s"_s, u"A"_s), metadata(u"/s"_s, u"B"_s), metadata(u"/t/3"_s, u"C"_s)}, false},
         {"the no-track id", {metadata(MprisNames::noTrackId, {}), metadata(u"/t/1"_s, u"A"_s)}, false},
     };
     for (const Case& c : cases) {
@@ -297,8 +299,11 @@ TEST(PlayerPayloadTest, ATrackIdThatDoesNotFollowTheTrackIsDropped)
 TEST(PlayerPayloadTest, SettingsTravelOnlyWhenThePlayerHasThem)
 {
     const std::pair<std::optional<QString>, QJsonValue> loops[] = {
-        {u"None"_s, u"off"_s}, {u"Playlist"_s, u"all"_s}, {u"Track"_s, u"one"_s},
-        {u"Bogus"_s, QJsonValue::Undefined}, {std::nullopt, QJsonValue::Undefined},
+        {u"None"_s, u"off"_s},
+        {u"Playlist"_s, u"all"_s},
+        {u"Track"_s, u"one"_s},
+        {u"Bogus"_s, QJsonValue::Undefined},
+        {std::nullopt, QJsonValue::Undefined},
     };
     for (const auto& [loopStatus, repeat] : loops) {
         PlayerState state = playingState();

@@ -22,18 +22,14 @@ using Command = PlayerCommand;
 using Readiness = TidalRemote::Readiness;
 
 const Readiness readinesses[] = {Readiness::ready, Readiness::needsConsent, Readiness::unavailable};
-const Command commands[] = {Command::playPause, Command::next, Command::previous, Command::shuffle,
-    Command::repeat};
+const Command commands[] = {Command::playPause, Command::next, Command::previous, Command::shuffle, Command::repeat};
 
 const char* nameOf(Readiness readiness)
 {
     switch (readiness) {
-    case Readiness::ready:
-        return "ready";
-    case Readiness::needsConsent:
-        return "needsConsent";
-    case Readiness::unavailable:
-        return "unavailable";
+    case Readiness::ready: return "ready";
+    case Readiness::needsConsent: return "needsConsent";
+    case Readiness::unavailable: return "unavailable";
     }
     return "?";
 }

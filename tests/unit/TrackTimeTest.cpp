@@ -21,8 +21,8 @@ TEST(TrackTimeTest, EveryPositionFitsEveryFormAndVellumsAreAllTakenByTheAdapter)
     const struct {
         const char* name;
         double seconds;
-        bool withinMaximum;     // a length or position a player can mean
-        qint64 microseconds;    // as a position to move to
+        bool withinMaximum;   // a length or position a player can mean
+        qint64 microseconds;  // as a position to move to
     } cases[] = {
         {"zero", 0, true, 0},
         {"a position", 93.2504, true, 93'250'400},

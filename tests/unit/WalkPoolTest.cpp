@@ -145,7 +145,9 @@ TEST(WalkPoolTest, PressesThatWaitedTooLongBehindAHungTidalAreDropped)
     // One line tells of them all.
     EXPECT_TRUE(waitUntil([&] { return standardError.soFar().contains(u'\n'); }));
     EXPECT_EQ(standardError.text().toStdString(),
-        QStringLiteral("Vellum: dropped %1 presses that waited too long for TIDAL in the last second\n").arg(stale).toStdString());
+        QStringLiteral("Vellum: dropped %1 presses that waited too long for TIDAL in the last second\n")
+            .arg(stale)
+            .toStdString());
 
     // A press made now goes out at once.
     pool.start(walks.walk("Repeat"));

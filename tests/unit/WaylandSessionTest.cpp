@@ -2,11 +2,11 @@
 // writes to sway's IPC (against a socket of the test's own that speaks as sway does).
 
 #include "StandardErrorCapture.h"
-#include "SwayIpcBytes.h"
 #include "SwayIpc.h"
+#include "SwayIpcBytes.h"
 #include "SwayIpcFraming.h"
-#include "WaylandSession.h"
 #include "Wait.h"
+#include "WaylandSession.h"
 
 #include <QLocalServer>
 #include <QLocalSocket>
@@ -47,7 +47,8 @@ TEST(WaylandSessionTest, SwaysRepliesAreReadForTheVisibleWorkspacesAndNewWindows
         17
     ])";
     EXPECT_EQ(SwayIpc::visibleAreas(workspaces), (QList<QRect>{{0, 23, 1280, 777}, {1280, 0, 1920, 1050}}));
-    for (const QByteArray& nonsense : {QByteArray(), QByteArray("{"), QByteArray(R"({"rect": {}})"), QByteArray("\xff\xfe")})
+    for (const QByteArray& nonsense :
+        {QByteArray(), QByteArray("{"), QByteArray(R"({"rect": {}})"), QByteArray("\xff\xfe")})
         EXPECT_TRUE(SwayIpc::visibleAreas(nonsense).isEmpty()) << nonsense.toStdString();
 
     EXPECT_EQ(SwayIpc::arrivingWindowIn(R"({"change": "new", "container": {"window": 4194310}})"), 4194310u);
@@ -196,8 +197,8 @@ TEST(WaylandSessionTest, SwayIpcKeepsOneRequestOfEachKindInFlightThroughAFloodOf
     QByteArray flood;
     const QByteArray newWindow = R"({"change": "new", "container": {"window": 4194310}})";
     for (int i = 0; i < 10000; ++i)
-        flood += swayIpcHeader(2, workspaceEvent) + "{}" + swayIpcHeader(quint32(newWindow.size()), windowEvent)
-            + newWindow;
+        flood +=
+            swayIpcHeader(2, workspaceEvent) + "{}" + swayIpcHeader(quint32(newWindow.size()), windowEvent) + newWindow;
     sway.sendRaw(flood);
     sway.send(getWorkspaces, workspacesReply(1280));
     // The reply comes after every event: once it is read, so are they.
@@ -230,8 +231,9 @@ TEST(WaylandSessionTest, SwayIpcLetsGoOfASocketThatStopsReadingWithOneLine)
     sway.sendRaw(answers);
     EXPECT_TRUE(waitUntil([&] { return sway.clientGone(); }));
     const QString said = standardError.text();
-    EXPECT_EQ(said, QStringLiteral("Vellum: sway's IPC socket stopped reading what Vellum asks; "
-                                   "no longer following sway's bars.\n"));
+    EXPECT_EQ(said,
+        QStringLiteral("Vellum: sway's IPC socket stopped reading what Vellum asks; "
+                       "no longer following sway's bars.\n"));
 }
 
 TEST(WaylandSessionTest, SwayIpcLetsGoOfASocketThatDoesNotSpeakAsSwayWithOneLine)

@@ -60,7 +60,7 @@ TEST_F(XdgAutostartTest, ProgramPathsAreQuotedAndEscapedAsDesktopsReadExec)
 {
     const struct {
         QString program;
-        QString argument;  // as Exec's argument, before the value's own escaping
+        QString argument;     // as Exec's argument, before the value's own escaping
         QByteArray execLine;  // as written in the file
     } cases[] = {
         {u"/usr/bin/vellum"_s, u"/usr/bin/vellum"_s, "Exec=/usr/bin/vellum"},
@@ -255,8 +255,8 @@ TEST_F(XdgAutostartTest, AFolderThatCannotBeWrittenIsSaidInOneLineAndChangesNoth
         StandardErrorCapture standardError;
         EXPECT_FALSE(startAtLogin.setOn(c.on));
         const QString said = standardError.text();
-        EXPECT_TRUE(said.startsWith(QString::fromLatin1("Vellum: cannot turn %1 Start at Login: ")
-                                        .arg(QLatin1String(c.on ? "on" : "off"))))
+        EXPECT_TRUE(said.startsWith(
+            QString::fromLatin1("Vellum: cannot turn %1 Start at Login: ").arg(QLatin1String(c.on ? "on" : "off"))))
             << said.toStdString();
         EXPECT_TRUE(said.contains(QLatin1String(c.said))) << said.toStdString();
         EXPECT_EQ(said.count(u'\n'), 1) << said.toStdString();

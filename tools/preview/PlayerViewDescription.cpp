@@ -36,7 +36,8 @@ QJsonObject describePlayerView(PlayerView& view)
     const ControlsRow* row = view.controls();
     const QPointF rowOrigin = row->mapTo(&view, QPoint(0, 0));
     for (const ControlButton* control : row->buttons()) {
-        QJsonObject entry = button(control->system(), control->accessibleName(), control->frame().translated(rowOrigin));
+        QJsonObject entry =
+            button(control->system(), control->accessibleName(), control->frame().translated(rowOrigin));
         if (!control->state().isEmpty())
             entry["state"] = control->state();
         buttons.append(entry);
@@ -48,9 +49,8 @@ QJsonObject describePlayerView(PlayerView& view)
         description["title"] = QJsonArray::fromStringList(view.trackInfo()->titleLines());
         description["artist"] = view.trackInfo()->artistLine();
         const ProgressBar* progress = view.progressBar();
-        description["progress"] = QJsonObject{
-            {"fraction", progress->fraction()}, {"elapsed", progress->elapsedText()}, {"total", progress->totalText()},
-            {"seekable", progress->isSeekable()}};
+        description["progress"] = QJsonObject{{"fraction", progress->fraction()}, {"elapsed", progress->elapsedText()},
+            {"total", progress->totalText()}, {"seekable", progress->isSeekable()}};
     } else {
         description["block"] = "idle";
         description["heading"] = QJsonArray::fromStringList(view.idleInfo()->headingLines());

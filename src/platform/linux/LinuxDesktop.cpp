@@ -13,7 +13,8 @@ DesktopServices services(QDBusConnection sessionBus, std::weak_ptr<Accessibility
     // TIDAL's own player first: it needs no consent; the menu reaches a TIDAL without one.
     TidalRemotes remotes{std::make_shared<MprisTidalRemote>(sessionBus, workspace->players()),
         std::make_shared<AtSpiTidalRemote>(sessionBus, std::move(consent))};
-    return {.workspace = std::move(workspace), .tidalRemotes = std::move(remotes),
+    return {.workspace = std::move(workspace),
+        .tidalRemotes = std::move(remotes),
         .startAtLogin = XdgAutostart::forThisSession()};
 }
 

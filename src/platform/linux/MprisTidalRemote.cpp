@@ -49,9 +49,9 @@ bool MprisTidalRemote::changeVolume(const VolumeChange& change, std::function<vo
 {
     // From the volume the last change left: the store's VolumeChanges starts a change only
     // once the last one is over.
-    return callWithProperties([step = change.step](const QString& busName, const QVariantMap& properties) {
-        return volumeMessage(step, busName, properties);
-    }, std::move(ended));
+    return callWithProperties([step = change.step](const QString& busName,
+                                  const QVariantMap& properties) { return volumeMessage(step, busName, properties); },
+        std::move(ended));
 }
 
 bool MprisTidalRemote::callWithProperties(MakeCall make, std::function<void()> ended)
@@ -65,8 +65,8 @@ bool MprisTidalRemote::callWithProperties(MakeCall make, std::function<void()> e
         [this, read, busName = *player, make = std::move(make), ended = std::move(ended)] {
             read->deleteLater();
             const QDBusPendingReply<QVariantMap> properties = *read;
-            const std::optional<QDBusMessage> message =
-                properties.isValid() ? make(busName, properties.value()) : std::nullopt;
+            const std::optional<QDBusMessage> message = properties.isValid() ? make(busName, properties.value())
+                                                                             : std::nullopt;
             if (message)
                 send(*message, ended);
             else if (ended)

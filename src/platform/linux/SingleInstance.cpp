@@ -47,8 +47,8 @@ Claim claim(QDBusConnection bus, const QString& name)
 {
     if (!bus.isConnected() || bus.interface() == nullptr)
         return Claim::noBus;
-    const QDBusReply<QDBusConnectionInterface::RegisterServiceReply> reply = bus.interface()->registerService(
-        name, QDBusConnectionInterface::DontQueueService, QDBusConnectionInterface::DontAllowReplacement);
+    const QDBusReply<QDBusConnectionInterface::RegisterServiceReply> reply = bus.interface()->registerService(name,
+        QDBusConnectionInterface::DontQueueService, QDBusConnectionInterface::DontAllowReplacement);
     if (!reply.isValid())
         return Claim::noBus;
     return reply.value() == QDBusConnectionInterface::ServiceRegistered ? Claim::owned : Claim::alreadyTaken;
@@ -70,7 +70,8 @@ Start start(QDBusConnection bus, const QString& name)
 
 bool activateRunning(QDBusConnection bus, const QString& name)
 {
-    QDBusMessage activate = QDBusMessage::createMethodCall(name, objectPath, applicationInterface, QStringLiteral("Activate"));
+    QDBusMessage activate =
+        QDBusMessage::createMethodCall(name, objectPath, applicationInterface, QStringLiteral("Activate"));
     activate << QVariantMap();
     return bus.call(activate, QDBus::Block, activationTimeoutMs).type() == QDBusMessage::ReplyMessage;
 }
@@ -82,7 +83,7 @@ Activation::Activation(QDBusConnection bus, QObject* parent)
     new ApplicationAdaptor(this, [this] { activated(); });
     if (m_bus.isConnected() && !m_bus.registerObject(objectPath, this, QDBusConnection::ExportAdaptors))
         qCWarning(vellumLinux, "%s is taken on the session bus; a second start cannot open this one's panel",
-                  qUtf8Printable(objectPath));
+            qUtf8Printable(objectPath));
 }
 
 Activation::~Activation()

@@ -126,8 +126,8 @@ MainGroup mainGroupOf(const QByteArray& entry)
 // where `followLink` (never a FIFO or device, whatever the name).
 std::optional<QByteArray> readRegularFile(const QString& path, bool followLink)
 {
-    const int descriptor = ::open(QFile::encodeName(path).constData(),
-        O_RDONLY | O_NONBLOCK | O_CLOEXEC | (followLink ? 0 : O_NOFOLLOW));
+    const int descriptor =
+        ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | (followLink ? 0 : O_NOFOLLOW));
     if (descriptor < 0)
         return std::nullopt;
     struct stat status {};
@@ -164,7 +164,7 @@ XdgAutostart::XdgAutostart(QStringList configDirectories, QString program)
 std::shared_ptr<XdgAutostart> XdgAutostart::forThisSession()
 {
     return std::make_shared<XdgAutostart>(QStandardPaths::standardLocations(QStandardPaths::GenericConfigLocation),
-                                          QCoreApplication::applicationFilePath());
+        QCoreApplication::applicationFilePath());
 }
 
 QString XdgAutostart::entryPath() const
@@ -181,15 +181,10 @@ bool XdgAutostart::isOn() const
     const Found found = foundAt(userEntry);
     m_linkSaid = m_linkSaid && found == Found::link;  // a link made again is said again
     switch (found) {
-    case Found::nothing:
-        break;
-    case Found::regularFile:
-        return startsProgram(readRegularFile(userEntry, false).value_or(QByteArray()));
-    case Found::link:
-        sayLinkOnce();
-        return false;
-    case Found::other:
-        return false;
+    case Found::nothing: break;
+    case Found::regularFile: return startsProgram(readRegularFile(userEntry, false).value_or(QByteArray()));
+    case Found::link: sayLinkOnce(); return false;
+    case Found::other: return false;
     }
     // The system's entries are packages' and the administrator's: read through links, as
     // packages often link them to the application's own entry.
@@ -238,8 +233,7 @@ bool XdgAutostart::setOn(bool on)
             return false;
         }
         break;
-    case Found::nothing:
-        break;
+    case Found::nothing: break;
     }
     if (on)
         return writeEntry(entryFor(m_program), turning);
@@ -286,17 +280,16 @@ bool XdgAutostart::writeEntry(const QByteArray& contents, const char* turning) c
 
 QByteArray XdgAutostart::entryFor(const QString& program)
 {
-    const QString text = QStringLiteral(
-        "[Desktop Entry]\n"
-        "Type=Application\n"
-        "Name=%1\n"
-        "Exec=%2\n"
-        "TryExec=%3\n"
-        "Icon=%4\n"
-        "Terminal=false\n"
-        "X-GNOME-Autostart-enabled=true\n")
+    const QString text = QStringLiteral("[Desktop Entry]\n"
+                                        "Type=Application\n"
+                                        "Name=%1\n"
+                                        "Exec=%2\n"
+                                        "TryExec=%3\n"
+                                        "Icon=%4\n"
+                                        "Terminal=false\n"
+                                        "X-GNOME-Autostart-enabled=true\n")
                              .arg(VellumIdentity::applicationName, escapedValue(execArgument(program)),
-                                  escapedValue(program), VellumIdentity::iconName);
+                                 escapedValue(program), VellumIdentity::iconName);
     return text.toUtf8();
 }
 
@@ -305,9 +298,8 @@ QString XdgAutostart::execArgument(const QString& argument)
     static const QString reserved = QStringLiteral(" \t\n\"'\\><~|&;$*?#()`");
     QString spelled = argument;
     spelled.replace(u'%', QStringLiteral("%%"));  // field codes start with %
-    const bool quoted = spelled.isEmpty() || std::any_of(spelled.cbegin(), spelled.cend(), [](QChar c) {
-        return reserved.contains(c);
-    });
+    const bool quoted = spelled.isEmpty()
+        || std::any_of(spelled.cbegin(), spelled.cend(), [](QChar c) { return reserved.contains(c); });
     if (!quoted)
         return spelled;
     QString inQuotes;

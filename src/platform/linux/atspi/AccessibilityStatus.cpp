@@ -15,9 +15,8 @@ AccessibilityStatus::AccessibilityStatus(QDBusConnection sessionBus, QObject* pa
     , m_watcher(new QDBusServiceWatcher(AtSpiProtocol::busLauncherService, m_bus,
           QDBusServiceWatcher::WatchForRegistration | QDBusServiceWatcher::WatchForUnregistration, this))
 {
-    m_bus.connect(AtSpiProtocol::busLauncherService, AtSpiProtocol::busLauncherPath,
-        MprisNames::propertiesInterface, QStringLiteral("PropertiesChanged"), this,
-        SLOT(onPropertiesChanged(QString, QVariantMap, QStringList)));
+    m_bus.connect(AtSpiProtocol::busLauncherService, AtSpiProtocol::busLauncherPath, MprisNames::propertiesInterface,
+        QStringLiteral("PropertiesChanged"), this, SLOT(onPropertiesChanged(QString, QVariantMap, QStringList)));
     // A launcher that starts (again) may hold another value; one that goes away leaves none.
     connect(m_watcher, &QDBusServiceWatcher::serviceRegistered, this, &AccessibilityStatus::read);
     connect(m_watcher, &QDBusServiceWatcher::serviceUnregistered, this, [this] { store(false); });
@@ -42,8 +41,8 @@ void AccessibilityStatus::enable()
 {
     QDBusMessage request = QDBusMessage::createMethodCall(AtSpiProtocol::busLauncherService,
         AtSpiProtocol::busLauncherPath, MprisNames::propertiesInterface, QStringLiteral("Set"));
-    request.setArguments({AtSpiProtocol::statusInterface, AtSpiProtocol::isEnabledProperty,
-        QVariant::fromValue(QDBusVariant(true))});
+    request.setArguments(
+        {AtSpiProtocol::statusInterface, AtSpiProtocol::isEnabledProperty, QVariant::fromValue(QDBusVariant(true))});
     auto* pending = new QDBusPendingCallWatcher(m_bus.asyncCall(request, MprisNames::callTimeoutMs), this);
     connect(pending, &QDBusPendingCallWatcher::finished, this, [this, pending] {
         pending->deleteLater();

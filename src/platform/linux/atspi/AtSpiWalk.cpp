@@ -69,8 +69,8 @@ std::optional<AtSpiObject> AtSpiWalk::applicationOf(std::int64_t processIdentifi
 
 std::optional<QList<AtSpiObject>> AtSpiWalk::children(const AtSpiObject& object)
 {
-    const auto reply = call(object.service, object.path, AtSpiProtocol::accessibleInterface,
-        QStringLiteral("GetChildren"));
+    const auto reply =
+        call(object.service, object.path, AtSpiProtocol::accessibleInterface, QStringLiteral("GetChildren"));
     if (!reply)
         return std::nullopt;
     return AtSpiProtocol::objectReferences(*reply, m_limits.childrenPerObject);
@@ -78,8 +78,7 @@ std::optional<QList<AtSpiObject>> AtSpiWalk::children(const AtSpiObject& object)
 
 std::optional<std::uint32_t> AtSpiWalk::role(const AtSpiObject& object)
 {
-    const auto reply = call(object.service, object.path, AtSpiProtocol::accessibleInterface,
-        QStringLiteral("GetRole"));
+    const auto reply = call(object.service, object.path, AtSpiProtocol::accessibleInterface, QStringLiteral("GetRole"));
     if (!reply || reply->signature() != QLatin1String("u"))
         return std::nullopt;
     return reply->arguments().constFirst().toUInt();
@@ -87,8 +86,8 @@ std::optional<std::uint32_t> AtSpiWalk::role(const AtSpiObject& object)
 
 std::optional<QString> AtSpiWalk::name(const AtSpiObject& object)
 {
-    const auto reply = call(object.service, object.path, MprisNames::propertiesInterface,
-        QStringLiteral("Get"), {AtSpiProtocol::accessibleInterface, QStringLiteral("Name")});
+    const auto reply = call(object.service, object.path, MprisNames::propertiesInterface, QStringLiteral("Get"),
+        {AtSpiProtocol::accessibleInterface, QStringLiteral("Name")});
     if (!reply || reply->signature() != QLatin1String("v"))
         return std::nullopt;
     const QVariant value = reply->arguments().constFirst().value<QDBusVariant>().variant();
@@ -99,7 +98,7 @@ std::optional<QString> AtSpiWalk::name(const AtSpiObject& object)
 
 bool AtSpiWalk::doAction(const AtSpiObject& object, int index)
 {
-    const auto reply = call(object.service, object.path, AtSpiProtocol::actionInterface, QStringLiteral("DoAction"),
-        {index});
+    const auto reply =
+        call(object.service, object.path, AtSpiProtocol::actionInterface, QStringLiteral("DoAction"), {index});
     return reply && reply->signature() == QLatin1String("b") && reply->arguments().constFirst().toBool();
 }

@@ -65,7 +65,8 @@ void DroppedInputReport::dropped(qint64 count)
         return;
     }
     // The timer starts on the main thread, whichever thread dropped.
-    QMetaObject::invokeMethod(application, [tally = m_tally, application] {
-        QTimer::singleShot(tally->period, application, [tally] { tally->write(); });
-    }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        application,
+        [tally = m_tally, application] { QTimer::singleShot(tally->period, application, [tally] { tally->write(); }); },
+        Qt::QueuedConnection);
 }

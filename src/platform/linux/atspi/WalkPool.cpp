@@ -2,7 +2,7 @@
 
 WalkPool::WalkPool(std::function<Clock::time_point()> now)
     : m_stalePresses(QStringLiteral("press that waited too long for TIDAL"),
-          QStringLiteral("presses that waited too long for TIDAL"))
+        QStringLiteral("presses that waited too long for TIDAL"))
     , m_now(now ? std::move(now) : std::function<Clock::time_point()>(Clock::now))
 {
     m_pool.setMaxThreadCount(pressThreads);

@@ -34,7 +34,8 @@ MprisApplications::MprisApplications(QDBusConnection sessionBus, TidalIdentities
 
 void MprisApplications::listNames()
 {
-    const QDBusMessage request = QDBusMessage::createMethodCall(busService, busPath, busService, QStringLiteral("ListNames"));
+    const QDBusMessage request =
+        QDBusMessage::createMethodCall(busService, busPath, busService, QStringLiteral("ListNames"));
     auto* pending = new QDBusPendingCallWatcher(m_bus.asyncCall(request, callTimeoutMs), this);
     connect(pending, &QDBusPendingCallWatcher::finished, this, [this, pending] {
         pending->deleteLater();
@@ -42,8 +43,9 @@ void MprisApplications::listNames()
         const QDBusPendingReply<QStringList> reply = *pending;
         if (reply.isValid()) {
             for (const QString& name : reply.value()) {
-                if (MprisNames::isPlayerBusName(name) && std::none_of(m_players.begin(), m_players.end(),
-                                              [&](const Player& player) { return player.busName == name; }))
+                if (MprisNames::isPlayerBusName(name)
+                    && std::none_of(m_players.begin(), m_players.end(),
+                        [&](const Player& player) { return player.busName == name; }))
                     add(name, {});
             }
         }
@@ -86,8 +88,8 @@ void MprisApplications::add(const QString& busName, const QString& owner)
     m_players.push_back({busName, owner, owner, std::nullopt, std::nullopt, 3});
     m_lastPlayed.appeared(busName);
 
-    QDBusMessage processRequest = QDBusMessage::createMethodCall(busService, busPath, busService,
-        QStringLiteral("GetConnectionUnixProcessID"));
+    QDBusMessage processRequest =
+        QDBusMessage::createMethodCall(busService, busPath, busService, QStringLiteral("GetConnectionUnixProcessID"));
     processRequest.setArguments({owner.isEmpty() ? busName : owner});
     auto* process = new QDBusPendingCallWatcher(m_bus.asyncCall(processRequest, callTimeoutMs), this);
     connect(process, &QDBusPendingCallWatcher::finished, this, [this, process, busName, owner] {
@@ -158,8 +160,8 @@ void MprisApplications::raise(const QString& busName, QObject* context, std::fun
         const QVariant canRaise = reply.isValid() ? reply.value().variant() : QVariant();
         if (canRaise.metaType() == QMetaType::fromType<bool>() && canRaise.toBool()) {
             m_bus.asyncCall(QDBusMessage::createMethodCall(busName, MprisNames::objectPath, MprisNames::rootInterface,
-                                                           QStringLiteral("Raise")),
-                            callTimeoutMs);
+                                QStringLiteral("Raise")),
+                callTimeoutMs);
             return;
         }
         cannotRaise();
@@ -186,8 +188,8 @@ QList<int> MprisApplications::processesOf(const QString& desktopEntry) const
 {
     QList<int> processes;
     for (const Player& player : m_players) {
-        if (player.desktopEntry == desktopEntry && player.processIdentifier &&
-            !processes.contains(*player.processIdentifier))
+        if (player.desktopEntry == desktopEntry && player.processIdentifier
+            && !processes.contains(*player.processIdentifier))
             processes.push_back(*player.processIdentifier);
     }
     return processes;
@@ -195,8 +197,9 @@ QList<int> MprisApplications::processesOf(const QString& desktopEntry) const
 
 bool MprisApplications::isSettled() const
 {
-    return !m_listing &&
-           std::all_of(m_players.begin(), m_players.end(), [](const Player& player) { return player.pendingAnswers == 0; });
+    return !m_listing && std::all_of(m_players.begin(), m_players.end(), [](const Player& player) {
+        return player.pendingAnswers == 0;
+    });
 }
 
 bool MprisApplications::Player::isTidal(const TidalIdentities& identities) const

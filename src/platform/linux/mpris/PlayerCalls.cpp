@@ -38,7 +38,7 @@ QDBusMessage playerMethod(const QString& busName, const QString& method)
 QDBusMessage setPlayerProperty(const QString& busName, const QString& property, const QVariant& value)
 {
     QDBusMessage message = QDBusMessage::createMethodCall(busName, MprisNames::objectPath,
-                                                          MprisNames::propertiesInterface, QStringLiteral("Set"));
+        MprisNames::propertiesInterface, QStringLiteral("Set"));
     message << MprisNames::playerInterface << property << QVariant::fromValue(QDBusVariant(value));
     return message;
 }
@@ -60,8 +60,8 @@ void readPlayerSettings(PlayerSettings& settings, const QVariantMap& properties)
     }
     if (const auto found = properties.constFind(QStringLiteral("LoopStatus")); found != properties.cend()) {
         const QVariant value = unwrapped(*found);
-        settings.loopStatus =
-            value.metaType().id() == QMetaType::QString ? std::optional(value.toString()) : std::nullopt;
+        settings.loopStatus = value.metaType().id() == QMetaType::QString ? std::optional(value.toString())
+                                                                          : std::nullopt;
     }
 }
 
@@ -70,7 +70,8 @@ bool flipsASetting(PlayerCommand command)
     return command == PlayerCommand::shuffle || command == PlayerCommand::repeat;
 }
 
-std::optional<QDBusMessage> commandMessage(PlayerCommand command, const QString& busName, const PlayerSettings& settings)
+std::optional<QDBusMessage> commandMessage(PlayerCommand command, const QString& busName,
+    const PlayerSettings& settings)
 {
     switch (command) {
     case PlayerCommand::playPause: return playerMethod(busName, QStringLiteral("PlayPause"));
@@ -102,7 +103,8 @@ std::optional<SeekRequest> seekRequest(const QStringList& arguments)
     return SeekRequest{position, arguments.value(1)};
 }
 
-std::optional<QDBusMessage> seekMessage(const SeekRequest& request, const QString& busName, const QVariantMap& properties)
+std::optional<QDBusMessage> seekMessage(const SeekRequest& request, const QString& busName,
+    const QVariantMap& properties)
 {
     const QVariant canSeek = DBusValues::plain(properties.value(QStringLiteral("CanSeek")));
     if (canSeek.metaType().id() != QMetaType::Bool || !canSeek.toBool())
@@ -152,14 +154,15 @@ std::optional<QDBusMessage> volumeMessage(double step, const QString& busName, c
 QDBusMessage playerPropertiesRequest(const QString& busName)
 {
     QDBusMessage getAll = QDBusMessage::createMethodCall(busName, MprisNames::objectPath,
-                                                         MprisNames::propertiesInterface, QStringLiteral("GetAll"));
+        MprisNames::propertiesInterface, QStringLiteral("GetAll"));
     getAll << MprisNames::playerInterface;
     return getAll;
 }
 
 std::optional<QVariantMap> readPlayerProperties(QDBusConnection& bus, const QString& busName)
 {
-    const QDBusReply<QVariantMap> reply = bus.call(playerPropertiesRequest(busName), QDBus::Block, MprisNames::callTimeoutMs);
+    const QDBusReply<QVariantMap> reply =
+        bus.call(playerPropertiesRequest(busName), QDBus::Block, MprisNames::callTimeoutMs);
     if (!reply.isValid())
         return std::nullopt;
     return reply.value();

@@ -30,7 +30,8 @@ bool flipsASetting(PlayerCommand command);
 // The D-Bus call that carries out `command` on the player `busName`: the player's own
 // method, or a property write that flips "Shuffle" or moves "LoopStatus" on from None to
 // Playlist to Track and back to None. None when the setting to flip is one the player lacks.
-std::optional<QDBusMessage> commandMessage(PlayerCommand command, const QString& busName, const PlayerSettings& settings);
+std::optional<QDBusMessage> commandMessage(PlayerCommand command, const QString& busName,
+    const PlayerSettings& settings);
 
 QString nextLoopStatus(const QString& loopStatus);
 
@@ -55,7 +56,8 @@ std::optional<SeekRequest> seekRequest(const QStringList& arguments);
 // start counts as the start. None when the player
 // cannot seek (CanSeek is not true), plays another track than the one asked for, or the
 // request's position is not a number.
-std::optional<QDBusMessage> seekMessage(const SeekRequest& request, const QString& busName, const QVariantMap& properties);
+std::optional<QDBusMessage> seekMessage(const SeekRequest& request, const QString& busName,
+    const QVariantMap& properties);
 
 // The property write that changes the player's volume by `step` from the Volume in its
 // Player properties read just now: no lower than 0, and no higher than 1 (or the volume

@@ -117,7 +117,7 @@ std::optional<DBusMenuLayoutItem> DBusMenuExporter::layout(int parentId, int dep
 }
 
 uint DBusMenuExporter::GetLayout(int parentId, int recursionDepth, const QStringList& propertyNames,
-                                 DBusMenuLayoutItem& layout)
+    DBusMenuLayoutItem& layout)
 {
     if (const std::optional<DBusMenuLayoutItem> found = this->layout(parentId, recursionDepth, propertyNames))
         layout = *found;
@@ -219,8 +219,7 @@ bool DBusMenuExporter::eventFilter(QObject* watched, QEvent* event)
             watch(actionEvent->action()->menu());
         scheduleRefresh();
         break;
-    default:
-        break;
+    default: break;
     }
     return QObject::eventFilter(watched, event);
 }

@@ -95,8 +95,7 @@ bool LinuxStatusItem::contains(const QPoint& point) const
 void LinuxStatusItem::followWatcher()
 {
     switch (m_item->watcherPresence()) {
-    case StatusNotifierItem::WatcherPresence::unknown:
-        return;  // the bus has not answered yet
+    case StatusNotifierItem::WatcherPresence::unknown: return;  // the bus has not answered yet
     case StatusNotifierItem::WatcherPresence::present:
         m_trayFallback.stop();
         m_tray.reset();
@@ -126,8 +125,7 @@ void LinuxStatusItem::followTray()
 
 void LinuxStatusItem::showTrayIcon()
 {
-    if (m_tray || m_item->watcherPresence() != StatusNotifierItem::WatcherPresence::absent
-        || !m_xembedTray.hasTray())
+    if (m_tray || m_item->watcherPresence() != StatusNotifierItem::WatcherPresence::absent || !m_xembedTray.hasTray())
         return;
     qCDebug(vellumStatusItem, "no StatusNotifierItem watcher; showing an icon in the system tray");
     m_tray = std::make_unique<QSystemTrayIcon>(m_image);
@@ -149,14 +147,9 @@ void LinuxStatusItem::onTrayActivated(QSystemTrayIcon::ActivationReason reason)
         emit activated(*m_lastTrayAnchor);
         break;
     }
-    case QSystemTrayIcon::Context:
-        emit contextMenuRequested(QCursor::pos());
-        break;
-    case QSystemTrayIcon::MiddleClick:
-        emit secondaryActivated();
-        break;
-    default:
-        break;
+    case QSystemTrayIcon::Context: emit contextMenuRequested(QCursor::pos()); break;
+    case QSystemTrayIcon::MiddleClick: emit secondaryActivated(); break;
+    default: break;
     }
 }
 
@@ -191,7 +184,8 @@ void LinuxStatusItem::tellIfNowhereToShow()
     const bool nowhere = m_item->watcherPresence() == StatusNotifierItem::WatcherPresence::absent
         && !m_trayFallback.isActive() && !m_xembedTray.hasTray();
     if (nowhere && !m_toldNowhereToShow)
-        qCWarning(vellumStatusItem, "no status area on this desktop (no StatusNotifierItem host, no system tray); "
-                                    "run vellum again to open its panel");
+        qCWarning(vellumStatusItem,
+            "no status area on this desktop (no StatusNotifierItem host, no system tray); "
+            "run vellum again to open its panel");
     m_toldNowhereToShow = nowhere;
 }

@@ -74,8 +74,8 @@ QPoint logicalClickPoint(QPoint hostPoint)
     if (hostPoint.isNull())
         return QCursor::pos();
     const QList<ScreenScale> screens = screenScales();
-    const std::optional<QPoint> pointer
-        = pointerIsKnown() ? std::optional(deviceFromLogical(QCursor::pos(), screens)) : std::nullopt;
+    const std::optional<QPoint> pointer = pointerIsKnown() ? std::optional(deviceFromLogical(QCursor::pos(), screens))
+                                                           : std::nullopt;
     return logicalFromDevice(rootPointFromHost(hostPoint, pointer), screens);
 }
 
@@ -105,10 +105,8 @@ QRect anchorFor(ClickEvidence evidence, QPoint point)
     const QRect workArea = workAreaOf(*screen);
     switch (evidence) {
     case ClickEvidence::hostPoint:
-    case ClickEvidence::pointer:
-        return anchorAround(point, screen->geometry(), workArea);
-    case ClickEvidence::barEnd:
-        break;
+    case ClickEvidence::pointer: return anchorAround(point, screen->geometry(), workArea);
+    case ClickEvidence::barEnd: break;
     }
     return anchorAtBarEnd(screen->geometry(), workArea);
 }
@@ -315,7 +313,9 @@ bool StatusNotifierItem::contains(const QPoint& point) const
     if (!m_lastActivation)
         return false;
     // In 64 bits: a host may send any coordinates, whose distance to the point overflows an int.
-    const auto near = [](int coordinate, int clicked) { return std::abs(qint64(coordinate) - clicked) <= activationSlop; };
+    const auto near = [](int coordinate, int clicked) {
+        return std::abs(qint64(coordinate) - clicked) <= activationSlop;
+    };
     return near(point.x(), m_lastActivation->x()) && near(point.y(), m_lastActivation->y());
 }
 
@@ -379,8 +379,8 @@ void StatusNotifierItem::withCallerTraits(const std::function<void(const TrayHos
     connect(pending, &QDBusPendingCallWatcher::finished, this, [this, pending, caller, use] {
         pending->deleteLater();
         const QDBusPendingReply<uint> reply = *pending;
-        const TrayHosts::Traits traits
-            = reply.isValid() ? TrayHosts::traitsOf(TrayHosts::programOfProcess(reply.value())) : TrayHosts::Traits{};
+        const TrayHosts::Traits traits =
+            reply.isValid() ? TrayHosts::traitsOf(TrayHosts::programOfProcess(reply.value())) : TrayHosts::Traits{};
         m_callers.remember(caller, traits);
         use(traits);
     });

@@ -10,8 +10,8 @@ StatusNotifierItemAdaptor::StatusNotifierItemAdaptor(QObject* exported, const QS
 {
 }
 
-void StatusNotifierItemAdaptor::setIcon(
-    const QString& name, const StatusIconPixmaps& pixmaps, const QString& accessibleDescription)
+void StatusNotifierItemAdaptor::setIcon(const QString& name, const StatusIconPixmaps& pixmaps,
+    const QString& accessibleDescription)
 {
     if (name == m_iconName && pixmaps == m_iconPixmaps && accessibleDescription == m_iconAccessibleDescription)
         return;

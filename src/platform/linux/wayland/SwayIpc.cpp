@@ -93,7 +93,11 @@ void SwayIpc::letGo(const char* why)
 
 QByteArray SwayIpc::moveCommand(quint32 windowId, QPoint origin)
 {
-    return QStringLiteral("[id=%1] move absolute position %2 %3").arg(windowId).arg(origin.x()).arg(origin.y()).toUtf8();
+    return QStringLiteral("[id=%1] move absolute position %2 %3")
+        .arg(windowId)
+        .arg(origin.x())
+        .arg(origin.y())
+        .toUtf8();
 }
 
 quint32 SwayIpc::arrivingWindowIn(const QByteArray& windowEvent)
@@ -131,11 +135,8 @@ void SwayIpc::readMessages()
     if (m_socket.state() != QLocalSocket::ConnectedState)
         return;
     switch (read.fault) {
-    case SwayIpcFraming::Reader::Fault::none:
-        break;
-    case SwayIpcFraming::Reader::Fault::notSway:
-        letGo("sway's IPC socket does not speak sway's IPC");
-        break;
+    case SwayIpcFraming::Reader::Fault::none: break;
+    case SwayIpcFraming::Reader::Fault::notSway: letGo("sway's IPC socket does not speak sway's IPC"); break;
     case SwayIpcFraming::Reader::Fault::tooLarge:
         letGo("sway's IPC socket announced a message larger than any of sway's");
         break;

@@ -35,8 +35,9 @@ void reportPanelPlacement()
 {
     if (QGuiApplication::platformName() != QLatin1String("wayland"))
         return;
-    qCWarning(vellumWayland, "drawing on Wayland without XWayland, where the compositor chooses where the panel opens; "
-                             "it may not open beside the status item.");
+    qCWarning(vellumWayland,
+        "drawing on Wayland without XWayland, where the compositor chooses where the panel opens; "
+        "it may not open beside the status item.");
 }
 
 }  // namespace WaylandSession

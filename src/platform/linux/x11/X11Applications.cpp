@@ -77,7 +77,8 @@ void X11Applications::readEvents()
             const auto* notify = reinterpret_cast<const xcb_property_notify_event_t*>(raw);
             if (notify->window == m_root && notify->atom == m_clientListAtom)
                 m_listStale = true;
-            else if ((notify->atom == XCB_ATOM_WM_CLASS || notify->atom == m_pidAtom) && m_windows.contains(notify->window))
+            else if ((notify->atom == XCB_ATOM_WM_CLASS || notify->atom == m_pidAtom)
+                && m_windows.contains(notify->window))
                 m_stale.insert(notify->window);
             break;
         }
@@ -95,11 +96,8 @@ void X11Applications::readEvents()
                     remove(notify->window);
             }
             break;
-        case XCB_DESTROY_NOTIFY:
-            remove(reinterpret_cast<const xcb_destroy_notify_event_t*>(raw)->window);
-            break;
-        default:
-            break;
+        case XCB_DESTROY_NOTIFY: remove(reinterpret_cast<const xcb_destroy_notify_event_t*>(raw)->window); break;
+        default: break;
         }
     }
     if (m_listStale || !m_stale.empty() || m_changed)
@@ -111,7 +109,8 @@ std::vector<std::uint32_t> X11Applications::topLevelWindows()
 {
     std::vector<std::uint32_t> windows;
     if (m_clientListAtom != XCB_ATOM_NONE) {
-        const auto cookie = xcb_get_property(m_connection, 0, m_root, m_clientListAtom, XCB_ATOM_WINDOW, 0, maximumWindows);
+        const auto cookie =
+            xcb_get_property(m_connection, 0, m_root, m_clientListAtom, XCB_ATOM_WINDOW, 0, maximumWindows);
         const Xcb::Reply<xcb_get_property_reply_t> reply(xcb_get_property_reply(m_connection, cookie, nullptr));
         if (reply && reply->format == 32 && reply->type == XCB_ATOM_WINDOW) {
             const auto* values = static_cast<const xcb_window_t*>(xcb_get_property_value(reply.get()));
@@ -194,16 +193,18 @@ void X11Applications::readStaleWindows()
     m_stale.clear();
     m_windowsRead += cookies.size();
     for (const auto& [window, classCookie, pidCookie] : cookies) {
-        const Xcb::Reply<xcb_get_property_reply_t> windowClass(xcb_get_property_reply(m_connection, classCookie, nullptr));
+        const Xcb::Reply<xcb_get_property_reply_t> windowClass(
+            xcb_get_property_reply(m_connection, classCookie, nullptr));
         const Xcb::Reply<xcb_get_property_reply_t> pid(xcb_get_property_reply(m_connection, pidCookie, nullptr));
         Window found;
-        if (windowClass && pid && windowClass->format == 8 && pid->format == 32 &&
-            xcb_get_property_value_length(pid.get()) == 4) {
+        if (windowClass && pid && windowClass->format == 8 && pid->format == 32
+            && xcb_get_property_value_length(pid.get()) == 4) {
             // WM_CLASS holds the instance and the class name, each ended by a NUL.
             const auto* text = static_cast<const char*>(xcb_get_property_value(windowClass.get()));
             const int length = xcb_get_property_value_length(windowClass.get());
             const QList<QByteArray> names = QByteArray(text, length).split('\0');
-            const std::uint32_t processIdentifier = *static_cast<const std::uint32_t*>(xcb_get_property_value(pid.get()));
+            const std::uint32_t processIdentifier =
+                *static_cast<const std::uint32_t*>(xcb_get_property_value(pid.get()));
             if (processIdentifier != 0 && processIdentifier <= std::uint32_t(std::numeric_limits<int>::max()))
                 found = {QString::fromLocal8Bit(names.value(0)), QString::fromLocal8Bit(names.value(1)),
                     int(processIdentifier)};
@@ -250,8 +251,8 @@ bool X11Applications::activate(int processIdentifier)
         request.data.data32[0] = 2;  // the source: a pager, acting for the user
         request.data.data32[1] = XCB_CURRENT_TIME;
         xcb_send_event(m_connection, 0, m_root,
-                       XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
-                       reinterpret_cast<const char*>(&request));
+            XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+            reinterpret_cast<const char*>(&request));
     } else {
         // No window manager to ask. Only raised, never mapped: an application keeps hidden
         // windows of its own that were never meant to be seen.
@@ -268,9 +269,8 @@ QList<int> X11Applications::processesOf(const QString& windowClass) const
     QList<int> processes;
     for (const std::uint32_t id : m_order) {
         const Window& window = m_windows.at(id);
-        if (window.processIdentifier != 0 &&
-            (window.instanceName == windowClass || window.className == windowClass) &&
-            !processes.contains(window.processIdentifier))
+        if (window.processIdentifier != 0 && (window.instanceName == windowClass || window.className == windowClass)
+            && !processes.contains(window.processIdentifier))
             processes.push_back(window.processIdentifier);
     }
     return processes;

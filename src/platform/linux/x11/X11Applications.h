@@ -69,7 +69,7 @@ private:
     std::vector<std::uint32_t> m_order;  // the window list, in its order
     std::unordered_map<std::uint32_t, Window> m_windows;
     std::unordered_set<std::uint32_t> m_stale;  // windows whose properties are to be read
-    bool m_listStale = true;                     // the window list is to be read whole
+    bool m_listStale = true;                    // the window list is to be read whole
     bool m_followsClientList = false;
     bool m_changed = false;  // since the last changed()
     std::uint64_t m_windowsRead = 0;

@@ -22,11 +22,13 @@ xcb_connection_t* qtConnection()
 // The number of the X screen whose root holds the window.
 int screenNumber(xcb_connection_t* connection, xcb_window_t window)
 {
-    Xcb::Reply<xcb_query_tree_reply_t> tree(xcb_query_tree_reply(connection, xcb_query_tree(connection, window), nullptr));
+    Xcb::Reply<xcb_query_tree_reply_t> tree(
+        xcb_query_tree_reply(connection, xcb_query_tree(connection, window), nullptr));
     if (!tree)
         return 0;
     int number = 0;
-    for (auto roots = xcb_setup_roots_iterator(xcb_get_setup(connection)); roots.rem > 0; xcb_screen_next(&roots), ++number) {
+    for (auto roots = xcb_setup_roots_iterator(xcb_get_setup(connection)); roots.rem > 0;
+         xcb_screen_next(&roots), ++number) {
         if (roots.data->root == tree->root)
             return number;
     }
@@ -67,8 +69,8 @@ void prepareToShow(QWindow& window)
     xcb_change_property(connection, XCB_PROP_MODE_REPLACE, id, state, XCB_ATOM_ATOM, 32, std::uint32_t(states.size()),
         states.data());
     const std::uint32_t allDesktops = 0xFFFFFFFF;
-    xcb_change_property(connection, XCB_PROP_MODE_REPLACE, id, Xcb::atom(connection, "_NET_WM_DESKTOP"), XCB_ATOM_CARDINAL,
-        32, 1, &allDesktops);
+    xcb_change_property(connection, XCB_PROP_MODE_REPLACE, id, Xcb::atom(connection, "_NET_WM_DESKTOP"),
+        XCB_ATOM_CARDINAL, 32, 1, &allDesktops);
     xcb_flush(connection);
 }
 
@@ -77,7 +79,8 @@ bool hasCompositor(QWindow& window)
     xcb_connection_t* connection = qtConnection();
     if (connection == nullptr)
         return true;  // other platforms blend translucent windows themselves
-    const QByteArray selection = "_NET_WM_CM_S" + QByteArray::number(screenNumber(connection, xcb_window_t(window.winId())));
+    const QByteArray selection =
+        "_NET_WM_CM_S" + QByteArray::number(screenNumber(connection, xcb_window_t(window.winId())));
     const xcb_atom_t manager = Xcb::atom(connection, selection.constData());
     Xcb::Reply<xcb_get_selection_owner_reply_t> owner(
         xcb_get_selection_owner_reply(connection, xcb_get_selection_owner(connection, manager), nullptr));
