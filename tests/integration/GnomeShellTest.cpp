@@ -37,16 +37,6 @@ using PanelPoints::panelSize;
 const QString vellumId = QStringLiteral("Vellum");     // the item's Id
 const QString vellumClass = QStringLiteral("Vellum");  // its windows' class on X11
 
-std::string text(const QRect& rect)
-{
-    return QStringLiteral("%1×%2 at %3,%4")
-        .arg(rect.width())
-        .arg(rect.height())
-        .arg(rect.x())
-        .arg(rect.y())
-        .toStdString();
-}
-
 // Whether `icon` (a screenshot's crop around the item's icon) shows vellum's mark: three
 // diamonds in a row and one below the middle one, drawn light. The extension's placeholder,
 // three dots in a row, has ink below the outer ones too; an empty icon has no ink at all.

@@ -98,11 +98,6 @@ const HostCase hostCases[] = {
     {TrayHost::Kind::KdeWayland, TrayHost::Bar::Default, false, false, true, true},
 };
 
-std::string text(const QRect& area)
-{
-    return QStringLiteral("%1x%2+%3+%4").arg(area.width()).arg(area.height()).arg(area.x()).arg(area.y()).toStdString();
-}
-
 // Names the case after its host in test names and messages.
 void PrintTo(const HostCase& host, std::ostream* out)
 {

@@ -62,11 +62,6 @@ void PrintTo(const ScreensCase& screens, std::ostream* out)
     *out << screens.name;
 }
 
-std::string text(const QRect& area)
-{
-    return QStringLiteral("%1x%2+%3+%4").arg(area.width()).arg(area.height()).arg(area.x()).arg(area.y()).toStdString();
-}
-
 // The first screen is the primary one, so a panel that opens on the primary screen rather
 // than the item's shows.
 QList<VirtualDisplay::Monitor> monitorsOf(const ScreensCase& screens)

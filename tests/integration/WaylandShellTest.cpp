@@ -29,16 +29,6 @@ namespace {
 using namespace std::chrono_literals;
 using PanelPoints::panelSize;
 
-std::string text(const QRect& rect)
-{
-    return QStringLiteral("%1×%2 at %3,%4")
-        .arg(rect.width())
-        .arg(rect.height())
-        .arg(rect.x())
-        .arg(rect.y())
-        .toStdString();
-}
-
 // vellum's windows carry its class on X11 and its desktop entry's name on Wayland.
 const QString vellumClass = QStringLiteral("Vellum");
 const QString vellumAppId = QStringLiteral("app.vellum.Vellum");
