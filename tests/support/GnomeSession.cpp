@@ -408,27 +408,31 @@ std::optional<GnomeSession::Item> GnomeSession::item(const QString& id)
         object.value(QLatin1String("menuOpen")).toBool(), rectOf(object.value(QLatin1String("area"))).value_or(*icon)};
 }
 
+namespace {
+
+// A script that finds the visible entry labelled `text` in item `id`'s open menu and
+// answers `answer` of it (`entry`, possibly undefined), or `closed` while the menu is closed.
+QString menuEntryScript(const QString& id, const QString& text, const char* closed, const char* answer)
+{
+    return QStringLiteral("(() => {") + QString::fromLatin1(findItem).arg(jsString(id))
+        + QStringLiteral(
+            "const text = %1; if (!button?.menu.isOpen) return %2; "
+            "const entry = button.menu._getMenuItems().find(e => e.visible && e.label?.text.replace(/_/g, '') === text); "
+            "return %3; })()")
+              .arg(jsString(text), QLatin1String(closed), QLatin1String(answer));
+}
+
+}  // namespace
+
 std::optional<QRect> GnomeSession::menuEntry(const QString& id, const QString& text)
 {
-    const std::optional<QJsonValue> found = evalValue(QStringLiteral("(() => {")
-        + QString::fromLatin1(findItem).arg(jsString(id))
-        + QStringLiteral(
-            "const text = %1; if (!button?.menu.isOpen) return null; "
-            "const entry = button.menu._getMenuItems().find(e => e.visible && e.label?.text.replace(/_/g, '') === text); "
-            "return entry ? rect(entry) : null; })()")
-              .arg(jsString(text)));
+    const std::optional<QJsonValue> found = evalValue(menuEntryScript(id, text, "null", "entry ? rect(entry) : null"));
     return found ? rectOf(*found) : std::nullopt;
 }
 
 bool GnomeSession::menuEntryActive(const QString& id, const QString& text)
 {
-    const std::optional<QJsonValue> found = evalValue(QStringLiteral("(() => {")
-        + QString::fromLatin1(findItem).arg(jsString(id))
-        + QStringLiteral(
-            "const text = %1; if (!button?.menu.isOpen) return false; "
-            "const entry = button.menu._getMenuItems().find(e => e.visible && e.label?.text.replace(/_/g, '') === text); "
-            "return !!entry?.hover; })()")
-              .arg(jsString(text)));
+    const std::optional<QJsonValue> found = evalValue(menuEntryScript(id, text, "false", "!!entry?.hover"));
     return found && found->toBool();
 }
 
