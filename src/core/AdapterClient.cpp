@@ -2,6 +2,7 @@
 
 #include "AdapterCommandNumbers.h"
 #include "AdapterStream.h"
+#include "CoreLogging.h"
 #include "StreamDebounce.h"
 #include "TrackTime.h"
 
@@ -83,6 +84,13 @@ void AdapterClient::startStream()
 void AdapterClient::stop()
 {
     QMetaObject::invokeMethod(m_stream, &AdapterStream::stop, Qt::QueuedConnection);
+}
+
+void AdapterClient::restartStream()
+{
+    qCDebug(vellumCore, "adapter: the stream starts again");
+    stop();
+    startStream();
 }
 
 void AdapterClient::send(PlayerCommand command)

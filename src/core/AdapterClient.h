@@ -46,6 +46,8 @@ public:
     void startStream();
     // Asks the stream process to terminate and returns without waiting; no restart follows.
     void stop();
+    // Ends the stream process, as stop() does, and starts a new one at once.
+    void restartStream();
     // Runs the adapter once in command mode, once the command before has ended, unless the
     // same command already waits; returns at once, fire-and-forget.
     void send(PlayerCommand command);

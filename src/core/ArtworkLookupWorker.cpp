@@ -97,9 +97,11 @@ void ArtworkLookupWorker::reportCacheState()
     emit cacheStateReported({m_cache.bytes(), m_cache.keys()});
 }
 
-void ArtworkLookupWorker::lookup(quint64 request, const NowPlaying& record)
+void ArtworkLookupWorker::lookup(quint64 request, const NowPlaying& record, bool searchCatalogue)
 {
-    const QString key = CatalogueSearch::cacheKey(record).value_or(QString());
+    // Without the catalogue, a lookup is the player's cover alone, as for a record the
+    // catalogue could not be searched for.
+    const QString key = searchCatalogue ? CatalogueSearch::cacheKey(record).value_or(QString()) : QString();
     if (m_current && !key.isEmpty() && key == m_current->albumKey) {
         // Another track of the album under way: the lookup goes on, for this track now.
         m_current->record = record;

@@ -32,7 +32,8 @@ public:
     // are dropped.
     ~ArtworkLookupWorker() override;
 
-    void lookup(quint64 request, const NowPlaying& record);
+    // The record's cover, from the catalogue when `searchCatalogue`, else at the player's address.
+    void lookup(quint64 request, const NowPlaying& record, bool searchCatalogue);
     // Ends the current lookup, answered with none, with its request in flight.
     void cancelCurrent();
     void setDisplayEdge(int pixels) { m_displayEdge = pixels; }

@@ -40,7 +40,11 @@ void ArtworkProvider::highResArtwork(const NowPlaying& record, QObject* receiver
     const quint64 request = ++m_lastRequest;
     m_pending.emplace(request, PendingAnswer{receiver, std::move(answer)});
     QMetaObject::invokeMethod(
-        m_worker, [worker = m_worker, request, record] { worker->lookup(request, record); }, Qt::QueuedConnection);
+        m_worker,
+        [worker = m_worker, request, record, catalogue = m_catalogueSearch] {
+            worker->lookup(request, record, catalogue);
+        },
+        Qt::QueuedConnection);
 }
 
 void ArtworkProvider::endLookup()

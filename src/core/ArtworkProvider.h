@@ -94,6 +94,9 @@ public:
     void highResArtwork(const NowPlaying& record, QObject* receiver, Answer answer);
     // Ends the lookup under way, if any, answering it with none: no track is shown.
     void endLookup();
+    // Whether lookups asked for from now on search the catalogue (they do from the start);
+    // without, a lookup downloads only the cover at the player's own address.
+    void setCatalogueSearch(bool on) { m_catalogueSearch = on; }
 
     // The side, in points, of the square that covers are shown in, cropped to fill it.
     // Covers are decoded from then on with their shorter side at most that many points
@@ -120,6 +123,7 @@ private:
     void answer(quint64 request, const std::optional<QImage>& image);
 
     int m_displayEdge = 0;
+    bool m_catalogueSearch = true;
     quint64 m_lastRequest = 0;
     std::map<quint64, PendingAnswer> m_pending;  // by request, answered in the order asked
     QThread m_thread;

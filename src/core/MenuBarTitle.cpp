@@ -42,13 +42,13 @@ QString trimmed(QStringView text)
 
 }  // namespace
 
-std::optional<QString> menuBarTitle(const NowPlaying& now)
+std::optional<QString> menuBarTitle(const NowPlaying& now, bool withArtist)
 {
     if (!now.hasTrack())
         return std::nullopt;
     // Capped texts, so that finding the first clusters stays cheap whatever a record holds.
     QString text = TextLimits::capped(*now.title);
-    if (now.artist)
+    if (now.artist && withArtist)
         text += QStringLiteral(" \u2014 ") + TextLimits::capped(*now.artist);
 
     // More than 30 clusters means the 31st exists: the text past the first 30 is not empty.

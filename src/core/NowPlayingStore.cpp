@@ -158,9 +158,20 @@ void NowPlayingStore::loadHighResArtwork(const NowPlaying& record)
         });
 }
 
-std::optional<QString> NowPlayingStore::menuBarTitle() const
+std::optional<QString> NowPlayingStore::menuBarTitle(bool withArtist) const
 {
-    return ::menuBarTitle(m_now);
+    return ::menuBarTitle(m_now, withArtist);
+}
+
+void NowPlayingStore::setCatalogueLookup(bool on)
+{
+    m_artworkProvider->setCatalogueSearch(on);
+}
+
+void NowPlayingStore::restartAdapterStream()
+{
+    if (m_adapter)
+        m_adapter->restartStream();
 }
 
 void NowPlayingStore::seek(double position)

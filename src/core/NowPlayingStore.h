@@ -44,7 +44,7 @@ public:
     const NowPlaying& now() const { return m_now; }
     const std::optional<QImage>& artwork() const { return m_artwork; }
     double tick() const { return m_tick; }  // seconds since the epoch
-    std::optional<QString> menuBarTitle() const;
+    std::optional<QString> menuBarTitle(bool withArtist = true) const;
 
     // The bundle identifier of the latest record received, from whichever application;
     // it decides which way a command goes.
@@ -93,6 +93,13 @@ public:
     // way reaches TIDAL already. Never prompts.
     bool offersBackgroundControls() const;
     void enableBackgroundControls();
+
+    // Whether large covers are looked up in the online catalogue (on from the start); off,
+    // only the player's own cover shows, from its record or its own address.
+    void setCatalogueLookup(bool on);
+    // Starts the adapter's stream again at once, so that it follows TIDAL by the identity
+    // table the settings file holds now.
+    void restartAdapterStream();
 
     // Freezes the store in a given state, for design previews: the adapter is stopped
     // and dropped, the tick cancelled, and payloads still on their way are ignored.

@@ -56,14 +56,16 @@ QString quotedForALine(const QString& id)
 
 }  // namespace
 
-TidalIdentities TidalIdentities::fromConfig(const QString& configFile)
+QStringList TidalIdentities::userIds(const QVariantMap& settings, const QString& configFile)
 {
-    const QStringList added = VellumConfig::readList(configFile, configKey);
+    QStringList valid;
     qsizetype invalid = 0;
     QStringList examples;
-    for (const QString& id : added) {
-        if (isValidId(id))
+    for (const QString& id : VellumConfig::list(settings, configKey)) {
+        if (isValidId(id)) {
+            valid.append(id);
             continue;
+        }
         ++invalid;
         if (examples.size() < shownInvalidIds)
             examples.append(quotedForALine(id));
@@ -77,7 +79,12 @@ TidalIdentities TidalIdentities::fromConfig(const QString& configFile)
             static_cast<long long>(invalid), qUtf8Printable(configFile), qUtf8Printable(examples.join(u", ")),
             more > 0 ? qUtf8Printable(QStringLiteral(" and %1 more").arg(more)) : "");
     }
-    return TidalIdentities(added);
+    return valid;
+}
+
+TidalIdentities TidalIdentities::fromConfig(const QString& configFile)
+{
+    return TidalIdentities(userIds(VellumConfig::read(configFile), configFile));
 }
 
 const TidalIdentities& TidalIdentities::forUser()

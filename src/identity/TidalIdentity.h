@@ -3,6 +3,7 @@
 #include <QSet>
 #include <QString>
 #include <QStringList>
+#include <QVariantMap>
 
 // The identity Vellum gives TIDAL whatever plays it: the desktop id of TIDAL's own app. A
 // player recognised as TIDAL is reported under it, so the rest of Vellum knows one TIDAL.
@@ -23,8 +24,11 @@ public:
     static const QStringList& builtIn();
     static const QString configKey;  // "tidal/identities"
 
-    // The built-in ids plus the user's from `configFile`. Ids that could not name a desktop
-    // entry are left out with one line on standard error for all of them, naming a few.
+    // The user's ids in `settings`, read from `configFile` (VellumConfig::read), as listed.
+    // Ids that could not name a desktop entry are left out with one line on standard error
+    // for all of them, naming a few.
+    static QStringList userIds(const QVariantMap& settings, const QString& configFile);
+    // The built-in ids plus the user's from `configFile` (userIds).
     static TidalIdentities fromConfig(const QString& configFile);
     // The table of this user, read from their config file once, on first use.
     static const TidalIdentities& forUser();

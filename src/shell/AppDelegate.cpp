@@ -5,6 +5,7 @@
 #include "Logo.h"
 #include "PanelPlacement.h"
 #include "PlayerView.h"
+#include "SettingsFile.h"
 #include "ShellLogging.h"
 #include "WaylandDesktop.h"
 #include "X11PanelWindow.h"
@@ -36,6 +37,11 @@ AppDelegate::AppDelegate(Services services, const NowPlayingStore::Options& stor
     , m_store(std::make_unique<NowPlayingStore>(*m_tidalControl, storeOptions))
 {
     m_store->setArtworkDisplaySide(PlayerView::side);
+    if (SettingsFile* settings = m_services.settings) {
+        m_settings = settings->settings();
+        m_store->setCatalogueLookup(m_settings.coverLookup);
+        connect(settings, &SettingsFile::changed, this, &AppDelegate::applySettings);
+    }
 }
 
 AppDelegate::~AppDelegate()
@@ -63,6 +69,18 @@ void AppDelegate::applicationDidFinishLaunching()
         &AppDelegate::updateStatusButton, Qt::QueuedConnection);
 }
 
+void AppDelegate::applySettings(const VellumSettings& settings, const VellumSettings& before)
+{
+    m_settings = settings;
+    if (settings.coverLookup != before.coverLookup)
+        m_store->setCatalogueLookup(settings.coverLookup);
+    // The stream reads the identities from the file when it starts.
+    if (settings.tidalIdentities != before.tidalIdentities)
+        m_store->restartAdapterStream();
+    if (settings.statusText != before.statusText)
+        updateStatusButton();
+}
+
 void AppDelegate::setUpPanel()
 {
     m_playerView = new PlayerView(*m_store);
@@ -78,8 +96,10 @@ void AppDelegate::setUpPanel()
         connect(item, &StatusItem::activated, this, &AppDelegate::onItemActivated);
         connect(item, &StatusItem::contextMenuRequested, this, &AppDelegate::showStatusMenu);
         connect(item, &StatusItem::secondaryActivated, m_store.get(), &NowPlayingStore::togglePlayPause);
-        connect(item, &StatusItem::wheelTurned, this,
-            [this](int notches) { m_store->changeVolume(notches * volumeStepPerNotch); });
+        connect(item, &StatusItem::wheelTurned, this, [this](int notches) {
+            const bool reversed = m_settings.wheelDirection == VellumSettings::WheelDirection::reversed;
+            m_store->changeVolume((reversed ? -notches : notches) * volumeStepPerNotch);
+        });
         // A status area that appears later shows the current title at once.
         connect(item, &StatusItem::buttonChanged, this, &AppDelegate::updateStatusButton);
         connect(this, &AppDelegate::panelVisibilityChanged, item,
@@ -98,9 +118,14 @@ void AppDelegate::updateStatusButton()
     if (!m_statusItem || !m_statusItem->hasButton())
         return;
     m_statusItem->setImage(statusMark(), logoDescription);
-    if (const std::optional<QString> title = m_store->menuBarTitle()) {
+    using StatusText = VellumSettings::StatusText;
+    if (const std::optional<QString> title =
+            m_store->menuBarTitle(m_settings.statusText == StatusText::titleAndArtist)) {
+        // With the icon alone, the title is still the tooltip.
         m_statusItem->setTitle(QStringLiteral(" ") + *title);
-        m_statusItem->setImagePosition(StatusItem::ImagePosition::imageLeading);
+        m_statusItem->setImagePosition(m_settings.statusText == StatusText::iconOnly
+                ? StatusItem::ImagePosition::imageOnly
+                : StatusItem::ImagePosition::imageLeading);
     } else {
         m_statusItem->setTitle(QString());
         m_statusItem->setImagePosition(StatusItem::ImagePosition::imageOnly);

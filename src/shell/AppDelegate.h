@@ -8,6 +8,7 @@
 #include "StatusItem.h"
 #include "TidalControl.h"
 #include "VellumIdentity.h"
+#include "VellumSettings.h"
 
 #include <QIcon>
 #include <QMetaObject>
@@ -18,6 +19,7 @@
 #include <memory>
 
 class PlayerView;
+class SettingsFile;
 
 // The top of the application: owns the one store of the process, the status button and
 // the floating panel with the player, and opens and closes the panel. Lives as long as
@@ -36,6 +38,9 @@ public:
         // Whether the panel takes the keyboard while open, so that losing it closes the
         // panel: where clicks on other windows cannot be watched (Wayland).
         KeyablePanel::Focus panelFocus = KeyablePanel::Focus::never;
+        // The user's settings, followed as they change; none: the defaults throughout.
+        // Outlives the delegate.
+        SettingsFile* settings = nullptr;
     };
 
     // How much of TIDAL's volume (0 to 1) a notch of the wheel over the status item moves.
@@ -73,8 +78,11 @@ private:
     void onItemActivated();
     bool isInOwnWindow(const QPoint& point) const;
     void showStatusMenu(const QPoint& point);
+    // Puts changed settings into effect: `before` is what was in effect.
+    void applySettings(const VellumSettings& settings, const VellumSettings& before);
 
     Services m_services;
+    VellumSettings m_settings;                     // in effect
     std::unique_ptr<TidalControl> m_tidalControl;  // outlives the store that sends through it
     std::unique_ptr<NowPlayingStore> m_store;
     std::unique_ptr<StatusItem> m_statusItem;

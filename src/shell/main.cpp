@@ -9,10 +9,12 @@
 #include "QuitOnTermination.h"
 #include "Resources.h"
 #include "ScreenshotRun.h"
+#include "SettingsFile.h"
 #include "ShellLogging.h"
 #include "SingleInstance.h"
 #include "StartUpHold.h"
 #include "Translations.h"
+#include "VellumConfig.h"
 #include "VellumIdentity.h"
 #include "VellumMessages.h"
 #include "WaylandDesktop.h"
@@ -36,15 +38,15 @@ namespace {
 // The application entry: one delegate, made with the application and living as long as it.
 class VellumApp {
 public:
-    VellumApp(const QString& iconThemePath, DesktopServices desktop)
-        : delegate(services(iconThemePath, std::move(desktop)))
+    VellumApp(const QString& iconThemePath, DesktopServices desktop, SettingsFile& settings)
+        : delegate(services(iconThemePath, std::move(desktop), settings))
     {
     }
 
     AppDelegate delegate;
 
 private:
-    static AppDelegate::Services services(const QString& iconThemePath, DesktopServices desktop)
+    static AppDelegate::Services services(const QString& iconThemePath, DesktopServices desktop, SettingsFile& settings)
     {
         return {
             .desktop = std::move(desktop),
@@ -59,6 +61,7 @@ private:
             .panelFocus = WaylandSession::isWaylandSession(WaylandSession::Environment::ofProcess())
                 ? KeyablePanel::Focus::whileOpen
                 : KeyablePanel::Focus::never,
+            .settings = &settings,
         };
     }
 };
@@ -105,11 +108,12 @@ int main(int argc, char** argv)
     // A window, so it lives here, outside the services, which refer to it and go first.
     const auto consent = std::make_shared<ConsentDialog>();
     const WaylandDesktop::Following workArea;
+    SettingsFile settings(VellumConfig::path());
     int result = 0;
     {
         // The desktop services hold D-Bus watchers: they go with the app, before the application.
         VellumApp app(QDir(resourceDirectory()).filePath(QStringLiteral("icons")),
-            LinuxDesktop::services(QDBusConnection::sessionBus(), consent));
+            LinuxDesktop::services(QDBusConnection::sessionBus(), consent, &settings), settings);
         std::optional<ScreenshotRun> screenshotRun;
         QTimer::singleShot(0, &app.delegate, [&] {
             app.delegate.applicationDidFinishLaunching();

@@ -286,27 +286,8 @@ TEST_F(StatusNotifierItemTest, AMiddleClickIsTheSecondActionAndTheWheelTurnsInNo
     }
     EXPECT_EQ(activated.count(), 0);
 
-    // Which way each host turns is known by its program (unit tests); a host nobody knows
-    // yet is turned round by the user's setting.
-    QTemporaryDir configHome;
-    ASSERT_TRUE(configHome.isValid());
-    ASSERT_TRUE(writeFile(configHome.filePath(QStringLiteral("vellum/vellum.conf")), "[statusitem]\nwheel=reversed\n"));
-    const QByteArray previousConfigHome = qgetenv("XDG_CONFIG_HOME");
-    qputenv("XDG_CONFIG_HOME", QFile::encodeName(configHome.path()));
-    QDBusConnection reversedConnection = m_bus.connect(QStringLiteral("reversed-item"));
-    {
-        StatusNotifierItem reversed(reversedConnection);
-        QSignalSpy reversedWheel(&reversed, &StatusItem::wheelTurned);
-        QDBusMessage away = QDBusMessage::createMethodCall(reversedConnection.baseService(),
-            QStringLiteral("/StatusNotifierItem"), QStringLiteral("org.kde.StatusNotifierItem"),
-            QStringLiteral("Scroll"));
-        away << 120 << QStringLiteral("vertical");
-        const QDBusPendingCall scroll = itemConnection().asyncCall(away);
-        ASSERT_TRUE(waitUntil([&] { return reversedWheel.count() == 1; }));
-        EXPECT_EQ(reversedWheel.at(0).at(0).toInt(), -1);
-    }
-    QDBusConnection::disconnectFromBus(QStringLiteral("reversed-item"));
-    qputenv("XDG_CONFIG_HOME", previousConfigHome);
+    // Which way each host turns is known by its program (unit tests); the user's setting
+    // turns it round in the application (SettingsTest).
 }
 
 TEST_F(StatusNotifierItemTest, ARefusedRegistrationIsTriedAgainAndSaysWhy)

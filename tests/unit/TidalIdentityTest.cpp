@@ -70,8 +70,8 @@ TEST_F(TidalIdentityConfigTest, TheUsersIdentitiesComeFirstAndBadOnesAreNamed)
     struct Case {
         const char* name;
         QByteArray contents;
-        QStringList added;    // before the built-in ids
-        int warnings;         // lines on standard error
+        QStringList added;  // before the built-in ids
+        int warnings;       // lines on standard error
     };
     const Case cases[] = {
         {"list", "[tidal]\nidentities=org.example.MyTidal, my-tidal\n", {u"org.example.MyTidal"_s, u"my-tidal"_s}, 0},
@@ -112,9 +112,9 @@ TEST(TidalIdentityTest, EachIdOnceInTheOrderFirstSeen)
         {"none", {}, builtIn},
         {"repeated", {u"b"_s, u"a"_s, u"b"_s, u"a"_s, u"c"_s}, QStringList{u"b"_s, u"a"_s, u"c"_s} + builtIn},
         {"a built-in one moves to where the user put it", {u"x"_s, builtIn.last(), u"y"_s},
-         QStringList{u"x"_s, builtIn.last(), u"y"_s} + builtIn.mid(0, builtIn.size() - 1)},
+            QStringList{u"x"_s, builtIn.last(), u"y"_s} + builtIn.mid(0, builtIn.size() - 1)},
         {"invalid ones left out", {u"a b"_s, u"ok"_s, u""_s, u".."_s, u"ok"_s, QString(256, u'a'), u"ok2"_s},
-         QStringList{u"ok"_s, u"ok2"_s} + builtIn},
+            QStringList{u"ok"_s, u"ok2"_s} + builtIn},
         {"case tells ids apart", {u"My-Tidal"_s, u"my-tidal"_s}, QStringList{u"My-Tidal"_s, u"my-tidal"_s} + builtIn},
     };
     for (const auto& c : cases) {
@@ -164,7 +164,8 @@ TEST_F(TidalIdentityConfigTest, AFileThatCannotBeUsedIsIgnoredWithOneLine)
                 QDir().mkpath(path);
                 return path;
             }},
-        {"binaryGarbage", [&] { return write(QByteArray("\x00\xff\xfe[tidal\n\x01=\x02\n", 14) + QByteArray(4096, '\x80')); }},
+        {"binaryGarbage",
+            [&] { return write(QByteArray("\x00\xff\xfe[tidal\n\x01=\x02\n", 14) + QByteArray(4096, '\x80')); }},
         {"unclosedGroup", [&] { return write("[tidal\nidentities=my-tidal\n"); }},
         {"tooLarge", [&] { return write("[tidal]\nidentities=my-tidal\n" + QByteArray(70 * 1024, '#')); }},
     };
@@ -207,7 +208,7 @@ TEST_F(TidalIdentityConfigTest, AChoiceIsOneOfItsValuesOrTheDefault)
         SCOPED_TRACE(c.name);
         const QString path = write(c.contents);
         StandardErrorCapture errors;
-        EXPECT_EQ(VellumConfig::readChoice(path, u"statusitem/wheel"_s, choices), c.chosen);
+        EXPECT_EQ(VellumConfig::choice(VellumConfig::read(path), u"statusitem/wheel"_s, choices, path), c.chosen);
         EXPECT_EQ(errors.text().count(u'\n'), c.warnings) << errors.text().toStdString();
     }
 }

@@ -50,24 +50,17 @@ TEST(TrayHostsTest, AWheelNotchDownLowersTheVolumeInEveryKnownHost)
         const char* program;
         int notchDown;
     } hosts[] = {
-        {"ayatana-indicator-application-service", 1},
-        {"gnome-shell", 1},
-        {"xapp-sn-watcher", 1},
+        {"ayatana-indicator-application-service", 1}, {"gnome-shell", 1}, {"xapp-sn-watcher", 1},
         {"notification-area-applet", -1},  // MATE
-        {"swaybar", 1},
-        {"waybar", 2},
-        {"plasmashell", -120},
-        {"lxqt-panel", -120},
+        {"swaybar", 1}, {"waybar", 2}, {"plasmashell", -120}, {"lxqt-panel", -120},
         {"an-unknown-host", -120},  // as KDE's do
     };
     for (const auto& host : hosts) {
         SCOPED_TRACE(host.program);
         const TrayHosts::Traits traits = TrayHosts::traitsOf(QString::fromLatin1(host.program));
         WheelNotches wheel;
-        EXPECT_EQ(TrayHosts::notchesAwayFromUser(wheel, host.notchDown, traits, false), -1);
-        EXPECT_EQ(TrayHosts::notchesAwayFromUser(wheel, -host.notchDown, traits, false), 1);
-        // The user's setting turns any host round.
-        EXPECT_EQ(TrayHosts::notchesAwayFromUser(wheel, host.notchDown, traits, true), 1);
+        EXPECT_EQ(TrayHosts::notchesAwayFromUser(wheel, host.notchDown, traits), -1);
+        EXPECT_EQ(TrayHosts::notchesAwayFromUser(wheel, -host.notchDown, traits), 1);
     }
 }
 
@@ -94,7 +87,7 @@ TEST(TrayHostsTest, EachHostsPartsOfANotchAddUpToWholeNotches)
         WheelNotches wheel;
         long long notches = 0;
         for (const int delta : c.deltas)
-            notches += TrayHosts::notchesAwayFromUser(wheel, delta, c.traits, false);
+            notches += TrayHosts::notchesAwayFromUser(wheel, delta, c.traits);
         EXPECT_EQ(notches, c.notches) << c.what;
     }
 }

@@ -15,6 +15,12 @@ LinuxWorkspace::LinuxWorkspace(QDBusConnection sessionBus, TidalIdentities ident
 
 LinuxWorkspace::~LinuxWorkspace() = default;
 
+void LinuxWorkspace::setIdentities(const TidalIdentities& identities)
+{
+    m_identities = identities;
+    m_players->setIdentities(identities);
+}
+
 QStringList LinuxWorkspace::desktopIds(const QString& bundleIdentifier) const
 {
     if (bundleIdentifier == TidalIdentity::bundleIdentifier)
@@ -26,8 +32,9 @@ QList<Workspace::RunningApplication> LinuxWorkspace::runningApplications(const Q
 {
     if (bundleIdentifier.isEmpty())
         return {};
-    QList<int> processes = bundleIdentifier == TidalIdentity::bundleIdentifier ? m_players->tidalProcesses()
-                                                                                 : m_players->processesOf(bundleIdentifier);
+    QList<int> processes = bundleIdentifier == TidalIdentity::bundleIdentifier
+        ? m_players->tidalProcesses()
+        : m_players->processesOf(bundleIdentifier);
     for (const QString& id : desktopIds(bundleIdentifier)) {
         if (!processes.isEmpty())
             break;
@@ -61,7 +68,7 @@ bool LinuxWorkspace::bringForward(const QString& bundleIdentifier)
     // Its window, else a launch of its entry, which a single-instance application (every
     // TIDAL client) answers by coming forward.
     auto fallBack = [windows = QPointer<X11Applications>(m_windows.get()), running,
-                     location = applicationLocation(bundleIdentifier)] {
+                        location = applicationLocation(bundleIdentifier)] {
         for (const RunningApplication& application : running) {
             if (windows && windows->activate(application.processIdentifier))
                 return;
@@ -69,8 +76,8 @@ bool LinuxWorkspace::bringForward(const QString& bundleIdentifier)
         if (location)
             DesktopEntries::launch(*location);
     };
-    const std::optional<QString> player =
-        bundleIdentifier == TidalIdentity::bundleIdentifier ? m_players->tidalPlayer() : std::nullopt;
+    const std::optional<QString> player = bundleIdentifier == TidalIdentity::bundleIdentifier ? m_players->tidalPlayer()
+                                                                                              : std::nullopt;
     if (player)
         m_players->raise(*player, m_windows.get(), std::move(fallBack));
     else

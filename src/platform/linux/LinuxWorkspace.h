@@ -32,6 +32,9 @@ public:
     bool bringForward(const QString& bundleIdentifier) override;
     void openUrl(const QUrl& url) override;
 
+    // Takes the ids `identities` holds for TIDAL's from now on, here and in its players.
+    void setIdentities(const TidalIdentities& identities);
+
     const std::shared_ptr<MprisApplications>& players() const { return m_players; }
     X11Applications& windows() const { return *m_windows; }
 

@@ -32,6 +32,12 @@ MprisApplications::MprisApplications(QDBusConnection sessionBus, TidalIdentities
     listNames();
 }
 
+void MprisApplications::setIdentities(TidalIdentities identities)
+{
+    m_identities = std::move(identities);
+    emit changed();
+}
+
 void MprisApplications::listNames()
 {
     const QDBusMessage request =

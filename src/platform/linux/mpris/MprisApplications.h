@@ -41,6 +41,9 @@ public:
     // `context` is gone by then.
     void raise(const QString& busName, QObject* context, std::function<void()> cannotRaise);
 
+    // Takes the players `identities` recognises for TIDAL from now on.
+    void setIdentities(TidalIdentities identities);
+
     // Whether the start-up listing and every answer about a player have arrived.
     bool isSettled() const;
 

@@ -6,7 +6,6 @@
 #include "StatusItemLogging.h"
 #include "StatusNotifierItemAdaptor.h"
 #include "ToolTipText.h"
-#include "VellumConfig.h"
 #include "WaylandDesktop.h"
 #include "WaylandSession.h"
 #include "X11Bars.h"
@@ -27,10 +26,6 @@ namespace {
 const QString watcherService = QStringLiteral("org.kde.StatusNotifierWatcher");
 const QString watcherPath = QStringLiteral("/StatusNotifierWatcher");
 const QString itemPath = QStringLiteral("/StatusNotifierItem");
-// vellum.conf's [statusitem] wheel: automatic (each host's own way) or reversed.
-const QString wheelSetting = QStringLiteral("statusitem/wheel");
-const QString automaticWheel = QStringLiteral("automatic");
-const QString reversedWheel = QStringLiteral("reversed");
 using MprisNames::busPath;
 using MprisNames::busService;
 constexpr int callTimeoutMs = 5000;
@@ -122,8 +117,6 @@ StatusNotifierItem::StatusNotifierItem(QDBusConnection bus, QObject* parent)
               .secondaryActivate = [this](QPoint point) { onSecondaryActivate(point); },
               .verticalScroll = [this](int delta) { onVerticalScroll(delta); }}))
     , m_menu(new DBusMenuExporter(m_bus, menuPath, this))
-    , m_wheelReversed(VellumConfig::readChoice(VellumConfig::path(), wheelSetting, {automaticWheel, reversedWheel})
-          == reversedWheel)
 {
     registerStatusNotifierTypes();
     connect(m_menu, &DBusMenuExporter::menuOpened, this, [this] { m_pointerAtMenuOpening = QCursor::pos(); });
@@ -357,7 +350,7 @@ void StatusNotifierItem::onVerticalScroll(int delta)
             m_wheel = WheelNotches(traits.scrollNotch);
             m_wheelCaller = caller;
         }
-        if (const int notches = TrayHosts::notchesAwayFromUser(m_wheel, delta, traits, m_wheelReversed); notches != 0)
+        if (const int notches = TrayHosts::notchesAwayFromUser(m_wheel, delta, traits); notches != 0)
             emit wheelTurned(notches);
     });
 }

@@ -86,7 +86,6 @@ private:
     DBusMenuExporter* m_menu;
     QDBusServiceWatcher* m_watcherWatch = nullptr;
     TrayHosts::KnownCallers m_callers;
-    bool m_wheelReversed;  // the user's setting
     // The parts of a notch the last host to turn the wheel sent, by its unique name: one
     // host's part of a notch is no part of another's.
     WheelNotches m_wheel;

@@ -24,7 +24,10 @@ constexpr std::array knownHosts{
     KnownHost{u"gnome-shell", {.positiveScrollIsDown = true, .scrollNotch = 1}},
     // Cinnamon's.
     KnownHost{u"xapp-sn-watcher",
-        {.positiveScrollIsDown = true, .activationPoint = Point::itemCorner, .drawsIconByName = false, .scrollNotch = 1}},
+        {.positiveScrollIsDown = true,
+            .activationPoint = Point::itemCorner,
+            .drawsIconByName = false,
+            .scrollNotch = 1}},
     // MATE's panel.
     KnownHost{u"notification-area-applet", {.activationPoint = Point::meaningless, .scrollNotch = 1}},
     KnownHost{u"swaybar", {.positiveScrollIsDown = true, .scrollNotch = 1}},
@@ -73,12 +76,12 @@ void KnownCallers::remember(const QString& caller, const Traits& traits)
     m_traits.insert(caller, traits);
 }
 
-int notchesAwayFromUser(WheelNotches& wheel, int delta, const Traits& traits, bool reversed)
+int notchesAwayFromUser(WheelNotches& wheel, int delta, const Traits& traits)
 {
     if (wheel.notch() != traits.scrollNotch)
         wheel = WheelNotches(traits.scrollNotch);
     const int notches = wheel.add(delta);  // never INT_MIN, so it turns round
-    return traits.positiveScrollIsDown != reversed ? -notches : notches;
+    return traits.positiveScrollIsDown ? -notches : notches;
 }
 
 }  // namespace TrayHosts

@@ -65,7 +65,7 @@ private:
 
 // The whole notches away from the user (negative: towards) that a host's Scroll delta
 // completes, its parts of a notch added up in `wheel` (made afresh for the host's notch when
-// it was made for another); `reversed` is the user's setting for a host that turns the other way.
-int notchesAwayFromUser(WheelNotches& wheel, int delta, const Traits& traits, bool reversed);
+// it was made for another). The user's setting turns them round after (the application's).
+int notchesAwayFromUser(WheelNotches& wheel, int delta, const Traits& traits);
 
 }  // namespace TrayHosts
