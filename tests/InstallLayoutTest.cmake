@@ -1,6 +1,7 @@
 # `cmake --install` lays out the program, its data and its adapter as the build tree does
 # (bin/, share/vellum/ and lib/vellum/, found from the program's own place), plus the
-# desktop entry and the icon. Run with -DBUILD_DIR=<build tree> -DPREFIX=<empty directory>.
+# desktop entry, the icon and the AppStream metadata.
+# Run with -DBUILD_DIR=<build tree> -DPREFIX=<empty directory>.
 file(REMOVE_RECURSE "${PREFIX}")
 execute_process(COMMAND "${CMAKE_COMMAND}" --install "${BUILD_DIR}" --prefix "${PREFIX}"
   RESULT_VARIABLE result OUTPUT_QUIET)
@@ -15,7 +16,8 @@ set(expected
   share/vellum/IdleMark.png
   share/vellum/icons/hicolor/scalable/apps/vellum-symbolic.svg
   share/icons/hicolor/scalable/apps/vellum-symbolic.svg
-  share/applications/app.vellum.Vellum.desktop)
+  share/applications/app.vellum.Vellum.desktop
+  share/metainfo/app.vellum.Vellum.metainfo.xml)
 foreach(path IN LISTS expected)
   if(NOT EXISTS "${PREFIX}/${path}")
     message(FATAL_ERROR "missing after install: ${path}")
