@@ -170,8 +170,16 @@ void NowPlayingStore::setCatalogueLookup(bool on)
 
 void NowPlayingStore::restartAdapterStream()
 {
-    if (m_adapter)
-        m_adapter->restartStream();
+    if (!m_adapter)
+        return;
+    m_adapter->restartStream();
+    // The new stream tells TIDAL afresh, by the new table; the player the old one told of
+    // may be TIDAL no more, and no line would say so.
+    m_artworkProvider->endLookup();
+    m_artworkDecoder->forget();
+    m_activeBundleID.reset();
+    setNow(NowPlaying::idle);
+    setArtwork(std::nullopt);
 }
 
 void NowPlayingStore::seek(double position)

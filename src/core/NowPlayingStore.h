@@ -98,7 +98,7 @@ public:
     // only the player's own cover shows, from its record or its own address.
     void setCatalogueLookup(bool on);
     // Starts the adapter's stream again at once, so that it follows TIDAL by the identity
-    // table the settings file holds now.
+    // table the settings file holds now; until it tells TIDAL's state, the store is idle.
     void restartAdapterStream();
 
     // Freezes the store in a given state, for design previews: the adapter is stopped
