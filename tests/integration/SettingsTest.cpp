@@ -80,7 +80,12 @@ TEST_F(SettingsTest, AnotherPlayerNamedTidalTheStatusTextAndTheWheelFollowTheFil
 
     edit("[tidal]\nidentities=mopidy\n");
     const QString titleAndArtist = u" "_s + title + u" \u2014 "_s + artist;
-    EXPECT_TRUE(waitUntil([&] { return titleAndArtist.startsWith(label().chopped(1)) && label().size() > 2; }, 15s))
+    EXPECT_TRUE(waitUntil(
+        [&] {  // Clipped to 30 characters and an ellipsis.
+            const QString shown = label();
+            return shown.size() > 2 && titleAndArtist.startsWith(shown.chopped(1));
+        },
+        15s))
         << label().toStdString();
 
     edit("[tidal]\nidentities=mopidy\n[statusitem]\ntext=title\n");
