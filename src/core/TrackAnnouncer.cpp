@@ -99,6 +99,7 @@ void TrackAnnouncer::announce()
     m_seenKey = m_now.trackKey();
     m_coverAwaitedKey = m_now.trackKey();
     m_coverDeadline.setRemainingTime(coverWait);
+    qCDebug(vellumCore, "notifications: a new track (%s)", m_cover.isNull() ? "no cover yet" : "with its cover");
     m_notifications.show(notificationOf(m_now, m_cover));
 }
 

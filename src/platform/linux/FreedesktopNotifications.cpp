@@ -150,6 +150,7 @@ void FreedesktopNotifications::finished(const std::optional<QString>& failure)
         m_bodyMarkup.reset();
         m_shownId = 0;
         m_waiting.reset();
+        qCDebug(vellumLinux, "notifications: dropped, no service answers");
         if (!m_saidUnreachable) {
             qCWarning(vellumLinux,
                 "notifications: no notification service answers (%s); track notifications are "
