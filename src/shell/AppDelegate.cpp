@@ -42,6 +42,12 @@ AppDelegate::AppDelegate(Services services, const NowPlayingStore::Options& stor
         m_store->setCatalogueLookup(m_settings.coverLookup);
         connect(settings, &SettingsFile::changed, this, &AppDelegate::applySettings);
     }
+    if (TrackNotifications* notifications = m_services.desktop.trackNotifications.get()) {
+        m_trackAnnouncer = std::make_unique<TrackAnnouncer>(*notifications);
+        m_trackAnnouncer->setEnabled(m_settings.notifications);
+        m_trackAnnouncer->follow(*m_store);
+        connect(this, &AppDelegate::panelVisibilityChanged, m_trackAnnouncer.get(), &TrackAnnouncer::setPanelOpen);
+    }
 }
 
 AppDelegate::~AppDelegate()
@@ -79,6 +85,8 @@ void AppDelegate::applySettings(const VellumSettings& settings, const VellumSett
         m_store->restartAdapterStream();
     if (settings.statusText != before.statusText)
         updateStatusButton();
+    if (m_trackAnnouncer)
+        m_trackAnnouncer->setEnabled(settings.notifications);
 }
 
 void AppDelegate::setUpPanel()

@@ -7,6 +7,7 @@
 #include "PressThatClosed.h"
 #include "StatusItem.h"
 #include "TidalControl.h"
+#include "TrackAnnouncer.h"
 #include "VellumIdentity.h"
 #include "VellumSettings.h"
 
@@ -85,6 +86,8 @@ private:
     VellumSettings m_settings;                     // in effect
     std::unique_ptr<TidalControl> m_tidalControl;  // outlives the store that sends through it
     std::unique_ptr<NowPlayingStore> m_store;
+    // Announces new tracks; none where the desktop shows no notifications.
+    std::unique_ptr<TrackAnnouncer> m_trackAnnouncer;
     std::unique_ptr<StatusItem> m_statusItem;
     std::unique_ptr<KeyablePanel> m_panel;  // destroyed before the store its view reads
     PlayerView* m_playerView = nullptr;     // the panel's content

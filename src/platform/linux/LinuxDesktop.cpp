@@ -1,6 +1,7 @@
 #include "LinuxDesktop.h"
 
 #include "AtSpiTidalRemote.h"
+#include "FreedesktopNotifications.h"
 #include "LinuxWorkspace.h"
 #include "MprisApplications.h"
 #include "MprisTidalRemote.h"
@@ -29,7 +30,8 @@ DesktopServices services(QDBusConnection sessionBus, std::weak_ptr<Accessibility
         std::make_shared<AtSpiTidalRemote>(sessionBus, std::move(consent))};
     return {.workspace = std::move(workspace),
         .tidalRemotes = std::move(remotes),
-        .startAtLogin = XdgAutostart::forThisSession()};
+        .startAtLogin = XdgAutostart::forThisSession(),
+        .trackNotifications = std::make_shared<FreedesktopNotifications>(sessionBus)};
 }
 
 }  // namespace LinuxDesktop
