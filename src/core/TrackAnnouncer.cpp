@@ -5,9 +5,11 @@
 
 #include <QStringList>
 
-TrackAnnouncer::TrackAnnouncer(TrackNotifications& notifications, std::chrono::milliseconds quiet, QObject* parent)
+TrackAnnouncer::TrackAnnouncer(TrackNotifications& notifications, std::chrono::milliseconds quiet,
+    std::chrono::milliseconds startUp, QObject* parent)
     : QObject(parent)
     , m_notifications(notifications)
+    , m_startUp(startUp)
 {
     m_quiet.setSingleShot(true);
     m_quiet.setInterval(quiet);
@@ -51,8 +53,10 @@ void TrackAnnouncer::nowChanged(const NowPlaying& now)
     }
     if (!m_foundFirst) {
         m_foundFirst = true;
-        markSeen();
-        return;
+        if (!m_startUp.hasExpired()) {
+            markSeen();
+            return;
+        }
     }
     if (!m_enabled || m_panelOpen) {
         markSeen();

@@ -19,8 +19,9 @@ class NowPlayingStore;
 // - a track once it has played for the quiet time, so that a burst of skips gives one
 //   notification, for the track that stays; a track changed while paused is announced once
 //   it plays;
-// - not the first track found after start, nor the one playing when announcements are
-//   turned on;
+// - not the track that was playing when Vellum started (the first found within startUpTime),
+//   nor the one playing when announcements are turned on; a TIDAL started later has its
+//   first track announced;
 // - not while the panel is open, nor a track that started while it was (the panel showed it).
 // The first cover that comes after the announcement, within coverWait (the large one
 // arrives seconds later), updates the same notification, once. Off until turned on. Main
@@ -31,10 +32,12 @@ class TrackAnnouncer : public QObject {
 public:
     static constexpr std::chrono::milliseconds quietTime{1000};
     static constexpr std::chrono::milliseconds coverWait{15000};
+    // Long enough for the adapter's first line about a TIDAL that was playing already.
+    static constexpr std::chrono::milliseconds startUpTime{10000};
 
     // `notifications` outlives the announcer.
     explicit TrackAnnouncer(TrackNotifications& notifications, std::chrono::milliseconds quiet = quietTime,
-        QObject* parent = nullptr);
+        std::chrono::milliseconds startUp = startUpTime, QObject* parent = nullptr);
 
     // Follows `store` from now on, its current track taken as found.
     void follow(const NowPlayingStore& store);
@@ -62,6 +65,7 @@ private:
     bool m_enabled = false;
     bool m_panelOpen = false;
     bool m_foundFirst = false;  // the first track since start has come
+    QDeadlineTimer m_startUp;   // until when a first track found was playing at start
     NowPlaying m_now = NowPlaying::idle;
     QImage m_cover;
     std::optional<QString> m_seenKey;  // the last track announced or seen

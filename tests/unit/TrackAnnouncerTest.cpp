@@ -127,6 +127,17 @@ TEST(TrackAnnouncerTest, AnnouncesOnlyTracksThatStayAndThatTheUserDidNotSee)
     }
 }
 
+// A TIDAL started after Vellum: its first track is one the user has not seen.
+TEST(TrackAnnouncerTest, TheFirstTrackOfATidalStartedLaterIsAnnounced)
+{
+    RecordingNotifications notifications;
+    TrackAnnouncer announcer(notifications, quiet, 0ms);
+    announcer.setEnabled(true);
+    announcer.nowChanged(track("First"));
+    ASSERT_TRUE(waitForAnnouncement(notifications, QStringLiteral("First")));
+    EXPECT_EQ(notifications.shown.size(), 1u);
+}
+
 // The notification holds the cover the store shows when the track is announced; the first
 // cover that comes later (the large one, seconds later) updates it, once.
 TEST(TrackAnnouncerTest, ACoverThatComesLaterUpdatesTheNotificationOnce)
