@@ -11,7 +11,7 @@ class SettingsFile;
 
 // The Linux desktop services, for the application to hand to what needs them: the
 // workspace, the ways to reach TIDAL (its MPRIS player, then its menu over AT-SPI, asking
-// `consent` to turn accessibility on) and the start with the session. The services only
+// `consent` to turn accessibility on), the start with the session and the players on the bus. The services only
 // refer to the consent, a window the caller owns and deletes after them; without one,
 // commands that need it are dropped unasked. TIDAL's identities are the user's in
 // `settings`, followed as they change while both live; without, those the settings file
