@@ -116,7 +116,8 @@ PreferencesWindow::PreferencesWindow(SettingsFile& settings, std::shared_ptr<Pla
         m_directory->onChanged(this, [this] { showPlayers(); });
     showSettings();
     showStartAtLogin();
-    resize(windowWidth, sizeHint().height());
+    // As tall as its wrapped texts need at that width.
+    resize(windowWidth, hasHeightForWidth() ? heightForWidth(windowWidth) : sizeHint().height());
 }
 
 PreferencesWindow::~PreferencesWindow() = default;
@@ -125,7 +126,8 @@ QWidget* PreferencesWindow::makePlayersSection()
 {
     m_players = new QListWidget;
     m_players->setAccessibleName(tr("Players taken for TIDAL"));
-    m_players->setMinimumHeight(m_players->fontMetrics().height() * (shownPlayerRows + 1));
+    // A few rows tall; more players scroll.
+    m_players->setFixedHeight(m_players->fontMetrics().lineSpacing() * (shownPlayerRows + 1));
     m_players->setUniformItemSizes(true);
     connect(m_players, &QListWidget::itemChanged, this, &PreferencesWindow::playerTicked);
     auto* label = new QLabel(tr("&Players:"));
