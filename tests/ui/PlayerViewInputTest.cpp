@@ -108,8 +108,8 @@ TEST_F(PlayerViewInput, TheMenuOffersBackgroundControlOnlyWithoutItAndChecksShow
     };
     remote->readinessNow = TidalRemote::Readiness::needsConsent;
     EXPECT_EQ(shownTexts(),
-        (QStringList{
-            "Show Player", "Open TIDAL", "Enable Background Controls\u2026", "-", "Preferences\u2026", "Quit Vellum"}));
+        (QStringList{"Show Player", "Open TIDAL", "Enable Background Controls\u2026", "-", "Preferences\u2026",
+            "Quit Vellum"}));
     menu.actions()[2]->trigger();
     EXPECT_EQ(remote->consentRequests, 1);
     menu.actions()[1]->trigger();
