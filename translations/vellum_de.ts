@@ -23,6 +23,10 @@
         <source>Start at Login</source>
         <translation>Beim Anmelden starten</translation>
     </message>
+    <message>
+        <source>Preferences…</source>
+        <translation>Einstellungen…</translation>
+    </message>
 </context>
 <context>
     <name>CommandLine</name>
@@ -132,6 +136,109 @@
     <message>
         <source>Start a track in TIDAL</source>
         <translation>Einen Titel in TIDAL starten</translation>
+    </message>
+</context>
+<context>
+    <name>PreferencesWindow</name>
+    <message>
+        <source>Vellum Preferences</source>
+        <translation>Vellum-Einstellungen</translation>
+    </message>
+    <message>
+        <source>Players taken for TIDAL</source>
+        <translation>Als TIDAL erkannte Player</translation>
+    </message>
+    <message>
+        <source>&amp;Players:</source>
+        <translation>&amp;Player:</translation>
+    </message>
+    <message>
+        <source>Vellum follows the ticked players as TIDAL, from the moment you tick them. The built-in ones are TIDAL&apos;s own app and the TIDAL clients Vellum knows.</source>
+        <translation>Vellum folgt den angehakten Playern als TIDAL, sobald Sie sie anhaken. Die eingebauten sind TIDALs eigene App und die TIDAL-Clients, die Vellum kennt.</translation>
+    </message>
+    <message>
+        <source>Which players are TIDAL</source>
+        <translation>Welche Player TIDAL sind</translation>
+    </message>
+    <message>
+        <source>Title — Artist</source>
+        <translation>Titel — Künstler</translation>
+    </message>
+    <message>
+        <source>Title only</source>
+        <translation>Nur Titel</translation>
+    </message>
+    <message>
+        <source>Icon only</source>
+        <translation>Nur Symbol</translation>
+    </message>
+    <message>
+        <source>&amp;Show:</source>
+        <translation>An&amp;zeigen:</translation>
+    </message>
+    <message>
+        <source>Status item</source>
+        <translation>Statussymbol</translation>
+    </message>
+    <message>
+        <source>Look up large cover &amp;art online</source>
+        <translation>Große &amp;Cover online suchen</translation>
+    </message>
+    <message>
+        <source>For each new track, its artist, album and title are sent to %1 to find its cover. When this is off, nothing is sent and only the player&apos;s own cover shows.</source>
+        <translation>Für jeden neuen Titel werden Künstler, Album und Titel an %1 gesendet, um das Cover zu finden. Ist dies aus, wird nichts gesendet und nur das eigene Cover des Players angezeigt.</translation>
+    </message>
+    <message>
+        <source>Cover art</source>
+        <translation>Cover</translation>
+    </message>
+    <message>
+        <source>Show a &amp;notification for each new TIDAL track</source>
+        <translation>Für jeden neuen TIDAL-Titel eine &amp;Benachrichtigung zeigen</translation>
+    </message>
+    <message>
+        <source>Notifications</source>
+        <translation>Benachrichtigungen</translation>
+    </message>
+    <message>
+        <source>Automatic</source>
+        <translation>Automatisch</translation>
+    </message>
+    <message>
+        <source>Reversed</source>
+        <translation>Umgekehrt</translation>
+    </message>
+    <message>
+        <source>&amp;Direction:</source>
+        <translation>&amp;Richtung:</translation>
+    </message>
+    <message>
+        <source>Wheel over the status item</source>
+        <translation>Mausrad über dem Statussymbol</translation>
+    </message>
+    <message>
+        <source>Start Vellum when you &amp;log in</source>
+        <translation>Vellum beim &amp;Anmelden starten</translation>
+    </message>
+    <message>
+        <source>Start at Login</source>
+        <translation>Beim Anmelden starten</translation>
+    </message>
+    <message>
+        <source>No player is running</source>
+        <translation>Kein Player läuft</translation>
+    </message>
+    <message>
+        <source>%1 (%2)</source>
+        <translation>%1 (%2)</translation>
+    </message>
+    <message>
+        <source>%1 — built in</source>
+        <translation>%1 — eingebaut</translation>
+    </message>
+    <message>
+        <source>%1 — not running</source>
+        <translation>%1 — läuft nicht</translation>
     </message>
 </context>
 <context>

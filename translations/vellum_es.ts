@@ -23,6 +23,10 @@
         <source>Start at Login</source>
         <translation>Abrir al iniciar sesión</translation>
     </message>
+    <message>
+        <source>Preferences…</source>
+        <translation>Preferencias…</translation>
+    </message>
 </context>
 <context>
     <name>CommandLine</name>
@@ -132,6 +136,109 @@
     <message>
         <source>Start a track in TIDAL</source>
         <translation>Reproduce una canción en TIDAL</translation>
+    </message>
+</context>
+<context>
+    <name>PreferencesWindow</name>
+    <message>
+        <source>Vellum Preferences</source>
+        <translation>Preferencias de Vellum</translation>
+    </message>
+    <message>
+        <source>Players taken for TIDAL</source>
+        <translation>Reproductores reconocidos como TIDAL</translation>
+    </message>
+    <message>
+        <source>&amp;Players:</source>
+        <translation>&amp;Reproductores:</translation>
+    </message>
+    <message>
+        <source>Vellum follows the ticked players as TIDAL, from the moment you tick them. The built-in ones are TIDAL&apos;s own app and the TIDAL clients Vellum knows.</source>
+        <translation>Vellum sigue como TIDAL a los reproductores marcados, desde el momento en que los marcas. Los integrados son la aplicación propia de TIDAL y los clientes de TIDAL que Vellum conoce.</translation>
+    </message>
+    <message>
+        <source>Which players are TIDAL</source>
+        <translation>Qué reproductores son TIDAL</translation>
+    </message>
+    <message>
+        <source>Title — Artist</source>
+        <translation>Título — Artista</translation>
+    </message>
+    <message>
+        <source>Title only</source>
+        <translation>Solo el título</translation>
+    </message>
+    <message>
+        <source>Icon only</source>
+        <translation>Solo el icono</translation>
+    </message>
+    <message>
+        <source>&amp;Show:</source>
+        <translation>&amp;Mostrar:</translation>
+    </message>
+    <message>
+        <source>Status item</source>
+        <translation>Icono de estado</translation>
+    </message>
+    <message>
+        <source>Look up large cover &amp;art online</source>
+        <translation>Buscar &amp;portadas grandes en internet</translation>
+    </message>
+    <message>
+        <source>For each new track, its artist, album and title are sent to %1 to find its cover. When this is off, nothing is sent and only the player&apos;s own cover shows.</source>
+        <translation>Por cada canción nueva, su artista, álbum y título se envían a %1 para encontrar su portada. Desactivado, no se envía nada y solo se muestra la portada del propio reproductor.</translation>
+    </message>
+    <message>
+        <source>Cover art</source>
+        <translation>Portadas</translation>
+    </message>
+    <message>
+        <source>Show a &amp;notification for each new TIDAL track</source>
+        <translation>Mostrar una &amp;notificación por cada canción nueva de TIDAL</translation>
+    </message>
+    <message>
+        <source>Notifications</source>
+        <translation>Notificaciones</translation>
+    </message>
+    <message>
+        <source>Automatic</source>
+        <translation>Automático</translation>
+    </message>
+    <message>
+        <source>Reversed</source>
+        <translation>Invertido</translation>
+    </message>
+    <message>
+        <source>&amp;Direction:</source>
+        <translation>&amp;Dirección:</translation>
+    </message>
+    <message>
+        <source>Wheel over the status item</source>
+        <translation>Rueda sobre el icono de estado</translation>
+    </message>
+    <message>
+        <source>Start Vellum when you &amp;log in</source>
+        <translation>Abrir Vellum al &amp;iniciar sesión</translation>
+    </message>
+    <message>
+        <source>Start at Login</source>
+        <translation>Abrir al iniciar sesión</translation>
+    </message>
+    <message>
+        <source>No player is running</source>
+        <translation>Ningún reproductor en marcha</translation>
+    </message>
+    <message>
+        <source>%1 (%2)</source>
+        <translation>%1 (%2)</translation>
+    </message>
+    <message>
+        <source>%1 — built in</source>
+        <translation>%1 — integrado</translation>
+    </message>
+    <message>
+        <source>%1 — not running</source>
+        <translation>%1 — no está en marcha</translation>
     </message>
 </context>
 <context>

@@ -23,6 +23,10 @@
         <source>Start at Login</source>
         <translation>Lancer à l’ouverture de session</translation>
     </message>
+    <message>
+        <source>Preferences…</source>
+        <translation>Préférences…</translation>
+    </message>
 </context>
 <context>
     <name>CommandLine</name>
@@ -132,6 +136,109 @@
     <message>
         <source>Start a track in TIDAL</source>
         <translation>Lancez un titre dans TIDAL</translation>
+    </message>
+</context>
+<context>
+    <name>PreferencesWindow</name>
+    <message>
+        <source>Vellum Preferences</source>
+        <translation>Préférences de Vellum</translation>
+    </message>
+    <message>
+        <source>Players taken for TIDAL</source>
+        <translation>Lecteurs reconnus comme TIDAL</translation>
+    </message>
+    <message>
+        <source>&amp;Players:</source>
+        <translation>&amp;Lecteurs&#xa0;:</translation>
+    </message>
+    <message>
+        <source>Vellum follows the ticked players as TIDAL, from the moment you tick them. The built-in ones are TIDAL&apos;s own app and the TIDAL clients Vellum knows.</source>
+        <translation>Vellum suit les lecteurs cochés comme TIDAL, dès que vous les cochez. Les lecteurs intégrés sont l’application de TIDAL et les clients TIDAL que Vellum connaît.</translation>
+    </message>
+    <message>
+        <source>Which players are TIDAL</source>
+        <translation>Quels lecteurs sont TIDAL</translation>
+    </message>
+    <message>
+        <source>Title — Artist</source>
+        <translation>Titre — Artiste</translation>
+    </message>
+    <message>
+        <source>Title only</source>
+        <translation>Titre seul</translation>
+    </message>
+    <message>
+        <source>Icon only</source>
+        <translation>Icône seule</translation>
+    </message>
+    <message>
+        <source>&amp;Show:</source>
+        <translation>&amp;Afficher&#xa0;:</translation>
+    </message>
+    <message>
+        <source>Status item</source>
+        <translation>Icône d’état</translation>
+    </message>
+    <message>
+        <source>Look up large cover &amp;art online</source>
+        <translation>Chercher les grandes &amp;pochettes en ligne</translation>
+    </message>
+    <message>
+        <source>For each new track, its artist, album and title are sent to %1 to find its cover. When this is off, nothing is sent and only the player&apos;s own cover shows.</source>
+        <translation>Pour chaque nouveau titre, son artiste, son album et son titre sont envoyés à %1 pour trouver sa pochette. Désactivé, rien n’est envoyé et seule la pochette du lecteur s’affiche.</translation>
+    </message>
+    <message>
+        <source>Cover art</source>
+        <translation>Pochettes</translation>
+    </message>
+    <message>
+        <source>Show a &amp;notification for each new TIDAL track</source>
+        <translation>Afficher une &amp;notification pour chaque nouveau titre TIDAL</translation>
+    </message>
+    <message>
+        <source>Notifications</source>
+        <translation>Notifications</translation>
+    </message>
+    <message>
+        <source>Automatic</source>
+        <translation>Automatique</translation>
+    </message>
+    <message>
+        <source>Reversed</source>
+        <translation>Inversé</translation>
+    </message>
+    <message>
+        <source>&amp;Direction:</source>
+        <translation>&amp;Sens&#xa0;:</translation>
+    </message>
+    <message>
+        <source>Wheel over the status item</source>
+        <translation>Molette sur l’icône d’état</translation>
+    </message>
+    <message>
+        <source>Start Vellum when you &amp;log in</source>
+        <translation>Lancer Vellum à l’&amp;ouverture de session</translation>
+    </message>
+    <message>
+        <source>Start at Login</source>
+        <translation>Lancer à l’ouverture de session</translation>
+    </message>
+    <message>
+        <source>No player is running</source>
+        <translation>Aucun lecteur en cours</translation>
+    </message>
+    <message>
+        <source>%1 (%2)</source>
+        <translation>%1 (%2)</translation>
+    </message>
+    <message>
+        <source>%1 — built in</source>
+        <translation>%1 — intégré</translation>
+    </message>
+    <message>
+        <source>%1 — not running</source>
+        <translation>%1 — non lancé</translation>
     </message>
 </context>
 <context>

@@ -100,9 +100,12 @@ bool TidalIdentities::contains(const QString& desktopEntry) const
 
 bool TidalIdentities::matchesPlayer(const QString& desktopEntry, const QString& busName) const
 {
-    if (!desktopEntry.isEmpty())
-        return contains(desktopEntry);
-    return contains(MprisNames::busNameSuffix(busName));
+    return contains(playerId(desktopEntry, busName));
+}
+
+QString TidalIdentities::playerId(const QString& desktopEntry, const QString& busName)
+{
+    return desktopEntry.isEmpty() ? MprisNames::busNameSuffix(busName) : desktopEntry;
 }
 
 bool TidalIdentities::isValidId(const QString& id)

@@ -41,6 +41,9 @@ public:
     const QStringList& desktopEntries() const { return m_entries; }
     bool contains(const QString& desktopEntry) const;
     bool matchesPlayer(const QString& desktopEntry, const QString& busName) const;
+    // The id a player is known by here: its MPRIS DesktopEntry, or for one that names none,
+    // its bus name's suffix.
+    static QString playerId(const QString& desktopEntry, const QString& busName);
 
     // Whether `id` can name a desktop entry: letters, digits, '.', '-' and '_'.
     static bool isValidId(const QString& id);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "PlayerDirectory.h"
 #include "StartAtLogin.h"
 #include "TidalRemote.h"
 #include "TrackNotifications.h"
@@ -11,10 +12,11 @@
 // runs. Each may be missing: no workspace is a desktop that answers "no" (no running
 // applications, nothing opens); no ways to TIDAL reach it only through the adapter; no
 // start at login is a desktop that offers none; no track notifications, one that shows
-// none. Main thread.
+// none; no players, a bus with none on it. Main thread.
 struct DesktopServices {
     std::shared_ptr<Workspace> workspace;
     TidalRemotes tidalRemotes;
     std::shared_ptr<StartAtLogin> startAtLogin;
     std::shared_ptr<TrackNotifications> trackNotifications;
+    std::shared_ptr<PlayerDirectory> players;
 };

@@ -5,6 +5,7 @@
 #include "Logo.h"
 #include "PanelPlacement.h"
 #include "PlayerView.h"
+#include "PreferencesWindow.h"
 #include "SettingsFile.h"
 #include "ShellLogging.h"
 #include "WaylandDesktop.h"
@@ -33,6 +34,7 @@ QRect nearestOnScreen(QRect rect, const QRect& screen)
 AppDelegate::AppDelegate(Services services, const NowPlayingStore::Options& storeOptions, QObject* parent)
     : QObject(parent)
     , m_services(std::move(services))
+    , m_catalogueUrl(storeOptions.catalogueUrl)
     , m_tidalControl(std::make_unique<TidalControl>(m_services.desktop.workspace, m_services.desktop.tidalRemotes))
     , m_store(std::make_unique<NowPlayingStore>(*m_tidalControl, storeOptions))
 {
@@ -98,6 +100,7 @@ void AppDelegate::setUpPanel()
     if (QWindow* window = menu.menu()->windowHandle())
         X11PanelWindow::setType(*window, X11PanelWindow::WindowType::popupMenu);
     connect(&menu, &AppMenu::playerToggleRequested, this, &AppDelegate::togglePanel);
+    connect(&menu, &AppMenu::preferencesRequested, this, &AppDelegate::openPreferences);
     connect(this, &AppDelegate::panelVisibilityChanged, &menu, &AppMenu::setPlayerShown);
     if (m_statusItem) {
         StatusItem* item = m_statusItem.get();
@@ -138,6 +141,19 @@ void AppDelegate::updateStatusButton()
         m_statusItem->setTitle(QString());
         m_statusItem->setImagePosition(StatusItem::ImagePosition::imageOnly);
     }
+}
+
+void AppDelegate::openPreferences()
+{
+    if (!m_services.settings)
+        return;
+    if (!m_preferences) {
+        m_preferences = std::make_unique<PreferencesWindow>(*m_services.settings, m_services.desktop.players,
+            m_services.desktop.startAtLogin, m_catalogueUrl);
+    }
+    m_preferences->show();
+    m_preferences->raise();
+    m_preferences->activateWindow();
 }
 
 void AppDelegate::togglePanel()

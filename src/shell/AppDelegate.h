@@ -20,6 +20,7 @@
 #include <memory>
 
 class PlayerView;
+class PreferencesWindow;
 class SettingsFile;
 
 // The top of the application: owns the one store of the process, the status button and
@@ -61,6 +62,9 @@ public:
     void openPanel();
     void closePanel();
     void updateStatusButton();
+    // Shows the Preferences window, made on first use, in front and active; none without a
+    // settings file.
+    void openPreferences();
 
     // The status button's image, Vellum's mark (Logo), drawn once on first use.
     static const QIcon& statusMark();
@@ -69,6 +73,7 @@ public:
     NowPlayingStore& store() const { return *m_store; }
     StatusItem* statusItem() const { return m_statusItem.get(); }
     KeyablePanel* panel() const { return m_panel.get(); }
+    PreferencesWindow* preferences() const { return m_preferences.get(); }
 
 signals:
     void panelVisibilityChanged(bool visible);
@@ -84,6 +89,7 @@ private:
 
     Services m_services;
     VellumSettings m_settings;                     // in effect
+    QString m_catalogueUrl;                        // where the store looks covers up
     std::unique_ptr<TidalControl> m_tidalControl;  // outlives the store that sends through it
     std::unique_ptr<NowPlayingStore> m_store;
     // Announces new tracks; none where the desktop shows no notifications.
@@ -91,6 +97,7 @@ private:
     std::unique_ptr<StatusItem> m_statusItem;
     std::unique_ptr<KeyablePanel> m_panel;  // destroyed before the store its view reads
     PlayerView* m_playerView = nullptr;     // the panel's content
+    std::unique_ptr<PreferencesWindow> m_preferences;
     std::unique_ptr<GlobalMouseMonitor> m_outsideClickMonitor;
     QMetaObject::Connection m_statusButtonSubscription;  // the button follows the store
     PressThatClosed m_pressThatClosed;

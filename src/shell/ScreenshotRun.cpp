@@ -2,6 +2,7 @@
 
 #include "AppDelegate.h"
 #include "KeyablePanel.h"
+#include "PreferencesWindow.h"
 #include "ShellLogging.h"
 
 #include <QCoreApplication>
@@ -67,6 +68,12 @@ void ScreenshotRun::shoot()
         }
     }
     m_delegate.closePanel();
+
+    m_delegate.openPreferences();
+    if (PreferencesWindow* preferences = m_delegate.preferences()) {
+        save(preferences->grab(), QStringLiteral("preferences.png"));
+        preferences->close();
+    }
     QCoreApplication::exit(panelSaved ? 0 : 1);
 }
 

@@ -24,6 +24,7 @@ AppMenu::AppMenu(NowPlayingStore& store, QObject* parent)
     m_backgroundControls =
         m_menu->addAction(tr("Enable Background Controls…"), this, [this] { m_store.enableBackgroundControls(); });
     m_menu->addSeparator();
+    m_menu->addAction(tr("Preferences…"), this, &AppMenu::preferencesRequested);
     m_startAtLogin = m_menu->addAction(tr("Start at Login"));
     m_startAtLogin->setCheckable(true);
     connect(m_startAtLogin, &QAction::triggered, this, [this](bool on) {

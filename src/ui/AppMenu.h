@@ -13,8 +13,9 @@ class StartAtLogin;
 // where Vellum shows its own, and the menu desktops draw for the item themselves. "Show
 // Player" toggles the panel (checked while it shows), "Open TIDAL" opens TIDAL, "Enable
 // Background Controls…" shows only while a way to reach TIDAL waits for the user's consent,
-// "Start at Login" (where the desktop offers it) shows and switches Vellum's start with the
-// session, and "Quit Vellum" ends Vellum. The menu brings itself up to date before every showing.
+// "Preferences…" asks for the Preferences window, "Start at Login" (where the desktop offers
+// it) shows and switches Vellum's start with the session, and "Quit Vellum" ends Vellum. The
+// menu brings itself up to date before every showing.
 class AppMenu : public QObject {
     Q_OBJECT
 
@@ -32,6 +33,7 @@ public:
 
 signals:
     void playerToggleRequested();
+    void preferencesRequested();
 
 private:
     NowPlayingStore& m_store;

@@ -16,6 +16,7 @@
 #include "TestFiles.h"
 #include "TopBarButton.h"
 #include "VellumProgram.h"
+#include "VellumSettings.h"
 #include "Wait.h"
 #include "X11Probe.h"
 
@@ -473,6 +474,52 @@ TEST_F(ShellTest, StartAtLoginInTheItemsMenuWritesAndRemovesTheAutostartEntry)
     ASSERT_TRUE(watcher.clickItemMenuEntry(entry->id));
     EXPECT_TRUE(waitUntil([&] { return !QFileInfo::exists(entryPath); }));
     EXPECT_EQ(watcher.itemMenuEntry(startAtLogin)->checked, false);
+}
+
+// A player Vellum does not know, made TIDAL from the Preferences window with the keyboard:
+// followed at once, no restart, and listed in the settings file.
+TEST_F(ShellTest, APlayerTickedInThePreferencesIsFollowedAsTidalAtOnce)
+{
+    QTemporaryDir configHome;
+    ASSERT_TRUE(configHome.isValid());
+    QProcessEnvironment environment = VellumProgram::environment();
+    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), configHome.path());
+    const QString otherId = QStringLiteral("org.example.Other");
+    DemoPlayerProcess other({.instance = QStringLiteral("other"), .desktopEntry = otherId, .play = true});
+    ASSERT_TRUE(other.start());
+    const QString title = other.read(QStringLiteral("title"));
+    startVellum(vellum, environment);
+    ASSERT_TRUE(watcher.waitForRegistration(1, 15s));
+    EXPECT_TRUE(label().isEmpty()) << "not TIDAL: " << label().toStdString();
+
+    const auto entry = watcher.itemMenuEntry(QStringLiteral("Preferences…"));
+    ASSERT_TRUE(entry);
+    ASSERT_TRUE(watcher.clickItemMenuEntry(entry->id));
+    std::optional<X11Probe::Window> window;
+    ASSERT_TRUE(waitUntil([&] {
+        for (const X11Probe::Window& each : x11.visibleWindows(vellum.processId())) {
+            if (each.geometry.width() >= 400 && each.geometry.size() != panelSize)
+                window = each;
+        }
+        return window.has_value();
+    })) << "the window shows";
+    const auto focusedWindow = [] {
+        QProcess xdotool;
+        xdotool.start(QStringLiteral("xdotool"), {QStringLiteral("getwindowfocus")});
+        xdotool.waitForFinished(10000);
+        return xdotool.readAllStandardOutput().trimmed().toUInt();
+    };
+    EXPECT_TRUE(waitUntil([&] { return focusedWindow() == window->id; })) << "and takes the keyboard";
+
+    // The list comes first, on its first row: the one player on the bus.
+    pressKeys({QStringLiteral("space")});
+    EXPECT_TRUE(waitUntil([&] { return label().startsWith(QStringLiteral(" ") + title); }, 15s))
+        << label().toStdString();
+    const QString settingsPath = configHome.filePath(QStringLiteral("vellum/vellum.conf"));
+    EXPECT_EQ(VellumSettings::read(settingsPath).tidalIdentities, QStringList{otherId});
+
+    pressKeys({QStringLiteral("Escape")});
+    EXPECT_TRUE(waitUntil([&] { return x11.visibleWindows(vellum.processId()).isEmpty(); })) << "Escape closes it";
 }
 
 TEST_F(ShellTest, StatusItemRegistersAgainWhenTheWatcherRestarts)

@@ -108,7 +108,8 @@ TEST_F(PlayerViewInput, TheMenuOffersBackgroundControlOnlyWithoutItAndChecksShow
     };
     remote->readinessNow = TidalRemote::Readiness::needsConsent;
     EXPECT_EQ(shownTexts(),
-        (QStringList{"Show Player", "Open TIDAL", "Enable Background Controls\u2026", "-", "Quit Vellum"}));
+        (QStringList{"Show Player", "Open TIDAL", "Enable Background Controls\u2026", "-", "Preferences\u2026",
+            "Quit Vellum"}));
     menu.actions()[2]->trigger();
     EXPECT_EQ(remote->consentRequests, 1);
     menu.actions()[1]->trigger();
@@ -117,7 +118,7 @@ TEST_F(PlayerViewInput, TheMenuOffersBackgroundControlOnlyWithoutItAndChecksShow
     // Already reachable, or no way that consent would open: nothing to offer.
     for (const auto readiness : {TidalRemote::Readiness::ready, TidalRemote::Readiness::unavailable}) {
         remote->readinessNow = readiness;
-        EXPECT_EQ(shownTexts(), (QStringList{"Show Player", "Open TIDAL", "-", "Quit Vellum"}));
+        EXPECT_EQ(shownTexts(), (QStringList{"Show Player", "Open TIDAL", "-", "Preferences\u2026", "Quit Vellum"}));
     }
 
     // "Show Player" asks for the panel; its check is the panel's, not the click's.

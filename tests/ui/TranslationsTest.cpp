@@ -1,5 +1,6 @@
 // Vellum in the user's language: the translations compiled into the resources, the panel's,
-// the menu's and the consent dialog's texts in German, the player's own texts untouched.
+// the menu's, the consent dialog's and the Preferences window's texts in German, the player's own
+// texts untouched.
 
 #include "AccessibilityConsent.h"
 #include "AppMenu.h"
@@ -7,15 +8,21 @@
 #include "ControlsRow.h"
 #include "IdleInfo.h"
 #include "PlayerViewFixture.h"
+#include "PreferencesWindow.h"
 #include "QtPrinters.h"
+#include "SettingsFile.h"
 #include "TopBarButton.h"
 #include "TrackInfo.h"
 #include "Translations.h"
 
 #include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
 #include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QTemporaryDir>
 
 #include <gmock/gmock.h>
 
@@ -84,13 +91,14 @@ TEST_F(GermanPanel, VellumsTextsAreInGerman)
     view.show();
     EXPECT_EQ(view.idleInfo()->headingLines().join(u' '), u"Keine Wiedergabe");
     EXPECT_EQ(view.idleInfo()->hintLines().join(u' '), u"Einen Titel in TIDAL starten");
-    EXPECT_THAT(menuTexts(view.appMenu()), IsSupersetOf({QStringLiteral("Player anzeigen"), QStringLiteral("TIDAL öffnen"),
-        QStringLiteral("Steuerung im Hintergrund aktivieren…"), QStringLiteral("Vellum beenden")}));
+    EXPECT_THAT(menuTexts(view.appMenu()),
+        IsSupersetOf({QStringLiteral("Player anzeigen"), QStringLiteral("TIDAL öffnen"),
+            QStringLiteral("Steuerung im Hintergrund aktivieren…"), QStringLiteral("Vellum beenden")}));
 
     EXPECT_EQ(view.topBar()->accessibleName(), u"TIDAL öffnen");
     EXPECT_EQ(view.topBar()->toolTip(), u"TIDAL öffnen");
-    EXPECT_THAT(buttonNames(), ElementsAre(u"Zufallswiedergabe", u"Vorheriger Titel", u"Abspielen", u"Nächster Titel",
-                                           u"Wiederholen"));
+    EXPECT_THAT(buttonNames(),
+        ElementsAre(u"Zufallswiedergabe", u"Vorheriger Titel", u"Abspielen", u"Nächster Titel", u"Wiederholen"));
     NowPlaying playing = track(QStringLiteral("Song"), QStringLiteral("Band"), true);
     playing.shuffle = true;
     playing.repeat = RepeatMode::one;
@@ -115,7 +123,8 @@ TEST_F(GermanPanel, VellumsTextsAreInGerman)
     ASSERT_NE(box, nullptr);
     EXPECT_EQ(box->windowTitle(), u"Steuerung im Hintergrund aktivieren");
     EXPECT_TRUE(box->text().startsWith(u"Vellum kann TIDAL steuern")) << box->text().toStdString();
-    EXPECT_TRUE(box->informativeText().startsWith(u"Dafür wird der Barrierefreiheitsdienst")) << box->informativeText().toStdString();
+    EXPECT_TRUE(box->informativeText().startsWith(u"Dafür wird der Barrierefreiheitsdienst"))
+        << box->informativeText().toStdString();
     std::vector<QString> answers;
     for (const QAbstractButton* button : box->buttons())
         answers.push_back(button->text());
@@ -135,10 +144,23 @@ TEST_F(GermanPanel, ThePlayersTextsAreNeverTranslated)
     EXPECT_EQ(view.trackInfo()->artistLine(), u"Unbekannter Künstler");
 }
 
+TEST(GermanPreferences, ThePreferencesWindowIsInGerman)
+{
+    const InGerman german;
+    const QTemporaryDir config;
+    SettingsFile settings(config.filePath(QStringLiteral("vellum.conf")));
+    const PreferencesWindow window(settings, nullptr, nullptr, QStringLiteral("https://catalogue.example.org"));
+    EXPECT_EQ(window.windowTitle(), u"Vellum-Einstellungen");
+    EXPECT_EQ(window.statusTextChoice()->itemText(0), u"Titel — Künstler");
+    EXPECT_EQ(window.notificationsCheck()->text(), u"Für jeden neuen TIDAL-Titel eine &Benachrichtigung zeigen");
+    EXPECT_TRUE(window.coverLookupNote()->text().contains(u"catalogue.example.org"));
+}
+
 struct LanguageCase {
     QLocale language;
     bool translated;
-    const char* quit;  // the menu's "Quit Vellum"
+    const char* quit;         // the menu's "Quit Vellum"
+    const char* preferences;  // and its "Preferences…"
 };
 
 // Each translation loads from the resources and has every menu entry (ellipsis kept); English
@@ -147,11 +169,11 @@ TEST_F(PlayerViewFixture, EachTranslationCoversTheWholeMenu)
 {
     const std::vector<QString> english = menuTexts(AppMenu(store));
     const LanguageCase cases[] = {
-        {QLocale(QLocale::German, QLocale::Austria), true, "Vellum beenden"},
-        {QLocale(QLocale::French, QLocale::Canada), true, "Quitter Vellum"},
-        {QLocale(QLocale::Spanish, QLocale::Mexico), true, "Salir de Vellum"},
-        {QLocale(QLocale::English, QLocale::UnitedKingdom), false, "Quit Vellum"},
-        {QLocale(QLocale::Japanese, QLocale::Japan), false, "Quit Vellum"},
+        {QLocale(QLocale::German, QLocale::Austria), true, "Vellum beenden", "Einstellungen…"},
+        {QLocale(QLocale::French, QLocale::Canada), true, "Quitter Vellum", "Préférences…"},
+        {QLocale(QLocale::Spanish, QLocale::Mexico), true, "Salir de Vellum", "Preferencias…"},
+        {QLocale(QLocale::English, QLocale::UnitedKingdom), false, "Quit Vellum", "Preferences…"},
+        {QLocale(QLocale::Japanese, QLocale::Japan), false, "Quit Vellum", "Preferences…"},
     };
     for (const LanguageCase& c : cases) {
         SCOPED_TRACE(c.language.name().toStdString());
@@ -160,6 +182,7 @@ TEST_F(PlayerViewFixture, EachTranslationCoversTheWholeMenu)
         const std::vector<QString> texts = menuTexts(AppMenu(store));
         ASSERT_EQ(texts.size(), english.size());
         EXPECT_THAT(texts, Contains(QString::fromUtf8(c.quit)));
+        EXPECT_THAT(texts, Contains(QString::fromUtf8(c.preferences)));
         for (std::size_t i = 0; c.translated && i < texts.size(); ++i) {
             EXPECT_NE(texts[i], english[i]);
             EXPECT_EQ(texts[i].endsWith(u'…'), english[i].endsWith(u'…')) << texts[i].toStdString();

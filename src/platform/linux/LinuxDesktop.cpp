@@ -28,10 +28,12 @@ DesktopServices services(QDBusConnection sessionBus, std::weak_ptr<Accessibility
     // TIDAL's own player first: it needs no consent; the menu reaches a TIDAL without one.
     TidalRemotes remotes{std::make_shared<MprisTidalRemote>(sessionBus, workspace->players()),
         std::make_shared<AtSpiTidalRemote>(sessionBus, std::move(consent))};
+    std::shared_ptr<PlayerDirectory> players = workspace->players();
     return {.workspace = std::move(workspace),
         .tidalRemotes = std::move(remotes),
         .startAtLogin = XdgAutostart::forThisSession(),
-        .trackNotifications = std::make_shared<FreedesktopNotifications>(sessionBus)};
+        .trackNotifications = std::make_shared<FreedesktopNotifications>(sessionBus),
+        .players = std::move(players)};
 }
 
 }  // namespace LinuxDesktop

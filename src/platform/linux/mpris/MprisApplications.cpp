@@ -91,7 +91,7 @@ void MprisApplications::onPropertiesChanged(const QString& interface, const QVar
 // answer about an earlier owner of the same name apart (empty: the owner at listing time).
 void MprisApplications::add(const QString& busName, const QString& owner)
 {
-    m_players.push_back({busName, owner, owner, std::nullopt, std::nullopt, 3});
+    m_players.push_back({busName, owner, owner, std::nullopt, std::nullopt, std::nullopt, 4});
     m_lastPlayed.appeared(busName);
 
     QDBusMessage processRequest =
@@ -106,24 +106,30 @@ void MprisApplications::add(const QString& busName, const QString& owner)
         answered(busName, owner);
     });
 
-    QDBusMessage entryRequest = QDBusMessage::createMethodCall(busName, MprisNames::objectPath,
+    readName(busName, owner, QStringLiteral("DesktopEntry"), &Player::desktopEntry);
+    readName(busName, owner, QStringLiteral("Identity"), &Player::identity);
+    readPlaybackStatus(busName, owner, true);
+}
+
+void MprisApplications::readName(const QString& busName, const QString& owner, const QString& property,
+    std::optional<QString> Player::*field)
+{
+    QDBusMessage request = QDBusMessage::createMethodCall(busName, MprisNames::objectPath,
         MprisNames::propertiesInterface, QStringLiteral("Get"));
-    entryRequest.setArguments({MprisNames::rootInterface, QStringLiteral("DesktopEntry")});
-    auto* entry = new QDBusPendingCallWatcher(m_bus.asyncCall(entryRequest, callTimeoutMs), this);
-    connect(entry, &QDBusPendingCallWatcher::finished, this, [this, entry, busName, owner] {
-        entry->deleteLater();
-        const QDBusPendingReply<QDBusVariant> reply = *entry;
+    request.setArguments({MprisNames::rootInterface, property});
+    auto* pending = new QDBusPendingCallWatcher(m_bus.asyncCall(request, callTimeoutMs), this);
+    connect(pending, &QDBusPendingCallWatcher::finished, this, [this, pending, busName, owner, field] {
+        pending->deleteLater();
+        const QDBusPendingReply<QDBusVariant> reply = *pending;
         if (Player* player = find(busName, owner); player && reply.isValid()) {
             if (player->uniqueName.isEmpty())
                 player->uniqueName = reply.reply().service();
             const QVariant value = reply.value().variant();
             if (value.metaType() == QMetaType::fromType<QString>())
-                player->desktopEntry = value.toString();
+                player->*field = value.toString();
         }
         answered(busName, owner);
     });
-
-    readPlaybackStatus(busName, owner, true);
 }
 
 void MprisApplications::readPlaybackStatus(const QString& busName, const QString& owner, bool first)
@@ -206,6 +212,23 @@ bool MprisApplications::isSettled() const
     return !m_listing && std::all_of(m_players.begin(), m_players.end(), [](const Player& player) {
         return player.pendingAnswers == 0;
     });
+}
+
+QList<PlayerDirectory::Player> MprisApplications::players() const
+{
+    QList<PlayerDirectory::Player> listed;
+    for (const Player& player : m_players) {
+        if (player.pendingAnswers > 0)
+            continue;
+        listed.push_back({player.busName, player.identity.value_or(QString()),
+            TidalIdentities::playerId(player.desktopEntry.value_or(QString()), player.busName)});
+    }
+    return listed;
+}
+
+QMetaObject::Connection MprisApplications::onChanged(QObject* context, std::function<void()> changed)
+{
+    return connect(this, &MprisApplications::changed, context, std::move(changed));
 }
 
 bool MprisApplications::Player::isTidal(const TidalIdentities& identities) const

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "LastPlayed.h"
+#include "PlayerDirectory.h"
 #include "TidalIdentity.h"
 
 #include <QDBusConnection>
@@ -15,13 +16,13 @@
 #include <optional>
 #include <vector>
 
-// The media players on the session bus, by their MPRIS "DesktopEntry", process and playback
-// status, kept up to date from the bus's name-owner signal and the players' property
+// The media players on the session bus, by their MPRIS "DesktopEntry", "Identity", process and
+// playback status, kept up to date from the bus's name-owner signal and the players' property
 // changes; TIDAL's are those the identity table recognises, and among several TIDAL
 // players the one the user last played is TIDAL's (LastPlayed). Every question to the bus
 // is asynchronous; the answers arrive in the cache, which is read without waiting. Main
 // thread.
-class MprisApplications : public QObject {
+class MprisApplications : public QObject, public PlayerDirectory {
     Q_OBJECT
 public:
     explicit MprisApplications(QDBusConnection sessionBus, TidalIdentities identities = TidalIdentities::forUser(),
@@ -47,6 +48,9 @@ public:
     // Whether the start-up listing and every answer about a player have arrived.
     bool isSettled() const;
 
+    QList<PlayerDirectory::Player> players() const override;
+    QMetaObject::Connection onChanged(QObject* context, std::function<void()> changed) override;
+
 signals:
     void changed();
 
@@ -64,6 +68,7 @@ private:
         QString uniqueName;
         std::optional<int> processIdentifier;
         std::optional<QString> desktopEntry;
+        std::optional<QString> identity;
         int pendingAnswers = 0;
 
         bool isTidal(const TidalIdentities& identities) const;
@@ -71,6 +76,9 @@ private:
 
     void listNames();
     void add(const QString& busName, const QString& owner);
+    // Reads one of the player's names (DesktopEntry, Identity) into `field`, when it is text.
+    void readName(const QString& busName, const QString& owner, const QString& property,
+        std::optional<QString> Player::*field);
     // Reads the player's PlaybackStatus; `first` counts the answer among those it is waited for.
     void readPlaybackStatus(const QString& busName, const QString& owner, bool first);
     void playbackIs(Player& player, const QVariant& status);
