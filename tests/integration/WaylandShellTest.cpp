@@ -200,7 +200,11 @@ TEST_F(WaylandShellTest, ThePanelsButtonsAndMenuWorkAndEscapeClosesIt)
         return menu.has_value();
     })) << "the menu shows";
     EXPECT_TRUE(panel()) << "beside the panel";
-    ASSERT_TRUE(m_session->click(menu->topLeft() + QPoint(menu->width() / 2, 10)));  // its first entry
+    // Onto its first entry as a hand goes, through the menu, then a click there.
+    const QPoint entry = menu->topLeft() + QPoint(menu->width() / 2, 10);
+    ASSERT_TRUE(m_session->movePointer(entry + QPoint(0, 30)));
+    ASSERT_TRUE(m_session->movePointer(entry + QPoint(0, 15)));
+    ASSERT_TRUE(m_session->click(entry));
     EXPECT_TRUE(waitForPanel(false)) << "\"Show Player\" closes the panel";
 }
 

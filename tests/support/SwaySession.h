@@ -59,6 +59,8 @@ public:
     // Moves the session's own pointer to `point` and clicks there with the button, as a
     // hand does.
     bool click(QPoint point, Qt::MouseButton button = Qt::LeftButton);
+    // Moves the pointer to `point` (global), pressing nothing.
+    bool movePointer(QPoint point) { return pointerDoes("move", point); }
     // Turns its wheel a notch at `point`, towards the user (down) or away.
     bool turnWheel(QPoint point, bool down);
 
