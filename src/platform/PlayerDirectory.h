@@ -8,9 +8,9 @@
 #include <functional>
 
 // The media players on the session bus as the user knows them, for choosing which of them
-// are TIDAL. The players' library is Qt Core and D-Bus only (the adapter's helper links it
-// too), so this interface declares no signal of its own: a change is followed through
-// `onChanged`. Main thread; reading never waits on the bus.
+// are TIDAL. It declares no signal of its own, since the class that implements it is a
+// QObject already (MprisApplications): a change is followed through `onChanged`. Main
+// thread; reading never waits on the bus.
 class PlayerDirectory {
 public:
     struct Player {
