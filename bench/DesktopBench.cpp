@@ -18,6 +18,7 @@
 #include "Percentiles.h"
 #include "PlayerView.h"
 #include "ProcessCost.h"
+#include "ProcessMemory.h"
 #include "VellumProgram.h"
 #include "Wait.h"
 #include "X11Probe.h"
@@ -28,12 +29,15 @@
 #include <csignal>
 #include <cstdio>
 #include <map>
+#include <tuple>
 
 namespace {
 
 using namespace std::chrono_literals;
 
 const QString demoInstance = QStringLiteral("tidaldemo");
+// What vellum and its adapter may hold at rest beyond the smallest Qt tray program.
+constexpr double memoryOverFloorMegabytes = 8.0;
 
 // Back to the start of the demo track, so that no track ends inside a window.
 void restartTrack()
@@ -102,6 +106,34 @@ void printWindow(const char* title, const std::map<std::string, std::pair<CostRa
     }
 }
 
+// Vellum at rest after start, with the adapter's processes, against the minimal tray
+// beside it: resident (a page counted once) and proportional set size.
+bool measureMemoryAtRest(const QProcess& vellum, const QProcess& tray)
+{
+    const std::optional<ProcessMemory> app = ProcessMemory::readTree(pid_t(vellum.processId()));
+    const std::optional<ProcessMemory> floor = ProcessMemory::read(pid_t(tray.processId()));
+    if (!app || !floor) {
+        std::fprintf(stderr, "desktop bench: could not read the memory of vellum or the minimal tray\n");
+        return false;
+    }
+    const std::size_t adapterProcesses = ProcessMemory::descendants(pid_t(vellum.processId())).size();
+    std::printf("  memory at rest after start, vellum with its %zu adapter process%s, beside the minimal Qt tray\n",
+        adapterProcesses, adapterProcesses == 1 ? "" : "es");
+    bool met = true;
+    for (const auto& [what, vellumBytes, floorBytes] :
+        {std::tuple{"resident", app->residentBytes, floor->residentBytes},
+            std::tuple{"proportional (Pss)", app->proportionalBytes, floor->proportionalBytes}}) {
+        const double over = (double(vellumBytes) - double(floorBytes)) / 1e6;
+        const bool within = over <= memoryOverFloorMegabytes;
+        std::printf("    %-20s %7.1f MB   floor %7.1f MB   ratio %.2fx   over the floor %+.1f MB (target at most "
+                    "+%.0f MB): %s\n",
+            what, double(vellumBytes) / 1e6, double(floorBytes) / 1e6, double(vellumBytes) / double(floorBytes), over,
+            memoryOverFloorMegabytes, within ? "met" : "MISSED");
+        met = met && within;
+    }
+    return met;
+}
+
 // Ends the programs it was given when it goes, on every path out.
 class Running {
 public:
@@ -146,14 +178,13 @@ bool measureIdle(FakeStatusNotifierWatcher& watcher, int seconds)
         std::fprintf(stderr, "desktop bench: vellum never showed the demo track\n");
         return false;
     }
-    const std::uint64_t residentAfterStart = ProcessCost::read(pid_t(vellum.processId()))->residentBytes;
     restartTrack();
     runFor(3s);  // past start-up work (first covers, first property reads) and the seek
+    const bool memoryMet = measureMemoryAtRest(vellum, tray);
 
     std::vector<Measured> processes{{"vellum", &vellum, {}}, {"playerctl --follow", &playerctl, {}},
         {"minimal Qt tray", &tray, {}}};
     std::printf("Idle cost while the demo track plays, %d s per window\n", seconds);
-    std::printf("  vellum resident after start: %.1f MB\n", double(residentAfterStart) / 1e6);
     const auto closed = measureWindow(processes, seconds);
     printWindow("panel closed", closed);
 
@@ -176,7 +207,7 @@ bool measureIdle(FakeStatusNotifierWatcher& watcher, int seconds)
     const bool openMet = openRate.cpuMillisecondsPerMinute < 100.0;
     std::printf("  target, panel closed: < 10 ms CPU/min and at most the 1/s tick: %s\n", closedMet ? "met" : "MISSED");
     std::printf("  target, panel open: < 100 ms CPU/min: %s\n", openMet ? "met" : "MISSED");
-    return closedMet && openMet;
+    return memoryMet && closedMet && openMet;
 }
 
 }  // namespace
