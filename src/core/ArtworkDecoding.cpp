@@ -16,6 +16,23 @@ bool withinEdgeLimit(QSize size)
     return size.width() <= maxArtworkEdge && size.height() <= maxArtworkEdge;
 }
 
+// The common cover formats by their first bytes. Told the format and not to look further,
+// the reader loads that format's plugin alone; left to find it, it loads every image plugin
+// there is (and the libraries behind them, a megabyte in all) to ask each, even when told
+// the format. Empty for anything else, which the reader then recognises by asking them.
+QByteArray formatByContent(const QByteArray& bytes)
+{
+    if (bytes.startsWith("\xFF\xD8\xFF"))
+        return QByteArrayLiteral("jpeg");
+    if (bytes.startsWith("\x89PNG\r\n\x1A\n"))
+        return QByteArrayLiteral("png");
+    if (bytes.startsWith("GIF87a") || bytes.startsWith("GIF89a"))
+        return QByteArrayLiteral("gif");
+    if (bytes.startsWith("RIFF") && bytes.mid(8, 4) == "WEBP")
+        return QByteArrayLiteral("webp");
+    return {};
+}
+
 }  // namespace
 
 QSize artworkDisplaySize(QSize size, int displayEdge)
@@ -31,7 +48,9 @@ std::optional<QImage> decodeArtwork(const QByteArray& bytes, std::optional<int> 
     QBuffer buffer(&data);
     if (!buffer.open(QIODevice::ReadOnly))
         return std::nullopt;
-    QImageReader reader(&buffer);
+    const QByteArray format = formatByContent(bytes);
+    QImageReader reader(&buffer, format);
+    reader.setAutoDetectImageFormat(format.isEmpty());
     reader.setAllocationLimit(allocationLimitMegabytes);
     const QSize size = reader.size();
     if (size.isValid() && !withinEdgeLimit(size))

@@ -16,6 +16,26 @@ TEST(ArtworkDecodingTest, decodesImagesWithinTheEdgeLimit)
     EXPECT_TRUE(decodeArtwork(pngBytes(maxArtworkEdge, 1)));
 }
 
+// The formats known by their first bytes are read by their own plugin alone; the rest are
+// still recognised by asking every plugin.
+TEST(ArtworkDecodingTest, decodesEveryCommonFormatWhetherKnownByItsFirstBytesOrNot)
+{
+    for (const char* format : {"JPEG", "PNG", "WEBP", "BMP", "TIFF", "ICO"}) {
+        const std::optional<QImage> image = decodeArtwork(imageBytes(48, 32, Qt::blue, format));
+        ASSERT_TRUE(image) << format;
+        EXPECT_EQ(image->size(), QSize(48, 32)) << format;
+    }
+    // Qt writes no GIF: the smallest there is, one white pixel.
+    static const char gif[] = "GIF89a\x01\0\x01\0\x80\0\0\xFF\xFF\xFF\0\0\0!\xF9\x04\x01\0\0\0\0"
+                              ",\0\0\0\0\x01\0\x01\0\0\x02\x02\x44\x01\0;";
+    const std::optional<QImage> pixel = decodeArtwork(QByteArray(gif, sizeof gif - 1));
+    ASSERT_TRUE(pixel) << "GIF";
+    EXPECT_EQ(pixel->size(), QSize(1, 1));
+
+    EXPECT_FALSE(decodeArtwork(QByteArray("\xFF\xD8\xFF but no JPEG")));
+    EXPECT_FALSE(decodeArtwork(QByteArray("RIFF\x10\0\0\0WEBP", 12)));
+}
+
 TEST(ArtworkDecodingTest, refusesOversizedAndUndecodableBytes)
 {
     EXPECT_FALSE(decodeArtwork(pngBytes(maxArtworkEdge + 1, 1)));
