@@ -16,6 +16,8 @@
 #include <QCoreApplication>
 #include <QDBusConnection>
 
+#include <malloc.h>
+
 #include <csignal>
 #include <cstdio>
 #include <optional>
@@ -60,6 +62,11 @@ int main(int argc, char** argv)
 {
     // A reader that goes away shows as a failed write, handled, instead of a signal.
     std::signal(SIGPIPE, SIG_IGN);
+    // A new track's cover passes through in a few blocks of hundreds of kilobytes (the file,
+    // its base64, the line). At a fixed threshold they get pages of their own, returned to
+    // the system when freed; glibc would otherwise raise the threshold past them after the
+    // first one freed, and they would linger in the heap (0.8 MB of a 2 MB helper).
+    mallopt(M_MMAP_THRESHOLD, 128 * 1024);
     VellumMessages::install();  // run by hand, its warnings read as Vellum's do
     QCoreApplication app(argc, argv);
     QStringList arguments = app.arguments();
