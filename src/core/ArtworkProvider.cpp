@@ -3,6 +3,7 @@
 #include "ArtworkLookupWorker.h"
 
 #include <algorithm>
+#include <cmath>
 
 const QString ArtworkProvider::defaultCatalogueUrl = QStringLiteral("https://itunes.apple.com");
 
@@ -52,9 +53,10 @@ void ArtworkProvider::endLookup()
     QMetaObject::invokeMethod(m_worker, &ArtworkLookupWorker::cancelCurrent, Qt::QueuedConnection);
 }
 
-void ArtworkProvider::setDisplaySide(int points)
+void ArtworkProvider::setDisplaySide(int points, qreal pixelRatio)
 {
-    m_displayEdge = std::max(points, 0) * maxDevicePixelRatio;
+    const qreal ratio = std::isfinite(pixelRatio) ? std::clamp(pixelRatio, qreal(1), maxDevicePixelRatio) : 1;
+    m_displayEdge = int(std::ceil(std::max(points, 0) * ratio));
     QMetaObject::invokeMethod(
         m_worker, [worker = m_worker, edge = m_displayEdge] { worker->setDisplayEdge(edge); }, Qt::QueuedConnection);
 }

@@ -58,7 +58,7 @@ public:
     // and at least 4 of the largest accepted.
     static constexpr qint64 cacheBudgetBytes = 32 * 1024 * 1024;
     // The largest device pixel ratio covers are decoded for (setDisplaySide).
-    static constexpr int maxDevicePixelRatio = 3;
+    static constexpr qreal maxDevicePixelRatio = 3;
     // The catalogue documents about 20 searches a minute and throttles beyond: one every
     // 3 s, with a few at once for a user skipping tracks (a lookup may take two searches).
     static constexpr TokenBucket::Rate cataloguePace{4, std::chrono::seconds(3)};
@@ -98,10 +98,11 @@ public:
     // without, a lookup downloads only the cover at the player's own address.
     void setCatalogueSearch(bool on) { m_catalogueSearch = on; }
 
-    // The side, in points, of the square that covers are shown in, cropped to fill it.
-    // Covers are decoded from then on with their shorter side at most that many points
-    // at `maxDevicePixelRatio` (displayEdge()); until set, at the size they come in.
-    void setDisplaySide(int points);
+    // The side, in points, of the square that covers are shown in, cropped to fill it, and
+    // the largest device pixel ratio of the screens it may show on (at most
+    // `maxDevicePixelRatio`). Covers are decoded from then on with their shorter side at
+    // most that many pixels (displayEdge()); until set, at the size they come in.
+    void setDisplaySide(int points, qreal pixelRatio);
     // The pixels of a cover's shorter side as answered from now on; 0 for any.
     int displayEdge() const { return m_displayEdge; }
 

@@ -54,9 +54,9 @@ void NowPlayingStore::start(const Options& options)
     m_tickTimer->start();
 }
 
-void NowPlayingStore::setArtworkDisplaySide(int points)
+void NowPlayingStore::setArtworkDisplaySide(int points, qreal pixelRatio)
 {
-    m_artworkProvider->setDisplaySide(points);
+    m_artworkProvider->setDisplaySide(points, pixelRatio);
     m_artworkDecoder->setDisplayEdge(m_artworkProvider->displayEdge());
 }
 

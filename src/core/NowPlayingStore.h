@@ -55,9 +55,10 @@ public:
     ArtworkProvider& artworkProvider() const { return *m_artworkProvider; }
     // The decoder of the covers payloads carry, made with the store and never replaced.
     const EmbeddedArtworkDecoder& artworkDecoder() const { return *m_artworkDecoder; }
-    // The side, in points, of the square covers are shown in: covers found and covers
-    // carried by payloads are decoded at that size from then on.
-    void setArtworkDisplaySide(int points);
+    // The side, in points, of the square covers are shown in, and the largest device pixel
+    // ratio of the screens: covers found and covers carried by payloads are decoded at that
+    // size from then on.
+    void setArtworkDisplaySide(int points, qreal pixelRatio);
 
     // Playback commands, each sent one way only: to the adapter while TIDAL is the
     // desktop's now-playing application, else through TidalControl (TIDAL's own player or

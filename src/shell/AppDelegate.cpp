@@ -29,6 +29,15 @@ QRect nearestOnScreen(QRect rect, const QRect& screen)
     return rect;
 }
 
+// Covers are decoded for the sharpest screen there is, and no sharper.
+qreal largestPixelRatio()
+{
+    qreal largest = 1;
+    for (const QScreen* screen : QGuiApplication::screens())
+        largest = std::max(largest, screen->devicePixelRatio());
+    return largest;
+}
+
 }  // namespace
 
 AppDelegate::AppDelegate(Services services, const NowPlayingStore::Options& storeOptions, QObject* parent)
@@ -38,7 +47,10 @@ AppDelegate::AppDelegate(Services services, const NowPlayingStore::Options& stor
     , m_tidalControl(std::make_unique<TidalControl>(m_services.desktop.workspace, m_services.desktop.tidalRemotes))
     , m_store(std::make_unique<NowPlayingStore>(*m_tidalControl, storeOptions))
 {
-    m_store->setArtworkDisplaySide(PlayerView::side);
+    const auto followScreens = [this] { m_store->setArtworkDisplaySide(PlayerView::side, largestPixelRatio()); };
+    followScreens();
+    connect(qApp, &QGuiApplication::screenAdded, this, followScreens);
+    connect(qApp, &QGuiApplication::screenRemoved, this, followScreens);
     if (SettingsFile* settings = m_services.settings) {
         m_settings = settings->settings();
         m_store->setCatalogueLookup(m_settings.coverLookup);
@@ -55,7 +67,7 @@ AppDelegate::AppDelegate(Services services, const NowPlayingStore::Options& stor
 AppDelegate::~AppDelegate()
 {
     if (m_statusItem)
-        m_statusItem->setMenu(nullptr);  // the menu goes with the panel, first
+        m_statusItem->setMenu(nullptr);  // the menu goes first
     m_outsideClickMonitor.reset();
     disconnect(m_statusButtonSubscription);
 }
@@ -69,7 +81,9 @@ const QIcon& AppDelegate::statusMark()
 void AppDelegate::applicationDidFinishLaunching()
 {
     m_statusItem = m_services.makeStatusItem ? m_services.makeStatusItem() : nullptr;
-    setUpPanel();
+    setUpMenu();
+    // Only the panel shows the time; while it is hidden, nothing needs the tick.
+    m_store->setTicking(false);
     updateStatusButton();
     // Queued: the button reads the store after the new record is stored, outside the
     // store's own notification.
@@ -91,10 +105,10 @@ void AppDelegate::applySettings(const VellumSettings& settings, const VellumSett
         m_trackAnnouncer->setEnabled(settings.notifications);
 }
 
-void AppDelegate::setUpPanel()
+void AppDelegate::setUpMenu()
 {
-    m_playerView = new PlayerView(*m_store);
-    AppMenu& menu = m_playerView->appMenu();
+    m_appMenu = std::make_unique<AppMenu>(*m_store);
+    AppMenu& menu = *m_appMenu;
     menu.setStartAtLogin(m_services.desktop.startAtLogin);
     menu.menu()->winId();  // the native window, typed before it is first shown
     if (QWindow* window = menu.menu()->windowHandle())
@@ -117,11 +131,14 @@ void AppDelegate::setUpPanel()
             [item](bool visible) { item->setToolTipOffered(!visible); });
         item->setMenu(menu.menu());
     }
-    m_playerView->setFixedSize(PlayerView::side, PlayerView::side);
-    m_panel = std::make_unique<KeyablePanel>(m_playerView, PlayerView::cornerRadius, m_services.panelFocus);
+}
+
+void AppDelegate::makePanel()
+{
+    auto* view = new PlayerView(*m_store, *m_appMenu);
+    view->setFixedSize(PlayerView::side, PlayerView::side);
+    m_panel = std::make_unique<KeyablePanel>(view, PlayerView::cornerRadius, m_services.panelFocus);
     connect(m_panel.get(), &KeyablePanel::closeRequested, this, &AppDelegate::closePanel);
-    // Only the panel shows the time; while it is hidden, nothing needs the tick.
-    m_store->setTicking(false);
 }
 
 void AppDelegate::updateStatusButton()
@@ -158,9 +175,7 @@ void AppDelegate::openPreferences()
 
 void AppDelegate::togglePanel()
 {
-    if (!m_panel)
-        return;
-    if (m_panel->isVisible())
+    if (m_panel && m_panel->isVisible())
         closePanel();
     else
         openPanel();
@@ -188,6 +203,8 @@ void AppDelegate::openPanel()
         if (anchor && screen)
             anchor = nearestOnScreen(*anchor, screen->geometry());
     }
+    if (!m_panel)
+        makePanel();
     m_store->setTicking(true);  // before the view shows, so it starts from the time now
     if (anchor && screen) {
         const QRect workArea = WaylandDesktop::workArea(*screen);
@@ -243,7 +260,6 @@ bool AppDelegate::isInOwnWindow(const QPoint& point) const
 
 void AppDelegate::showStatusMenu(const QPoint& point)
 {
-    if (!m_playerView)
-        return;
-    m_playerView->appMenu().menu()->popup(point);
+    if (m_appMenu)
+        m_appMenu->menu()->popup(point);
 }

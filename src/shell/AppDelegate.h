@@ -19,7 +19,7 @@
 #include <functional>
 #include <memory>
 
-class PlayerView;
+class AppMenu;
 class PreferencesWindow;
 class SettingsFile;
 
@@ -54,8 +54,9 @@ public:
         QObject* parent = nullptr);
     ~AppDelegate() override;
 
-    // The start-up sequence, once the event loop runs: the status item, the hidden panel,
-    // the button's first look and its subscription to the store.
+    // The start-up sequence, once the event loop runs: the status item and its menu, the
+    // button's first look and its subscription to the store. The panel is made when it
+    // first opens: until then nothing needs its widgets, images and fonts.
     void applicationDidFinishLaunching();
 
     void togglePanel();
@@ -72,6 +73,7 @@ public:
 
     NowPlayingStore& store() const { return *m_store; }
     StatusItem* statusItem() const { return m_statusItem.get(); }
+    // None until the panel first opens.
     KeyablePanel* panel() const { return m_panel.get(); }
     PreferencesWindow* preferences() const { return m_preferences.get(); }
 
@@ -79,7 +81,8 @@ signals:
     void panelVisibilityChanged(bool visible);
 
 private:
-    void setUpPanel();
+    void setUpMenu();
+    void makePanel();
     void handleOutsideClick();
     void onItemActivated();
     bool isInOwnWindow(const QPoint& point) const;
@@ -95,8 +98,8 @@ private:
     // Announces new tracks; none where the desktop shows no notifications.
     std::unique_ptr<TrackAnnouncer> m_trackAnnouncer;
     std::unique_ptr<StatusItem> m_statusItem;
+    std::unique_ptr<AppMenu> m_appMenu;     // the item's and the panel's menu, outlives the panel
     std::unique_ptr<KeyablePanel> m_panel;  // destroyed before the store its view reads
-    PlayerView* m_playerView = nullptr;     // the panel's content
     std::unique_ptr<PreferencesWindow> m_preferences;
     std::unique_ptr<GlobalMouseMonitor> m_outsideClickMonitor;
     QMetaObject::Connection m_statusButtonSubscription;  // the button follows the store

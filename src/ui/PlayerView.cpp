@@ -1,5 +1,6 @@
 #include "PlayerView.h"
 
+#include "AppMenu.h"
 #include "ControlsRow.h"
 #include "IdleInfo.h"
 #include "NowPlayingStore.h"
@@ -21,10 +22,10 @@
 #include <algorithm>
 #include <cmath>
 
-PlayerView::PlayerView(NowPlayingStore& store, QWidget* parent)
+PlayerView::PlayerView(NowPlayingStore& store, AppMenu& menu, QWidget* parent)
     : QWidget(parent)
     , m_store(store)
-    , m_appMenu(store)
+    , m_appMenu(menu)
     , m_clock([] { return NowPlaying::currentTime(); })
     , m_topBar(new TopBarButton(this))
     , m_trackInfo(new TrackInfo(store, this))

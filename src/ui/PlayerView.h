@@ -1,6 +1,5 @@
 #pragma once
 
-#include "AppMenu.h"
 #include "SeekHold.h"
 
 #include <QImage>
@@ -11,6 +10,7 @@
 #include <memory>
 #include <optional>
 
+class AppMenu;
 class ControlsRow;
 class IdleInfo;
 class NowPlayingStore;
@@ -39,7 +39,8 @@ public:
     static constexpr qreal idleMarkWidth = 132;
     static constexpr qreal idleMarkSymbolSize = 56;
 
-    explicit PlayerView(NowPlayingStore& store, QWidget* parent = nullptr);
+    // `menu`, the application's, is the view's context menu; it outlives the view.
+    PlayerView(NowPlayingStore& store, AppMenu& menu, QWidget* parent = nullptr);
     ~PlayerView() override;
 
     // The clock the live position is read against; the current time unless replaced
@@ -59,7 +60,7 @@ public:
     QRectF overlayContent() const;
 
     // The application's menu, which the view opens as its context menu.
-    AppMenu& appMenu() { return m_appMenu; }
+    AppMenu& appMenu() const { return m_appMenu; }
 
     // The application's own idle mark ("IdleMark.png" in the resources) as a mask in
     // white, loaded once on first use; absent when missing or unreadable.
@@ -88,7 +89,7 @@ private:
     static QImage renderBackdrop(const std::optional<QImage>& artwork, qreal ratio);
 
     NowPlayingStore& m_store;
-    AppMenu m_appMenu;
+    AppMenu& m_appMenu;
     std::function<double()> m_clock;
     TopBarButton* m_topBar;
     TrackInfo* m_trackInfo;

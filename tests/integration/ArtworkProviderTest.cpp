@@ -511,6 +511,17 @@ TEST_F(ArtworkProviderTest, theCacheKeepsTheMostRecentlyUsedCoversWithinItsBudge
     EXPECT_LE(cacheState().bytes, ArtworkProvider::cacheBudgetBytes);
 }
 
+// Covers are decoded for the sharpest screen there is: no sharper, never under a pixel a
+// point, never past the largest ratio.
+TEST_F(ArtworkProviderTest, theDisplayEdgeFollowsTheScreensPixelRatioWithinItsBounds)
+{
+    for (const auto& [ratio, edge] : {std::pair{1.0, 372}, std::pair{1.25, 465}, std::pair{2.0, 744},
+             std::pair{0.5, 372}, std::pair{8.0, 1116}, std::pair{std::nan(""), 372}}) {
+        provider().setDisplaySide(372, ratio);
+        EXPECT_EQ(provider().displayEdge(), edge) << ratio;
+    }
+}
+
 // A cover of 8192 pixels a side shown in a small square is decoded at the square's size:
 // the JPEG decoder works at a fraction of the size, and the full 256 MiB of pixels is
 // never allocated.
@@ -520,7 +531,7 @@ TEST_F(ArtworkProviderTest, anOversizedCoverIsDecodedAtTheDisplaySize)
     ASSERT_LT(large.size(), ArtworkProvider::maxImageBytes) << "it must be downloaded whole";
     m_server.serve(u"/search"_s, results({result(u"Band"_s, u"Album"_s, u"Song"_s, art(u"large"_s))}));
     serveArt(u"large"_s, large);
-    provider().setDisplaySide(100);
+    provider().setDisplaySide(100, ArtworkProvider::maxDevicePixelRatio);
     EXPECT_EQ(provider().displayEdge(), 100 * ArtworkProvider::maxDevicePixelRatio);
     ASSERT_TRUE(ProcessProbe::resetPeakResident());
     const std::size_t residentBefore = ProcessProbe::residentBytes();

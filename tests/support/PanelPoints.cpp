@@ -1,5 +1,6 @@
 #include "PanelPoints.h"
 
+#include "AppMenu.h"
 #include "ControlButton.h"
 #include "ControlsRow.h"
 #include "LoopbackHttpServer.h"
@@ -12,7 +13,7 @@ namespace PanelPoints {
 QPoint panelPoint(bool showsTrack, const std::function<QPoint(const PlayerView&)>& where)
 {
     NowPlayingStore store(NowPlayingStore::Options{.adapterDirectory = QStringLiteral("/nonexistent"),
-                                                   .catalogueUrl = LoopbackHttpServer::unreachableUrl});
+        .catalogueUrl = LoopbackHttpServer::unreachableUrl});
     NowPlaying record = NowPlaying::idle;
     if (showsTrack) {
         record.bundleIdentifier = TidalIdentity::bundleIdentifier;
@@ -23,7 +24,8 @@ QPoint panelPoint(bool showsTrack, const std::function<QPoint(const PlayerView&)
         record.canSeek = true;
     }
     store.previewInject(record, std::nullopt);
-    PlayerView view(store);
+    AppMenu menu(store);
+    PlayerView view(store, menu);
     view.resize(panelSize);
     view.show();
     return where(view);
@@ -36,7 +38,8 @@ QPoint centreOf(const PlayerView& view, const QWidget* widget)
 
 QPoint controlCentre(bool showsTrack, int index)
 {
-    return panelPoint(showsTrack, [index](const PlayerView& view) { return centreOf(view, view.controls()->buttons()[index]); });
+    return panelPoint(showsTrack,
+        [index](const PlayerView& view) { return centreOf(view, view.controls()->buttons()[index]); });
 }
 
 QPoint nextButtonCentre(bool showsTrack)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "AppMenu.h"
 #include "FakeDesktop.h"
 #include "NowPlaying.h"
 #include "NowPlayingStore.h"
@@ -58,5 +59,6 @@ protected:
     std::shared_ptr<FakeWorkspace> workspace = std::make_shared<FakeWorkspace>();
     TidalControl tidal{workspace, {remote}};
     NowPlayingStore store{tidal, storeOptions()};
-    PlayerView view{store};
+    AppMenu appMenu{store};
+    PlayerView view{store, appMenu};
 };

@@ -69,7 +69,7 @@ TEST_F(PlayerViewLayout, AlwaysSquareOfSide372WhateverTheHostOffers)
         QWidget host;
         auto* layout = new QVBoxLayout(&host);
         layout->setContentsMargins(0, 0, 0, 0);
-        auto* hosted = new PlayerView(store, &host);
+        auto* hosted = new PlayerView(store, appMenu, &host);
         layout->addWidget(hosted);
         host.resize(offered);
         host.show();

@@ -1,5 +1,7 @@
 #include "PlayerViewDescription.h"
 
+#include "AppMenu.h"
+
 #include "ControlButton.h"
 #include "ControlsRow.h"
 #include "IdleInfo.h"

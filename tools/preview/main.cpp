@@ -1,6 +1,7 @@
 // vellum-preview: the player panel for a payload, as a PNG or as a description, with no
 // display and no adapter. The store is frozen in the payload's state.
 
+#include "AppMenu.h"
 #include "ArtworkDecoding.h"
 #include "Base64.h"
 #include "NowPlaying.h"
@@ -112,10 +113,11 @@ int main(int argc, char** argv)
 
     // No adapter (its resources are not looked for here) and no catalogue.
     NowPlayingStore store(NowPlayingStore::Options{.adapterDirectory = QStringLiteral("/nonexistent"),
-                                                   .catalogueUrl = QStringLiteral("http://127.0.0.1:1")});
+        .catalogueUrl = QStringLiteral("http://127.0.0.1:1")});
     store.previewInject(preview->record, preview->artwork);
 
-    PlayerView view(store);
+    AppMenu menu(store);
+    PlayerView view(store, menu);
     const double now = options.now.value_or(NowPlaying::currentTime());
     view.setClock([now] { return now; });
     view.show();  // offscreen: lays out and makes the view visible without a display
