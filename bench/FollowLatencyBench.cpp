@@ -52,8 +52,9 @@ const QString demoPlayerService = QStringLiteral("org.mpris.MediaPlayer2.tidalde
 const QString& mprisPath = MprisNames::objectPath;
 const QString& mprisPlayer = MprisNames::playerInterface;
 
-// Vellum's medians may be at most these multiples of the floor's. Measured here: the label at
-// 0.00 and the repaint at 0.00 times the floor.
+// Vellum's medians may be at most these multiples of the floor's. Measured here over 500
+// changes: the label at 1.99 and the repaint at 4.31 times the floor's 0.47 ms (1.6-2.1 and
+// 3.9-4.7 over runs of 100 to 500 changes), so a half again is left for a noisy machine.
 constexpr double labelTargetRatio = 3.0;
 constexpr double repaintTargetRatio = 6.0;
 
@@ -100,17 +101,21 @@ void callDemoPlayer(const QString& interface, const QString& method, const QVari
     QDBusConnection::sessionBus().call(message, QDBus::Block, 5000);
 }
 
-// Prints the row, with its median as a multiple of the floor's, and records the median, the
-// p99 and that ratio as follow.<figure>.median, .p99 and .floor_ratio.
-void printRow(const char* what, const char* figure, const std::vector<double>& milliseconds, double floorMedian)
+// Prints the row and records its median and p99 as follow.<figure>.median and .p99; with the
+// floor's median, also the row's median as a multiple of it (follow.<figure>.floor_ratio).
+void printRow(const char* what, const char* figure, const std::vector<double>& milliseconds,
+    std::optional<double> floorMedian = std::nullopt)
 {
     const double median = percentile(milliseconds, 0.5);
     const double p99 = percentile(milliseconds, 0.99);
-    const double ratio = floorMedian > 0 ? median / floorMedian : 0;
-    std::printf("  %-18s %8.2f %8.2f %8.2f %8.2fx\n", what, median, p99, percentile(milliseconds, 1.0), ratio);
+    std::printf("  %-18s %8.2f %8.2f %8.2f", what, median, p99, percentile(milliseconds, 1.0));
     recordFigure(std::string("follow.") + figure + ".median", median, "ms");
     recordFigure(std::string("follow.") + figure + ".p99", p99, "ms");
-    recordFigure(std::string("follow.") + figure + ".floor_ratio", ratio, "x");
+    if (floorMedian && *floorMedian > 0) {
+        std::printf(" %8.2fx", median / *floorMedian);
+        recordFigure(std::string("follow.") + figure + ".floor_ratio", median / *floorMedian, "x");
+    }
+    std::printf("\n");
 }
 
 }  // namespace
@@ -232,7 +237,7 @@ int main(int argc, char** argv)
         printRow("cover shown", "cover", toCover, floorMedian);
         std::printf("  the floor, a minimal Qt window repainted after the same line on a pipe (%d missed):\n",
             floorMisses);
-        printRow("floor repainted", "floor", floorToRepaint, floorMedian);
+        printRow("floor repainted", "floor", floorToRepaint);
         // Every step is beyond the adapter's 200 ms debounce, which is over once the line is printed.
         for (const auto& [what, samples, target] : {std::tuple{"status label", &toLabel, labelTargetRatio},
                  std::tuple{"panel repainted", &toRepaint, repaintTargetRatio}}) {
