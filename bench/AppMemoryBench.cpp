@@ -10,6 +10,7 @@
 
 #include "AlbumPlayback.h"
 #include "ArtworkProvider.h"
+#include "BenchFigures.h"
 #include "BenchOptions.h"
 #include "PrivateBus.h"
 #include "ProcessCost.h"
@@ -65,14 +66,19 @@ int main(int argc, char** argv)
     }
     const qint64 coverBytes = playback.cover().size();
     const double growth = double(after) - double(before);
-    const double kept = double(std::min<qint64>(ArtworkProvider::cacheBudgetBytes, qint64(albums + warmUpAlbums) * coverBytes));
+    const double kept =
+        double(std::min<qint64>(ArtworkProvider::cacheBudgetBytes, qint64(albums + warmUpAlbums) * coverBytes));
     const double target = kept + double(allowancePerAlbum) * albums;
     std::printf("Memory: %d tracks of %d albums with 1600 px covers (%lld-byte JPEG, shown %d px wide), panel open\n",
         albums, albums, static_cast<long long>(coverBytes), playback.shownCoverWidth());
-    std::printf("  resident after %d warm-up albums %.1f MB, after %d more %.1f MB\n", warmUpAlbums, double(before) / 1e6,
-        albums, double(after) / 1e6);
+    std::printf("  resident after %d warm-up albums %.1f MB, after %d more %.1f MB\n", warmUpAlbums,
+        double(before) / 1e6, albums, double(after) / 1e6);
     std::printf("  growth %.1f MB, %.0f bytes per album; target at most %.1f MB (the cover cache's %.1f MB + 4 KB an "
                 "album): %s\n",
         growth / 1e6, growth / albums, target / 1e6, kept / 1e6, growth <= target ? "met" : "MISSED");
+    recordFigure("memory.resident_after_warm_up", double(before) / 1e6, "MB");
+    recordFigure("memory.resident_at_end", double(after) / 1e6, "MB");
+    recordFigure("memory.growth", growth / 1e6, "MB");
+    recordFigure("memory.growth_per_album", growth / albums, "bytes");
     return growth <= target ? 0 : 1;
 }

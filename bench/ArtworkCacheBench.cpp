@@ -6,6 +6,7 @@
 // store drops a cover when the track changes.
 
 #include "ArtworkProvider.h"
+#include "BenchFigures.h"
 #include "CoverCatalogue.h"
 #include "LoopbackHttpServer.h"
 #include "ProcessProbe.h"
@@ -116,5 +117,9 @@ int main(int argc, char** argv)
     std::printf("  growth %.1f MiB (%.0f bytes per album); target at most %.1f MiB (what the cache may keep + 4 KB an "
                 "album): %s\n",
         growth / 1048576.0, growth / albums, target / 1048576.0, growth <= target ? "met" : "MISSED");
+    recordFigure("artwork_cache.uncached_lookup", double(elapsedMs) / albums, "ms");
+    recordFigure("artwork_cache.cached_covers", double(cache.keys.size()), "covers");
+    recordFigure("artwork_cache.resident_at_end", double(after) / 1048576.0, "MiB");
+    recordFigure("artwork_cache.growth", growth / 1048576.0, "MiB");
     return growth <= target ? 0 : 2;
 }

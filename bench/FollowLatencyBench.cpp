@@ -4,13 +4,18 @@
 // being shown, is taken over many changes.
 // The adapter runs behind vellum-line-stamper, which notes when each of its lines arrives;
 // both sides read the same monotonic clock. Runs on a display and bus of its own.
+// Beside each change, the floor: vellum-follow-floor, a minimal Qt window on the same display,
+// shows the same title after a line of the same size on a pipe. The targets are ratios of
+// Vellum's medians to the floor's, which moves with the machine as Vellum does.
 //
 //   vellum_follow_bench [--changes=N]   (default 500)
 
 #include "AppDelegate.h"
+#include "BenchFigures.h"
 #include "BenchOptions.h"
 #include "DesktopSession.h"
 #include "EventLoopWait.h"
+#include "FollowFloor.h"
 #include "KeyablePanel.h"
 #include "LinuxDesktop.h"
 #include "MonotonicClock.h"
@@ -36,6 +41,8 @@
 
 #include <cstdio>
 #include <optional>
+#include <string>
+#include <tuple>
 
 namespace {
 
@@ -45,7 +52,19 @@ const QString demoPlayerService = QStringLiteral("org.mpris.MediaPlayer2.tidalde
 const QString& mprisPath = MprisNames::objectPath;
 const QString& mprisPlayer = MprisNames::playerInterface;
 
-// The stamps vellum-line-stamper appends: "<ns> <title>" per adapter line.
+// Vellum's medians may be at most these multiples of the floor's. Measured here over 500
+// changes: the label at 1.99 and the repaint at 4.31 times the floor's 0.47 ms (1.6-2.1 and
+// 3.9-4.7 over runs of 100 to 500 changes), so a half again is left for a noisy machine.
+constexpr double labelTargetRatio = 3.0;
+constexpr double repaintTargetRatio = 6.0;
+
+// An adapter line as vellum-line-stamper noted it.
+struct StampedLine {
+    std::int64_t at = 0;
+    std::size_t bytes = 0;
+};
+
+// The stamps vellum-line-stamper appends: "<ns> <bytes> <title>" per adapter line.
 class LineStamps {
 public:
     explicit LineStamps(const QString& path)
@@ -55,17 +74,18 @@ public:
 
     // The first line after `since` whose title is not `previousTitle`: when the new track's
     // record left the adapter.
-    std::optional<std::int64_t> firstChangeAfter(std::int64_t since, const QString& previousTitle)
+    std::optional<StampedLine> firstChangeAfter(std::int64_t since, const QString& previousTitle)
     {
         if (!m_file.isOpen() && !m_file.open(QIODevice::ReadOnly))
             return std::nullopt;
         while (!m_file.atEnd()) {
-            const QByteArray line = m_file.readLine().chopped(1);
-            const qsizetype space = line.indexOf(' ');
-            const std::int64_t at = line.left(space).toLongLong();
-            const QString title = QString::fromUtf8(line.mid(space + 1));
-            if (at >= since && !title.isEmpty() && title != previousTitle)
-                return at;
+            const QList<QByteArray> fields = m_file.readLine().chopped(1).split(' ');
+            if (fields.size() < 3)
+                continue;
+            const StampedLine stamped{.at = fields[0].toLongLong(), .bytes = fields[1].toULongLong()};
+            const QString title = QString::fromUtf8(fields.mid(2).join(' '));
+            if (stamped.at >= since && !title.isEmpty() && title != previousTitle)
+                return stamped;
         }
         return std::nullopt;
     }
@@ -81,10 +101,21 @@ void callDemoPlayer(const QString& interface, const QString& method, const QVari
     QDBusConnection::sessionBus().call(message, QDBus::Block, 5000);
 }
 
-void printRow(const char* what, const std::vector<double>& milliseconds)
+// Prints the row and records its median and p99 as follow.<figure>.median and .p99; with the
+// floor's median, also the row's median as a multiple of it (follow.<figure>.floor_ratio).
+void printRow(const char* what, const char* figure, const std::vector<double>& milliseconds,
+    std::optional<double> floorMedian = std::nullopt)
 {
-    std::printf("  %-18s %8.2f %8.2f %8.2f\n", what, percentile(milliseconds, 0.5), percentile(milliseconds, 0.99),
-        percentile(milliseconds, 1.0));
+    const double median = percentile(milliseconds, 0.5);
+    const double p99 = percentile(milliseconds, 0.99);
+    std::printf("  %-18s %8.2f %8.2f %8.2f", what, median, p99, percentile(milliseconds, 1.0));
+    recordFigure(std::string("follow.") + figure + ".median", median, "ms");
+    recordFigure(std::string("follow.") + figure + ".p99", p99, "ms");
+    if (floorMedian && *floorMedian > 0) {
+        std::printf(" %8.2fx", median / *floorMedian);
+        recordFigure(std::string("follow.") + figure + ".floor_ratio", median / *floorMedian, "x");
+    }
+    std::printf("\n");
 }
 
 }  // namespace
@@ -115,6 +146,12 @@ int main(int argc, char** argv)
     const QString stampsPath = work.filePath(QStringLiteral("stamps"));
     qputenv("VELLUM_LINE_STAMPS", stampsPath.toLocal8Bit());
     LineStamps stamps(stampsPath);
+
+    FollowFloor floorWindow(QStringLiteral(VELLUM_FOLLOW_FLOOR));
+    if (!floorWindow.start(20s)) {
+        std::fprintf(stderr, "follow bench: the floor's window did not show\n");
+        return 1;
+    }
 
     int failures = 0;
     {
@@ -155,7 +192,8 @@ int main(int argc, char** argv)
             return 1;
         }
 
-        std::vector<double> toLabel, toRepaint;
+        std::vector<double> toLabel, toRepaint, floorToRepaint;
+        int floorMisses = 0;
         for (int i = 0; i < changes; ++i) {
             const QString before = item->title();
             const std::int64_t asked = monotonicNanoseconds();
@@ -168,33 +206,43 @@ int main(int argc, char** argv)
                 },
                 10s);
             // The stamper knows titles, the label "Title — Artist": a change is any new title.
-            const std::optional<std::int64_t> printed =
+            const std::optional<StampedLine> printed =
                 stamps.firstChangeAfter(asked, before.trimmed().section(QStringLiteral(" — "), 0, 0));
             if (!followed || !printed) {
                 ++failures;
                 continue;
             }
-            toApplied.push_back(double(appliedAt - *printed) / 1e6);
-            toPaintStart.push_back(double(repaint.startOfFirstFinishedAfter(item->changedAt) - *printed) / 1e6);
-            toLabel.push_back(double(item->changedAt - *printed) / 1e6);
-            toRepaint.push_back(double(repaint.firstFinishedAfter(item->changedAt) - *printed) / 1e6);
-            toCover.push_back(double(coverAt - *printed) / 1e6);
+            toApplied.push_back(double(appliedAt - printed->at) / 1e6);
+            toPaintStart.push_back(double(repaint.startOfFirstFinishedAfter(item->changedAt) - printed->at) / 1e6);
+            toLabel.push_back(double(item->changedAt - printed->at) / 1e6);
+            toRepaint.push_back(double(repaint.firstFinishedAfter(item->changedAt) - printed->at) / 1e6);
+            toCover.push_back(double(coverAt - printed->at) / 1e6);
+            // The floor right after, with Vellum at rest again, so that both meet the machine alike.
+            const std::optional<double> floorMs = floorWindow.follow(appliedTitle, printed->bytes, 10s);
+            if (floorMs)
+                floorToRepaint.push_back(*floorMs);
+            else
+                ++floorMisses;
         }
         delegate.closePanel();
 
+        const double floorMedian = percentile(floorToRepaint, 0.5);
         std::printf("Follow latency: adapter line -> Vellum, %zu track changes (%d missed), ms\n", toLabel.size(),
             failures);
-        std::printf("  %-18s %8s %8s %8s\n", "", "median", "p99", "max");
-        printRow("store applied", toApplied);
-        printRow("status label", toLabel);
-        printRow("panel paint starts", toPaintStart);
-        printRow("panel repainted", toRepaint);
-        printRow("cover shown", toCover);
+        std::printf("  %-18s %8s %8s %8s %9s\n", "", "median", "p99", "max", "/ floor");
+        printRow("store applied", "applied", toApplied, floorMedian);
+        printRow("status label", "label", toLabel, floorMedian);
+        printRow("panel paint starts", "paint_starts", toPaintStart, floorMedian);
+        printRow("panel repainted", "repaint", toRepaint, floorMedian);
+        printRow("cover shown", "cover", toCover, floorMedian);
+        std::printf("  the floor, a minimal Qt window repainted after the same line on a pipe (%d missed):\n",
+            floorMisses);
+        printRow("floor repainted", "floor", floorToRepaint);
         // Every step is beyond the adapter's 200 ms debounce, which is over once the line is printed.
-        for (const auto& [what, samples] :
-            {std::pair{"status label", &toLabel}, std::pair{"panel repainted", &toRepaint}}) {
-            const bool met = percentile(*samples, 0.5) < 5.0;
-            std::printf("  target, %s: median under 5 ms beyond the adapter's debounce: %s\n", what,
+        for (const auto& [what, samples, target] : {std::tuple{"status label", &toLabel, labelTargetRatio},
+                 std::tuple{"panel repainted", &toRepaint, repaintTargetRatio}}) {
+            const bool met = floorMedian > 0 && floorMisses == 0 && percentile(*samples, 0.5) <= target * floorMedian;
+            std::printf("  target, %s: median at most %.1f times the floor's: %s\n", what, target,
                 met ? "met" : "MISSED");
             failures += met ? 0 : 1;
         }
