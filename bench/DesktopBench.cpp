@@ -9,6 +9,7 @@
 //
 //   vellum_desktop_bench [--starts=N] [--seconds=S]   (defaults 20 starts, 60 s per window)
 
+#include "BenchFigures.h"
 #include "BenchOptions.h"
 #include "DesktopSession.h"
 #include "EndProcess.h"
@@ -29,6 +30,7 @@
 #include <csignal>
 #include <cstdio>
 #include <map>
+#include <string>
 #include <tuple>
 
 namespace {
@@ -66,6 +68,7 @@ bool measureStartUp(FakeStatusNotifierWatcher& watcher, int starts)
     std::printf("Start-up: exec -> status item registered, %d starts, ms\n", starts);
     std::printf("  median %.1f   p90 %.1f   max %.1f\n", percentile(milliseconds, 0.5), percentile(milliseconds, 0.9),
         percentile(milliseconds, 1.0));
+    recordFigure("desktop.start.median", percentile(milliseconds, 0.5), "ms");
     return true;
 }
 
@@ -120,9 +123,9 @@ bool measureMemoryAtRest(const QProcess& vellum, const QProcess& tray)
     std::printf("  memory at rest after start, vellum with its %zu adapter process%s, beside the minimal Qt tray\n",
         adapterProcesses, adapterProcesses == 1 ? "" : "es");
     bool met = true;
-    for (const auto& [what, vellumBytes, floorBytes] :
-        {std::tuple{"resident", app->residentBytes, floor->residentBytes},
-            std::tuple{"proportional (Pss)", app->proportionalBytes, floor->proportionalBytes}}) {
+    for (const auto& [what, key, vellumBytes, floorBytes] :
+        {std::tuple{"resident", "resident", app->residentBytes, floor->residentBytes},
+            std::tuple{"proportional (Pss)", "pss", app->proportionalBytes, floor->proportionalBytes}}) {
         const double over = (double(vellumBytes) - double(floorBytes)) / 1e6;
         const bool within = over <= memoryOverFloorMegabytes;
         std::printf("    %-20s %7.1f MB   floor %7.1f MB   ratio %.2fx   over the floor %+.1f MB (target at most "
@@ -130,6 +133,10 @@ bool measureMemoryAtRest(const QProcess& vellum, const QProcess& tray)
             what, double(vellumBytes) / 1e6, double(floorBytes) / 1e6, double(vellumBytes) / double(floorBytes), over,
             memoryOverFloorMegabytes, within ? "met" : "MISSED");
         met = met && within;
+        const std::string figure = std::string("desktop.rest.") + key;
+        recordFigure(figure, double(vellumBytes) / 1e6, "MB");
+        recordFigure(figure + ".floor", double(floorBytes) / 1e6, "MB");
+        recordFigure(figure + ".over_floor", over, "MB");
     }
     return met;
 }
