@@ -12,9 +12,11 @@
 namespace {
 
 constexpr std::size_t padding = simdjson::SIMDJSON_PADDING;
-// Storage above this is handed back once no line is pending, so one large cover does
-// not keep its buffers for the life of the process.
-constexpr std::size_t keptCapacity = std::size_t(4) << 20;
+// Storage above this is handed back once no line is pending: a line that carries a cover
+// comes once a track, and its buffers (the line's and the parser's, some hundreds of
+// kilobytes) would otherwise stay with the process for good. Lines without a cover, a
+// kilobyte or two, keep theirs.
+constexpr std::size_t keptCapacity = std::size_t(64) << 10;
 
 // The payload of an accepted envelope, or nothing.
 std::optional<Payload> payloadOf(const simdjson::dom::element& root)
