@@ -64,7 +64,8 @@ std::span<char> StreamDecoder::reserve(std::size_t size)
     }
     const std::size_t needed = m_end + size + padding;
     if (needed > m_capacity) {
-        const std::size_t doubled = std::min(std::max<std::size_t>(m_capacity * 2, 64 * 1024), m_lineCap + size + padding);
+        const std::size_t doubled =
+            std::min(std::max<std::size_t>(m_capacity * 2, 64 * 1024), m_lineCap + size + padding);
         const std::size_t capacity = std::max(needed, doubled);
         char* grown = static_cast<char*>(std::realloc(m_storage.get(), capacity));
         if (grown == nullptr)
