@@ -169,8 +169,6 @@ int main(int argc, char** argv)
                 .perl = QStringLiteral(VELLUM_LINE_STAMPER),
                 .catalogueUrl = QStringLiteral("http://127.0.0.1:9/")});
         delegate.applicationDidFinishLaunching();
-        delegate.openPanel();
-        RepaintWatch repaint(delegate.panel());
         std::int64_t appliedAt = 0;
         QString appliedTitle;
         QObject::connect(&delegate.store(), &NowPlayingStore::nowChanged, [&](const NowPlaying& now) {
@@ -191,6 +189,15 @@ int main(int argc, char** argv)
             std::fprintf(stderr, "follow bench: no track showed\n");
             return 1;
         }
+        // The panel is made at its first opening, as a first click on the item makes it.
+        const std::int64_t openedAt = monotonicNanoseconds();
+        delegate.openPanel();
+        RepaintWatch repaint(delegate.panel());
+        if (!runUntil([&] { return repaint.firstFinishedAfter(openedAt) > 0; }, 10s)) {
+            std::fprintf(stderr, "follow bench: the panel never painted\n");
+            return 1;
+        }
+        const double firstOpen = double(repaint.firstFinishedAfter(openedAt) - openedAt) / 1e6;
 
         std::vector<double> toLabel, toRepaint, floorToRepaint;
         int floorMisses = 0;
@@ -238,6 +245,8 @@ int main(int argc, char** argv)
         std::printf("  the floor, a minimal Qt window repainted after the same line on a pipe (%d missed):\n",
             floorMisses);
         printRow("floor repainted", "floor", floorToRepaint);
+        std::printf("  first opening of the panel, made then, to its first paint: %.1f ms\n", firstOpen);
+        recordFigure("follow.first_open", firstOpen, "ms");
         // Every step is beyond the adapter's 200 ms debounce, which is over once the line is printed.
         for (const auto& [what, samples, target] : {std::tuple{"status label", &toLabel, labelTargetRatio},
                  std::tuple{"panel repainted", &toRepaint, repaintTargetRatio}}) {
