@@ -100,9 +100,9 @@ QByteArray SwayIpc::moveCommand(quint32 windowId, QPoint origin)
         .toUtf8();
 }
 
-quint32 SwayIpc::arrivingWindowIn(const QByteArray& windowEvent)
+quint32 SwayIpc::arrivingWindowIn(const QByteArray& payload)
 {
-    const QJsonObject event = QJsonDocument::fromJson(windowEvent).object();
+    const QJsonObject event = QJsonDocument::fromJson(payload).object();
     const QString change = event.value(QLatin1String("change")).toString();
     if (change != QLatin1String("new") && change != QLatin1String("floating"))
         return 0;
