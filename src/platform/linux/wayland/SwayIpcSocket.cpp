@@ -121,10 +121,11 @@ void SwayIpcSocket::readAvailable()
 {
     bool ended = false;
     char piece[16 * 1024];
-    while (m_received.size() < largestReadAtOnce) {
+    for (qsizetype readNow = 0; readNow < largestReadAtOnce;) {
         const ssize_t got = ::recv(m_descriptor, piece, sizeof piece, 0);
         if (got > 0) {
             m_received.append(piece, got);
+            readNow += got;
             continue;
         }
         const int error = got < 0 ? errno : 0;

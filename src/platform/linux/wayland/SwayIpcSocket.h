@@ -12,8 +12,9 @@
 // The client end of sway's IPC socket: a non-blocking Unix stream socket on the event loop,
 // with no more than QtCore (QtNetwork would cost megabytes resident for this one socket).
 // Writes never block: what the socket does not take at once waits for it to be writable.
-// Reads take everything there is; the end of the stream or an error closes the socket,
-// silently, after what came before it has been read. Main thread.
+// Reads take what there is (a megabyte at a time, then the event loop's turn); the end of
+// the stream or an error closes the socket, with no warning, after what came before it has
+// been read. Main thread.
 class SwayIpcSocket final : public QObject {
     Q_OBJECT
 
