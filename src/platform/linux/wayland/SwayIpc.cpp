@@ -25,8 +25,8 @@ constexpr qint64 largestUnreadRequests = 64 * 1024;
 SwayIpc::SwayIpc(const QString& socketPath, QObject* parent)
     : QObject(parent)
 {
-    connect(&m_socket, &QLocalSocket::readyRead, this, &SwayIpc::readMessages);
-    connect(&m_socket, &QLocalSocket::connected, this, [this] {
+    connect(&m_socket, &SwayIpcSocket::readyRead, this, &SwayIpc::readMessages);
+    connect(&m_socket, &SwayIpcSocket::connected, this, [this] {
         // Only events sway 1.7 knows: one unknown name (such as "output") refuses them all.
         send(subscribe, R"(["workspace","barconfig_update","window"])");
         askForWorkspaces();
@@ -51,7 +51,7 @@ void SwayIpc::moveWindow(quint32 windowId, QPoint origin)
 
 void SwayIpc::askForWorkspaces()
 {
-    if (m_socket.state() != QLocalSocket::ConnectedState)  // sway gone (or not there yet): nothing to ask
+    if (!m_socket.isConnected())  // sway gone (or not there yet): nothing to ask
         return;
     if (m_workspaces.inFlight) {
         m_workspaces.askAgain = true;
@@ -63,7 +63,7 @@ void SwayIpc::askForWorkspaces()
 
 void SwayIpc::askForMove()
 {
-    if (m_socket.state() != QLocalSocket::ConnectedState || !m_pendingMove)
+    if (!m_socket.isConnected() || !m_pendingMove)
         return;
     if (m_command.inFlight) {
         m_command.askAgain = true;
@@ -75,7 +75,7 @@ void SwayIpc::askForMove()
 
 void SwayIpc::send(quint32 type, QByteArrayView payload)
 {
-    if (m_socket.state() != QLocalSocket::ConnectedState)
+    if (!m_socket.isConnected())
         return;
     m_socket.write(SwayIpcFraming::message(type, payload));
     if (m_socket.bytesToWrite() > largestUnreadRequests)
@@ -100,9 +100,9 @@ QByteArray SwayIpc::moveCommand(quint32 windowId, QPoint origin)
         .toUtf8();
 }
 
-quint32 SwayIpc::arrivingWindowIn(const QByteArray& windowEvent)
+quint32 SwayIpc::arrivingWindowIn(const QByteArray& payload)
 {
-    const QJsonObject event = QJsonDocument::fromJson(windowEvent).object();
+    const QJsonObject event = QJsonDocument::fromJson(payload).object();
     const QString change = event.value(QLatin1String("change")).toString();
     if (change != QLatin1String("new") && change != QLatin1String("floating"))
         return 0;
@@ -128,11 +128,11 @@ void SwayIpc::readMessages()
 {
     const SwayIpcFraming::Reader::Result read = m_reader.read(m_socket.readAll());
     for (const SwayIpcFraming::Message& message : read.messages) {
-        if (m_socket.state() != QLocalSocket::ConnectedState)
+        if (!m_socket.isConnected())
             return;  // let go while answering an earlier one
         handleMessage(message.type, message.payload);
     }
-    if (m_socket.state() != QLocalSocket::ConnectedState)
+    if (!m_socket.isConnected())
         return;
     switch (read.fault) {
     case SwayIpcFraming::Reader::Fault::none: break;

@@ -1,10 +1,10 @@
 #pragma once
 
 #include "SwayIpcFraming.h"
+#include "SwayIpcSocket.h"
 
 #include <QByteArray>
 #include <QList>
-#include <QLocalSocket>
 #include <QObject>
 #include <QPoint>
 #include <QRect>
@@ -57,7 +57,7 @@ private:
     void handleMessage(quint32 type, const QByteArray& payload);
     void letGo(const char* why);
 
-    QLocalSocket m_socket;
+    SwayIpcSocket m_socket;
     SwayIpcFraming::Reader m_reader;
     Request m_workspaces;
     Request m_command;
