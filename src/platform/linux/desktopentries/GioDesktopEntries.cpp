@@ -1,7 +1,7 @@
 // GIO first: its headers name struct members "signals", which Qt defines as a keyword.
 #include <gio/gdesktopappinfo.h>
 
-#include "DesktopEntries.h"
+#include "../DesktopEntries.h"
 
 #include <QFile>
 #include <QFileInfo>
