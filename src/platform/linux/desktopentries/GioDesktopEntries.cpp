@@ -1,7 +1,7 @@
 // GIO first: its headers name struct members "signals", which Qt defines as a keyword.
 #include <gio/gdesktopappinfo.h>
 
-#include "../DesktopEntries.h"
+#include "DesktopEntriesModule.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -29,7 +29,7 @@ bool isPlainId(const QString& id)
 QStringList flatpakExports()
 {
     return {QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation)
-                + QStringLiteral("/flatpak/exports/share/applications"),
+            + QStringLiteral("/flatpak/exports/share/applications"),
         QStringLiteral("/var/lib/flatpak/exports/share/applications")};
 }
 
@@ -49,10 +49,6 @@ AppInfo entryOf(const QString& id)
     }
     return nullptr;
 }
-
-}  // namespace
-
-namespace DesktopEntries {
 
 std::optional<QString> location(const QString& id)
 {
@@ -102,4 +98,17 @@ bool openWithDefaultHandler(const QUrl& url)
     return opened != FALSE;
 }
 
-}  // namespace DesktopEntries
+const DesktopEntriesModule gioDesktopEntries{
+    .version = DesktopEntriesModule::currentVersion,
+    .location = location,
+    .startupWindowClass = startupWindowClass,
+    .launch = launch,
+    .openWithDefaultHandler = openWithDefaultHandler,
+};
+
+}  // namespace
+
+const DesktopEntriesModule* vellumDesktopEntriesModule()
+{
+    return &gioDesktopEntries;
+}
