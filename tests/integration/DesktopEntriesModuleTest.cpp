@@ -1,5 +1,5 @@
 // Where the program finds its desktop-entries module, and what it does without a usable one:
-// a probe program copied into a tree of the test's own (bin/ and lib/vellum/, as installed)
+// a probe program copied into a tree of the test's own (bin/ and lib/vellum/modules/, as installed)
 // beside the build's module, nothing, a file that is no library, or a module of another
 // build.
 
@@ -7,6 +7,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 
@@ -28,14 +29,14 @@ protected:
         ASSERT_TRUE(m_dataHome.isValid());
         ASSERT_TRUE(m_dataDirs.isValid());
         ASSERT_TRUE(QDir(m_tree.path()).mkpath(QStringLiteral("bin")));
-        ASSERT_TRUE(QDir(m_tree.path()).mkpath(QStringLiteral("lib/vellum")));
+        ASSERT_TRUE(QDir().mkpath(QFileInfo(module()).path()));
         ASSERT_TRUE(QFile::copy(QStringLiteral(VELLUM_DESKTOP_ENTRIES_PROBE), probe()));
         ASSERT_TRUE(writeDesktopEntry(m_dataHome.path(), QStringLiteral("org.example.Probed"), QStringLiteral("Probed"),
             "Exec=true\nStartupWMClass=probed-class\n"));
     }
 
     QString probe() const { return m_tree.filePath(QStringLiteral("bin/desktop-entries-probe")); }
-    QString module() const { return m_tree.filePath(QStringLiteral("lib/vellum/" VELLUM_DESKTOP_ENTRIES_MODULE_NAME)); }
+    QString module() const { return m_tree.filePath(QStringLiteral(VELLUM_DESKTOP_ENTRIES_MODULE_PLACE)); }
 
     Answers ask()
     {
