@@ -1,7 +1,8 @@
 # `cmake --install` lays out the program, its data and its adapter as the build tree does
 # (bin/, share/vellum/ and lib/vellum/, found from the program's own place), plus the
 # desktop entry, the icon and the AppStream metadata.
-# Run with -DBUILD_DIR=<build tree> -DPREFIX=<empty directory>.
+# Run with -DBUILD_DIR=<build tree> -DPREFIX=<empty directory>
+# -DDESKTOP_ENTRIES_MODULE=<the desktop-entries module's path under the prefix>.
 file(REMOVE_RECURSE "${PREFIX}")
 execute_process(COMMAND "${CMAKE_COMMAND}" --install "${BUILD_DIR}" --prefix "${PREFIX}"
   RESULT_VARIABLE result OUTPUT_QUIET)
@@ -13,6 +14,7 @@ set(expected
   bin/vellum
   lib/vellum/mediaremote-adapter.pl
   lib/vellum/MediaRemoteAdapter.framework/mpris-now-playing
+  ${DESKTOP_ENTRIES_MODULE}
   share/vellum/IdleMark.png
   share/vellum/icons/hicolor/scalable/apps/vellum-symbolic.svg
   share/icons/hicolor/scalable/apps/vellum-symbolic.svg

@@ -1,53 +1,57 @@
-// GIO first: its headers name struct members "signals", which Qt defines as a keyword.
-#include <gio/gdesktopappinfo.h>
-
 #include "DesktopEntries.h"
 
-#include <QFile>
-#include <QFileInfo>
-#include <QStandardPaths>
-#include <QStringList>
-#include <QUrl>
+#include "DesktopEntriesModule.h"
+#include "LinuxLogging.h"
 
-#include <memory>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QLibrary>
+#include <QUrl>
 
 namespace {
 
-struct ObjectUnref {
-    void operator()(gpointer object) const { g_object_unref(object); }
-};
-using AppInfo = std::unique_ptr<GDesktopAppInfo, ObjectUnref>;
-
-// An id names a file in the applications directories, never a path of its own.
-bool isPlainId(const QString& id)
+void warnUnavailable(const QString& reason)
 {
-    return !id.isEmpty() && !id.contains(u'/') && !id.contains(QChar(0)) && id != u"." && id != u"..";
+    qCWarning(vellumLinux, "cannot look up desktop entries or open applications and links: %s", qUtf8Printable(reason));
 }
 
-// Where Flatpak exports the entries of installed applications. Its session set-up adds
-// them to XDG_DATA_DIRS; a session started otherwise may lack them.
-QStringList flatpakExports()
+// The module lies where the build tree and an installed tree both put it, relative to the
+// program's directory; GIO comes in with it.
+const DesktopEntriesModule* loadModule()
 {
-    return {QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation)
-                + QStringLiteral("/flatpak/exports/share/applications"),
-        QStringLiteral("/var/lib/flatpak/exports/share/applications")};
-}
-
-AppInfo entryOf(const QString& id)
-{
-    if (!isPlainId(id))
+    if (QCoreApplication::instance() == nullptr) {
+        warnUnavailable(QStringLiteral("no application yet to find the module beside"));
         return nullptr;
-    const QString fileName = id + QStringLiteral(".desktop");
-    if (AppInfo entry{g_desktop_app_info_new(fileName.toUtf8().constData())})
-        return entry;
-    for (const QString& directory : flatpakExports()) {
-        const QString path = directory + u'/' + fileName;
-        if (QFileInfo::exists(path)) {
-            if (AppInfo entry{g_desktop_app_info_new_from_filename(QFile::encodeName(path).constData())})
-                return entry;
-        }
     }
-    return nullptr;
+    const QString path = QDir::cleanPath(
+        QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral(VELLUM_DESKTOP_ENTRIES_MODULE)));
+    // Checked first: QLibrary would try other names for it, and say so in its error.
+    if (!QFileInfo::exists(path)) {
+        warnUnavailable(QStringLiteral("%1 is missing").arg(path));
+        return nullptr;
+    }
+    QLibrary library(path);
+    if (!library.load()) {
+        warnUnavailable(library.errorString());
+        return nullptr;
+    }
+    const auto entry =
+        reinterpret_cast<decltype(&vellumDesktopEntriesModule)>(library.resolve(desktopEntriesModuleEntry));
+    const DesktopEntriesModule* module = entry != nullptr ? entry() : nullptr;
+    if (module == nullptr || module->version != DesktopEntriesModule::currentVersion) {
+        warnUnavailable(QStringLiteral("%1 is from another build of Vellum").arg(path));
+        library.unload();
+        return nullptr;
+    }
+    return module;  // QLibrary leaves it loaded when it goes
+}
+
+// Loaded at the first call and kept; null, said once, when it is missing or refused.
+const DesktopEntriesModule* module()
+{
+    static const DesktopEntriesModule* const loaded = loadModule();
+    return loaded;
 }
 
 }  // namespace
@@ -56,50 +60,26 @@ namespace DesktopEntries {
 
 std::optional<QString> location(const QString& id)
 {
-    const AppInfo entry = entryOf(id);
-    if (!entry)
-        return std::nullopt;
-    const char* fileName = g_desktop_app_info_get_filename(entry.get());
-    if (fileName == nullptr)
-        return std::nullopt;
-    return QString::fromLocal8Bit(fileName);
+    const DesktopEntriesModule* entries = module();
+    return entries != nullptr ? entries->location(id) : std::nullopt;
 }
 
 std::optional<QString> startupWindowClass(const QString& id)
 {
-    const AppInfo entry = entryOf(id);
-    if (!entry)
-        return std::nullopt;
-    const char* windowClass = g_desktop_app_info_get_startup_wm_class(entry.get());
-    if (windowClass == nullptr || *windowClass == '\0')
-        return std::nullopt;
-    return QString::fromUtf8(windowClass);
+    const DesktopEntriesModule* entries = module();
+    return entries != nullptr ? entries->startupWindowClass(id) : std::nullopt;
 }
 
 bool launch(const QString& location)
 {
-    if (location.isEmpty() || location.contains(QChar(0)))
-        return false;
-    const AppInfo entry(g_desktop_app_info_new_from_filename(location.toLocal8Bit().constData()));
-    if (!entry)
-        return false;
-    GError* error = nullptr;
-    const gboolean launched = g_app_info_launch(G_APP_INFO(entry.get()), nullptr, nullptr, &error);
-    if (error != nullptr)
-        g_error_free(error);
-    return launched != FALSE;
+    const DesktopEntriesModule* entries = module();
+    return entries != nullptr && entries->launch(location);
 }
 
 bool openWithDefaultHandler(const QUrl& url)
 {
-    if (!url.isValid() || (url.scheme() != u"https" && url.scheme() != u"http"))
-        return false;
-    GError* error = nullptr;
-    const QByteArray uri = url.toEncoded();
-    const gboolean opened = g_app_info_launch_default_for_uri(uri.constData(), nullptr, &error);
-    if (error != nullptr)
-        g_error_free(error);
-    return opened != FALSE;
+    const DesktopEntriesModule* entries = module();
+    return entries != nullptr && entries->openWithDefaultHandler(url);
 }
 
 }  // namespace DesktopEntries

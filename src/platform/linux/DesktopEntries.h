@@ -8,7 +8,8 @@ class QUrl;
 
 // Installed applications by their desktop-entry id (the id "tidal-hifi" is the entry
 // tidal-hifi.desktop in the XDG data directories, or among Flatpak's exported entries),
-// through GIO. Main thread.
+// through GIO in a module loaded at the first call (desktopentries/). Without a usable
+// module, one warning says so and every call answers none or false. Main thread.
 namespace DesktopEntries {
 
 // The entry's file, when the application is installed (and not hidden).
