@@ -10,3 +10,5 @@
 QString resourceDirectory();
 // The now-playing adapter and its helper program (<program dir>/../lib/vellum).
 QString adapterDirectory();
+// The cover lookup module, beside the adapter (CoverNetworkModule).
+QString coverLookupModule();
