@@ -13,7 +13,7 @@ set(expected
   bin/vellum
   lib/vellum/mediaremote-adapter.pl
   lib/vellum/MediaRemoteAdapter.framework/mpris-now-playing
-  lib/vellum/vellum-cover-lookup.so
+  lib/vellum/modules/vellum-cover-lookup.so
   share/vellum/IdleMark.png
   share/vellum/icons/hicolor/scalable/apps/vellum-symbolic.svg
   share/icons/hicolor/scalable/apps/vellum-symbolic.svg

@@ -27,6 +27,6 @@ QString adapterDirectory()
 
 QString coverLookupModule()
 {
-    const QString directory = adapterDirectory();
+    const QString directory = besideProgram(VELLUM_MODULE_SUBDIR);
     return directory.isEmpty() ? QString() : directory + QStringLiteral("/" VELLUM_COVER_LOOKUP_MODULE);
 }
