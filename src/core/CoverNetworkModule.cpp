@@ -2,6 +2,7 @@
 
 #include "CoreLogging.h"
 
+#include <QFileInfo>
 #include <QLibrary>
 
 std::unique_ptr<CoverNetwork> loadCoverNetwork(const QString& modulePath, const QString& catalogueBase)
@@ -11,9 +12,12 @@ std::unique_ptr<CoverNetwork> loadCoverNetwork(const QString& modulePath, const 
             qUtf8Printable(why));
         return nullptr;
     };
+    // Asked for by its exact name: QLibrary would also try others, and say it of the last.
+    if (!QFileInfo(modulePath).isFile())
+        return unavailable(QStringLiteral("is missing"));
     // Never unloaded: what it made may live as long as the process.
     QLibrary module(modulePath);
-    if (modulePath.isEmpty() || !module.load())
+    if (!module.load())
         return unavailable(QStringLiteral("does not load: ") + module.errorString());
     const auto version =
         reinterpret_cast<decltype(&vellum_cover_network_version)>(module.resolve(coverNetworkVersionSymbol));

@@ -25,7 +25,7 @@ struct UnusableModule {
 };
 
 const UnusableModule unusableModules[] = {
-    {"missing", [](const QTemporaryDir& directory) { return directory.filePath(u"none.so"_s); }, "does not load"},
+    {"missing", [](const QTemporaryDir& directory) { return directory.filePath(u"none.so"_s); }, "is missing"},
     {"noLibrary",
         [](const QTemporaryDir& directory) {
             QFile file(directory.filePath(u"text.so"_s));
