@@ -15,6 +15,7 @@ set(expected
   lib/vellum/mediaremote-adapter.pl
   lib/vellum/MediaRemoteAdapter.framework/mpris-now-playing
   ${DESKTOP_ENTRIES_MODULE}
+  lib/vellum/modules/vellum-cover-lookup.so
   share/vellum/IdleMark.png
   share/vellum/icons/hicolor/scalable/apps/vellum-symbolic.svg
   share/icons/hicolor/scalable/apps/vellum-symbolic.svg

@@ -3,41 +3,19 @@
 #include "ArtworkDecoding.h"
 #include "CatalogueSearch.h"
 #include "CoreLogging.h"
+#include "CoverNetworkModule.h"
 
-#include <QHostInfo>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
-#include <QNetworkRequest>
 #include <QPointer>
-#include <QTimer>
 
 #include <algorithm>
 #include <string_view>
 
 namespace {
 
-// A reply whose body is worth reading: any that arrived whole. As with browsers, an
-// error status still carries a body, and the status is not what decides; only a
-// transport failure (connection, time-out, abort, refused redirect) has no body.
-bool bodyArrived(const QNetworkReply& reply)
-{
-    if (reply.error() == QNetworkReply::NoError)
-        return true;
-    const bool answered = reply.attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid();
-    return answered && reply.error() >= QNetworkReply::ContentAccessDenied;
-}
-
 std::string_view view(const QByteArray& bytes)
 {
     return {bytes.constData(), std::size_t(bytes.size())};
 }
-
-// What a reply may hold that this thread has not taken yet: while this thread is busy,
-// the network thread stops there. Large enough that a cover arrives in a few reads.
-constexpr qint64 readBufferBytes = 256 * 1024;
-
-// Set on a reply once it is refused.
-constexpr const char* refusedProperty = "vellumRefused";
 
 // An address as said on standard error: without its user name and password, query and
 // fragment, which may hold secrets, or what the user listens to.
@@ -65,14 +43,13 @@ struct ArtworkLookupWorker::Lookup {
     QString albumKey;   // CatalogueSearch::cacheKey; empty when there is none
     std::vector<CatalogueSearch::Query> queries;
     std::size_t nextQuery = 0;
-    quint64 request;                // the provider's number for the request it answers
-    bool ended = false;             // answered; whatever it still had going is dropped
-    QPointer<QNetworkReply> reply;  // its request in flight
+    quint64 request;             // the provider's number for the request it answers
+    bool ended = false;          // answered; whatever it still had going is dropped
+    QPointer<QObject> inFlight;  // its request in flight (CoverNetwork::get())
 };
 
 ArtworkLookupWorker::ArtworkLookupWorker(ArtworkProvider::Options options)
     : m_options(std::move(options))
-    , m_allowance(CoverAddressPolicy::allowanceFor(m_options.catalogueUrl))
     , m_cache(ArtworkProvider::cacheBudgetBytes)
     , m_pace(m_options.searchPace, now())
 {
@@ -86,10 +63,10 @@ ArtworkLookupWorker::ArtworkLookupWorker(ArtworkProvider::Options options)
 
 ArtworkLookupWorker::~ArtworkLookupWorker()
 {
-    // Replies that end as the network manager goes find the worker stopping.
+    // Requests that end as the network half goes find the worker stopping.
     m_stopping = true;
     m_current.reset();
-    delete m_session;
+    m_network.reset();
 }
 
 void ArtworkLookupWorker::reportCacheState()
@@ -148,8 +125,8 @@ void ArtworkLookupWorker::cancelCurrent()
         return;
     const LookupPtr lookup = m_current;
     finish(lookup, std::nullopt);
-    if (lookup->reply)
-        lookup->reply->abort();  // its answer, should it finish now, is dropped: the lookup has ended
+    if (lookup->inFlight)
+        m_network->abort(lookup->inFlight);  // its answer, should it come now, is dropped: the lookup has ended
 }
 
 std::optional<std::optional<QImage>> ArtworkLookupWorker::cached(const QString& key)
@@ -247,30 +224,26 @@ void ArtworkLookupWorker::playerArtwork(const LookupPtr& lookup)
 void ArtworkLookupWorker::vet(const LookupPtr& lookup, const QUrl& url, QObject* context, const QString& origin,
     std::function<void(bool)> then)
 {
-    using CoverAddressPolicy::Verdict;
-    const auto allowed = [this, url, origin](Verdict verdict) {
-        if (!CoverAddressPolicy::isRefusal(verdict))
-            return true;
-        // Said once a while for each address, not on every lookup that meets it again.
-        const QString address = printable(url);
-        if (!m_refusalsSaid.recall(address, now())) {
-            m_refusalsSaid.remember(address, {}, now());
-            qCWarning(vellumCore, "cover lookup: refused %s, %s: %s", qUtf8Printable(address), qUtf8Printable(origin),
-                qUtf8Printable(CoverAddressPolicy::describe(verdict)));
-        }
-        return false;
-    };
-    const Verdict verdict = CoverAddressPolicy::classify(url, m_allowance);
-    if (verdict != Verdict::resolveFirst) {
-        then(allowed(verdict));
+    CoverNetwork* judge = network();
+    if (judge == nullptr) {
+        then(false);
         return;
     }
-    // Resolved by the system's resolver, as the network manager resolves it, on Qt's
-    // lookup threads; the answer comes back to this thread.
-    QHostInfo::lookupHost(url.host(), context, [this, lookup, allowed, then = std::move(then)](const QHostInfo& info) {
-        if (!m_stopping && !lookup->ended)
-            then(allowed(CoverAddressPolicy::classify(info.addresses(), m_allowance)));
-    });
+    judge->judge(url, context,
+        [this, lookup, url, origin, then = std::move(then)](const std::optional<QString>& refusal) {
+            if (m_stopping || lookup->ended)
+                return;
+            if (refusal) {
+                // Said once a while for each address, not on every lookup that meets it again.
+                const QString address = printable(url);
+                if (!m_refusalsSaid.recall(address, now())) {
+                    m_refusalsSaid.remember(address, {}, now());
+                    qCWarning(vellumCore, "cover lookup: refused %s, %s: %s", qUtf8Printable(address),
+                        qUtf8Printable(origin), qUtf8Printable(*refusal));
+                }
+            }
+            then(!refusal);
+        });
 }
 
 void ArtworkLookupWorker::download(const LookupPtr& lookup, const QUrl& url, const QString& cacheKey,
@@ -291,105 +264,41 @@ void ArtworkLookupWorker::download(const LookupPtr& lookup, const QUrl& url, con
 
 void ArtworkLookupWorker::get(const LookupPtr& lookup, const QUrl& url, qint64 maxBytes, Body done)
 {
-    if (!CatalogueSearch::isFetchable(url)) {
+    CoverNetwork* session = CatalogueSearch::isFetchable(url) ? network() : nullptr;
+    if (session == nullptr) {
         done(std::nullopt);
         return;
     }
-    QNetworkRequest request(url);
-    request.setTransferTimeout(int(m_options.requestTimeout.count()));
-    // Nothing is kept between requests: no cookies, no cache.
-    request.setAttribute(QNetworkRequest::CookieLoadControlAttribute, QNetworkRequest::Manual);
-    request.setAttribute(QNetworkRequest::CookieSaveControlAttribute, QNetworkRequest::Manual);
-    request.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::UserVerifiedRedirectPolicy);
-
-    QNetworkReply* reply = session()->get(request);
-    lookup->reply = reply;
-    // Redirects go where Qt's default policy would let them: to http or https, never from
-    // https down to http; and, wherever the request began, only to addresses that
-    // CoverAddressPolicy allows, their host resolved first if it is a name. (Verifying
-    // them ourselves replaces Qt's policy.) Each hop is judged against the address it leaves.
-    connect(reply, &QNetworkReply::redirected, reply, [this, lookup, reply, from = url](const QUrl& target) mutable {
-        const bool downgrade = from.scheme() == u"https" && target.scheme() != u"https";
-        if (!CatalogueSearch::isFetchable(target) || downgrade) {
-            reply->abort();
-            return;
-        }
-        from = target;
-        vet(lookup, target, reply, QStringLiteral("where a server redirected a cover lookup"), [reply](bool allowed) {
-            if (reply->isFinished())
-                return;
-            if (allowed)
-                emit reply->redirectAllowed();
-            else
-                reply->abort();
-        });
-    });
-    // Bounded reading. Qt's network thread goes on receiving while this thread is busy
-    // (decoding a cover) and keeps what it receives in the reply: its read buffer is
-    // bounded, so that it stops taking from the network once the buffer is full, and the
-    // body is taken out of it here as it comes, which lets it go on. An announced length
-    // over the limit, or a body that grows past it, is refused at once.
-    reply->setReadBufferSize(readBufferBytes);
-    auto body = std::make_shared<QByteArray>();
-    // Each refusal is said once, whichever check sees it first.
-    const auto refuse = [reply, url](const QString& reason) {
-        if (reply->property(refusedProperty).toBool() || reply->isFinished())
-            return;
-        reply->setProperty(refusedProperty, true);
-        sayRefused(url, reason);
-        reply->abort();
-    };
-    const auto refuseIfLarger = [reply, body, maxBytes, refuse](qint64 received) {
-        const qint64 announced = reply->header(QNetworkRequest::ContentLengthHeader).toLongLong();
-        if (std::max({received, body->size() + reply->bytesAvailable(), announced}) > maxBytes)
-            refuse(QStringLiteral("larger than %1 bytes").arg(maxBytes));
-    };
-    connect(reply, &QNetworkReply::metaDataChanged, reply, [reply, body, maxBytes, refuseIfLarger] {
-        refuseIfLarger(0);
-        // One block of the announced size for the whole body: a cached cover then leaves,
-        // when dropped, a hole the next one fits.
-        const qint64 announced = reply->header(QNetworkRequest::ContentLengthHeader).toLongLong();
-        if (!reply->isFinished() && announced > body->capacity() && announced <= maxBytes)
-            body->reserve(announced);
-    });
-    connect(reply, &QNetworkReply::downloadProgress, reply,
-        [refuseIfLarger](qint64 received, qint64) { refuseIfLarger(received); });
-    connect(reply, &QNetworkReply::readyRead, reply, [reply, body, refuseIfLarger] {
-        refuseIfLarger(0);
-        if (!reply->isFinished())
-            body->append(reply->readAll());
-    });
-    // The transfer time-out above only ends silence; an answer trickling in (a byte every
-    // few seconds) is ended here.
-    const std::chrono::milliseconds deadline = m_options.requestDeadline;
-    QTimer::singleShot(deadline, reply, [refuse, deadline] {
-        const bool seconds = deadline.count() % 1000 == 0;
-        refuse(QStringLiteral("still arriving after %1 %2")
-                   .arg(seconds ? deadline.count() / 1000 : deadline.count())
-                   .arg(seconds ? QStringLiteral("s") : QStringLiteral("ms")));
-    });
-    connect(reply, &QNetworkReply::finished, this, [this, lookup, reply, body, maxBytes, done = std::move(done)] {
-        reply->deleteLater();
-        if (m_stopping || lookup->ended)
-            return;
-        if (reply->property(refusedProperty).toBool() || !bodyArrived(*reply)) {
-            done(std::nullopt);
-            return;
-        }
-        body->append(reply->readAll());
-        if (body->size() > maxBytes) {  // not seen while it arrived, should that ever be
-            sayRefused(reply->url(), QStringLiteral("larger than %1 bytes").arg(maxBytes));
-            done(std::nullopt);
-            return;
-        }
-        done(std::move(*body));
+    lookup->inFlight = session->get({
+        .url = url,
+        .maxBytes = maxBytes,
+        .transferTimeout = m_options.requestTimeout,
+        .deadline = m_options.requestDeadline,
+        // Redirects go where Qt's default policy would let them: to http or https, never
+        // from https down to http; and, wherever the request began, only to addresses that
+        // CoverAddressPolicy allows, their host resolved first if it is a name. Each hop is
+        // judged against the address it leaves.
+        .redirect =
+            [this, lookup](QObject* request, const QUrl& from, const QUrl& to, std::function<void(bool)> allow) {
+                const bool downgrade = from.scheme() == u"https" && to.scheme() != u"https";
+                if (!CatalogueSearch::isFetchable(to) || downgrade) {
+                    allow(false);
+                    return;
+                }
+                vet(lookup, to, request, QStringLiteral("where a server redirected a cover lookup"), std::move(allow));
+            },
+        .refused = sayRefused,
+        .done =
+            [this, lookup, done = std::move(done)](std::optional<QByteArray> body) {
+                if (!m_stopping && !lookup->ended)
+                    done(std::move(body));
+            },
     });
 }
 
-QNetworkAccessManager* ArtworkLookupWorker::session()
+CoverNetwork* ArtworkLookupWorker::network()
 {
-    if (m_session == nullptr)
-        m_session = new QNetworkAccessManager(this);
-    return m_session;
+    if (!std::exchange(m_networkTried, true))
+        m_network = loadCoverNetwork(m_options.networkModule, m_options.catalogueUrl);
+    return m_network.get();
 }

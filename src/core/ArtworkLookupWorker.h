@@ -1,8 +1,8 @@
 #pragma once
 
 #include "ArtworkProvider.h"
-#include "CoverAddressPolicy.h"
 #include "CoverCache.h"
+#include "CoverNetwork.h"
 #include "LookupMemory.h"
 #include "NowPlaying.h"
 #include "TokenBucket.h"
@@ -17,10 +17,8 @@
 #include <memory>
 #include <optional>
 
-class QNetworkAccessManager;
-
 // The artwork provider's half that lives on the artwork thread: the lookups, one step at
-// a time, with the cache, the memory, the network manager and the pace timer, all
+// a time, with the cache, the memory, the network half and the pace timer, all
 // confined to that thread. Each lookup is answered once, by `answered`, under the number
 // the provider gave it.
 class ArtworkLookupWorker : public QObject {
@@ -67,12 +65,13 @@ private:
         std::function<void(bool)> then);
     void download(const LookupPtr& lookup, const QUrl& url, const QString& cacheKey, std::function<void()> failed);
     void get(const LookupPtr& lookup, const QUrl& url, qint64 maxBytes, Body done);
-    QNetworkAccessManager* session();
+    // Loaded on first use; none without the module, which is then never tried again.
+    CoverNetwork* network();
 
     const ArtworkProvider::Options m_options;
-    const CoverAddressPolicy::Allowance m_allowance;
     int m_displayEdge = 0;
-    QNetworkAccessManager* m_session = nullptr;  // made on first use, a child of the worker
+    std::unique_ptr<CoverNetwork> m_network;
+    bool m_networkTried = false;
     CoverCache m_cache;
     LookupMemory m_memory;
     LookupMemory m_refusalsSaid;  // addresses refused and said so, as misses: said once a while

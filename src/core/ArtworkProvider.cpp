@@ -1,6 +1,7 @@
 #include "ArtworkProvider.h"
 
 #include "ArtworkLookupWorker.h"
+#include "Resources.h"
 
 #include <algorithm>
 #include <cmath>
@@ -19,11 +20,13 @@ ArtworkProvider::ArtworkProvider()
 }
 
 ArtworkProvider::ArtworkProvider(Options options)
-    : m_worker(new ArtworkLookupWorker(std::move(options)))
 {
+    if (options.networkModule.isEmpty())
+        options.networkModule = coverLookupModule();
+    m_worker = new ArtworkLookupWorker(std::move(options));
     m_thread.setObjectName(QStringLiteral("artwork"));
     m_worker->moveToThread(&m_thread);
-    // The worker, its network manager, replies and timer are released on their own thread.
+    // The worker, its network half, requests and timer are released on their own thread.
     connect(&m_thread, &QThread::finished, m_worker, &QObject::deleteLater);
     connect(m_worker, &ArtworkLookupWorker::answered, this, &ArtworkProvider::answer);
     connect(m_worker, &ArtworkLookupWorker::cacheStateReported, this, &ArtworkProvider::cacheStateReported);

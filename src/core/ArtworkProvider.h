@@ -35,9 +35,11 @@ class ArtworkLookupWorker;
 //
 // The provider lives on the thread that made it and hands every lookup to its worker
 // (ArtworkLookupWorker) on the artwork thread, which it owns: the cache, the memory and
-// the network manager are confined there, and lookups run one step at a time, never
+// the network half (CoverNetwork, from the cover lookup module, loaded there on the first
+// lookup that needs it) are confined there, and lookups run one step at a time, never
 // blocking while they wait for the network or the resolver. Requests cross by queued
-// calls, answers come back by queued signals.
+// calls, answers come back by queued signals. Without the module, every lookup is
+// answered with none.
 class ArtworkProvider : public QObject {
     Q_OBJECT
 
@@ -72,6 +74,9 @@ public:
         std::chrono::milliseconds requestDeadline = std::chrono::seconds(30);
         // How often the catalogue is searched.
         TokenBucket::Rate searchPace = cataloguePace;
+        // The cover lookup module, loaded on the first lookup that needs the network
+        // (CoverNetworkModule); empty: the application's own (coverLookupModule()).
+        QString networkModule;
     };
 
     using Answer = std::function<void(std::optional<QImage>)>;

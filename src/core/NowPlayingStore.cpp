@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace {
 
@@ -40,8 +41,9 @@ NowPlayingStore::~NowPlayingStore() = default;
 
 void NowPlayingStore::start(const Options& options)
 {
-    m_artworkProvider = std::make_unique<ArtworkProvider>(
-        ArtworkProvider::Options{.catalogueUrl = options.catalogueUrl, .searchPace = options.searchPace});
+    m_artworkProvider = std::make_unique<ArtworkProvider>(ArtworkProvider::Options{.catalogueUrl = options.catalogueUrl,
+        .searchPace = options.searchPace,
+        .networkModule = options.networkModule});
     const QString adapter = options.adapterDirectory.isEmpty() ? adapterDirectory() : options.adapterDirectory;
     m_adapter = AdapterClient::create(payloadHandler(), adapter, options.perl);
     if (m_adapter)
@@ -113,7 +115,8 @@ void NowPlayingStore::apply(const NowPlaying& record)
     }
     if (!sameTrack) {
         setArtwork(std::nullopt);
-        loadHighResArtwork(record);
+        if (m_largeCoversWanted)
+            loadHighResArtwork(record);
     }
 }
 
@@ -166,6 +169,14 @@ std::optional<QString> NowPlayingStore::menuBarTitle(bool withArtist) const
 void NowPlayingStore::setCatalogueLookup(bool on)
 {
     m_artworkProvider->setCatalogueSearch(on);
+}
+
+void NowPlayingStore::setLargeCoversWanted(bool wanted)
+{
+    if (wanted == std::exchange(m_largeCoversWanted, wanted))
+        return;
+    if (wanted && m_now.isTidal() && m_now.hasTrack())
+        loadHighResArtwork(m_now);
 }
 
 void NowPlayingStore::restartAdapterStream()

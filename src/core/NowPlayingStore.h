@@ -31,6 +31,7 @@ public:
         QString perl = QString::fromLatin1(AdapterClient::perlPath);
         QString catalogueUrl = ArtworkProvider::catalogueUrlFromEnvironment();  // where large covers are searched
         TokenBucket::Rate searchPace = ArtworkProvider::cataloguePace;          // how often
+        QString networkModule;  // what they are looked up with; empty: the application's own
     };
 
     // Starts the adapter's stream and the tick at once. Commands that do not go through the
@@ -98,6 +99,11 @@ public:
     // Whether large covers are looked up in the online catalogue (on from the start); off,
     // only the player's own cover shows, from its record or its own address.
     void setCatalogueLookup(bool on);
+    // Whether large covers are wanted (from the start): without, no lookup starts (one
+    // under way goes on), so that the network half is never loaded (ArtworkProvider), and
+    // only the covers records carry show. Wanted again, the current track's is looked up
+    // at once.
+    void setLargeCoversWanted(bool wanted);
     // Starts the adapter's stream again at once, so that it follows TIDAL by the identity
     // table the settings file holds now; until it tells TIDAL's state, the store is idle.
     void restartAdapterStream();
@@ -139,6 +145,7 @@ private:
     // The store's own when it was given none: no desktop, so no way to TIDAL but the adapter.
     std::unique_ptr<TidalControl> m_ownTidal;
     TidalControl& m_tidal;
+    bool m_largeCoversWanted = true;
     std::optional<QString> m_activeBundleID;
     std::unique_ptr<EmbeddedArtworkDecoder> m_artworkDecoder = std::make_unique<EmbeddedArtworkDecoder>();
     std::unique_ptr<AdapterClient> m_adapter;

@@ -9,8 +9,8 @@ QString besideProgram(const char* prefixRelativePath)
 {
     if (QCoreApplication::instance() == nullptr)
         return {};
-    return QDir::cleanPath(QCoreApplication::applicationDirPath() + QStringLiteral("/../")
-                           + QString::fromUtf8(prefixRelativePath));
+    return QDir::cleanPath(
+        QCoreApplication::applicationDirPath() + QStringLiteral("/../") + QString::fromUtf8(prefixRelativePath));
 }
 
 }  // namespace
@@ -23,4 +23,10 @@ QString resourceDirectory()
 QString adapterDirectory()
 {
     return besideProgram(VELLUM_ADAPTER_SUBDIR);
+}
+
+QString coverLookupModule()
+{
+    const QString directory = besideProgram(VELLUM_MODULE_SUBDIR);
+    return directory.isEmpty() ? QString() : directory + QStringLiteral("/" VELLUM_COVER_LOOKUP_MODULE);
 }

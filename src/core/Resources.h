@@ -10,3 +10,6 @@
 QString resourceDirectory();
 // The now-playing adapter and its helper program (<program dir>/../lib/vellum).
 QString adapterDirectory();
+// The cover lookup module (CoverNetworkModule), among the modules loaded when first needed
+// (<program dir>/../lib/vellum/modules).
+QString coverLookupModule();

@@ -62,6 +62,10 @@ AppDelegate::AppDelegate(Services services, const NowPlayingStore::Options& stor
         m_trackAnnouncer->follow(*m_store);
         connect(this, &AppDelegate::panelVisibilityChanged, m_trackAnnouncer.get(), &TrackAnnouncer::setPanelOpen);
     }
+    // Large covers are looked up once something shows them, and from then on: the panel, or
+    // a track's notification, which takes the cover that comes within its wait. Until then
+    // the cover lookup's network half is not even loaded.
+    m_store->setLargeCoversWanted(notificationsShown());
 }
 
 AppDelegate::~AppDelegate()
@@ -103,6 +107,13 @@ void AppDelegate::applySettings(const VellumSettings& settings, const VellumSett
         updateStatusButton();
     if (m_trackAnnouncer)
         m_trackAnnouncer->setEnabled(settings.notifications);
+    if (notificationsShown())
+        m_store->setLargeCoversWanted(true);
+}
+
+bool AppDelegate::notificationsShown() const
+{
+    return m_trackAnnouncer && m_settings.notifications;
 }
 
 void AppDelegate::setUpMenu()
@@ -205,6 +216,7 @@ void AppDelegate::openPanel()
     }
     if (!m_panel)
         makePanel();
+    m_store->setLargeCoversWanted(true);
     m_store->setTicking(true);  // before the view shows, so it starts from the time now
     if (anchor && screen) {
         const QRect workArea = WaylandDesktop::workArea(*screen);

@@ -89,6 +89,8 @@ private:
     void showStatusMenu(const QPoint& point);
     // Puts changed settings into effect: `before` is what was in effect.
     void applySettings(const VellumSettings& settings, const VellumSettings& before);
+    // Whether new tracks are announced in notifications, with their covers.
+    bool notificationsShown() const;
 
     Services m_services;
     VellumSettings m_settings;                     // in effect

@@ -32,6 +32,8 @@ ScreenshotRun::ScreenshotRun(AppDelegate& delegate, QString directory, QObject* 
 
 void ScreenshotRun::start()
 {
+    // The panel it saves shows the large cover, when one comes in time.
+    m_delegate.store().setLargeCoversWanted(true);
     connect(&m_delegate.store(), &NowPlayingStore::changed, this, &ScreenshotRun::shootWhenReady, Qt::QueuedConnection);
     m_deadline.start();
     shootWhenReady();

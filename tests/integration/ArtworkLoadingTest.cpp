@@ -1,13 +1,19 @@
 // The store's large-cover loading with a real provider and a catalogue on loopback:
 // a cover is shown only while its track is current, records of the same track start no
-// lookup, and track changes in a burst cost the catalogue a search or two, at its pace.
+// lookup, track changes in a burst cost the catalogue a search or two, at its pace, and
+// nothing is looked up while covers are not wanted.
 
 #include "ArtworkFixture.h"
 #include "JsonFixture.h"
 #include "LoopbackHttpServer.h"
 #include "NowPlayingStore.h"
+#include "ProcessProbe.h"
 #include "QtPrinters.h"
+#include "Resources.h"
 #include "Wait.h"
+
+#include <QFile>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -62,14 +68,15 @@ protected:
         makeStore(TokenBucket::unlimited);
     }
 
-    void makeStore(TokenBucket::Rate searchPace)
+    void makeStore(TokenBucket::Rate searchPace, const QString& networkModule = {})
     {
         m_store.reset();
         m_shown.clear();
         m_store = std::make_unique<NowPlayingStore>(
             NowPlayingStore::Options{.adapterDirectory = u"/nonexistent/vellum-adapter"_s,
                 .catalogueUrl = m_server.baseUrl(),
-                .searchPace = searchPace});
+                .searchPace = searchPace,
+                .networkModule = networkModule});
         QObject::connect(m_store.get(), &NowPlayingStore::artworkChanged, m_store.get(),
             [this](const std::optional<QImage>& artwork) { m_shown.push_back(artwork ? artwork->width() : 0); });
     }
@@ -224,6 +231,37 @@ TEST_F(ArtworkLoadingTest, aFloodOfAlbumsSearchesOnlyTheLatestAtTheCataloguePace
     EXPECT_EQ(searchesFor(u"F%1"_s.arg(albums - 1)), 1);
     EXPECT_LE(requestsFor(u"/art/"_s), searches);
     EXPECT_EQ(requestsFor(u"/art/F%1/"_s.arg(albums - 1)), 1);
+}
+
+// Until covers are wanted, no lookup starts: the catalogue hears nothing, and the network half
+// is not even loaded (the store's own copy of the module, so that no other test's counts).
+// Wanted, the current track's cover is looked up at once; the tracks before it never are.
+TEST_F(ArtworkLoadingTest, noLookupStartsUntilCoversAreWantedThenTheCurrentTracksDoes)
+{
+    QTemporaryDir directory;
+    const QString module = directory.filePath(u"cover-lookup.so"_s);
+    ASSERT_TRUE(QFile::copy(coverLookupModule(), module)) << coverLookupModule().toStdString();
+    makeStore(TokenBucket::unlimited, module);
+    m_store->setLargeCoversWanted(false);
+
+    deliver(tidalTrack("A", smallCover(2)));
+    deliver(tidalTrack("B", smallCover(3)));
+    // Once the artwork thread reports, every lookup asked for before has taken its turn there.
+    bool reported = false;
+    QObject::connect(&m_store->artworkProvider(), &ArtworkProvider::cacheStateReported, m_store.get(),
+        [&] { reported = true; });
+    m_store->artworkProvider().reportCacheState();
+    ASSERT_TRUE(waitUntil([&] { return reported; }));
+    EXPECT_FALSE(ProcessProbe::mapsFile(module.toStdString()));
+    EXPECT_EQ(m_server.requests().size(), 0u);
+    EXPECT_EQ(shownWidth(), 3);
+
+    m_store->setLargeCoversWanted(true);
+    ASSERT_TRUE(waitUntil([&] { return shownWidth() == 20; }));
+    EXPECT_TRUE(ProcessProbe::mapsFile(module.toStdString()));
+    EXPECT_EQ(searchesFor(u"A"_s), 0);
+    EXPECT_EQ(requestsFor(u"/art/A/"_s), 0);
+    EXPECT_EQ(m_shown, (std::vector<int>{0, 2, 0, 3, 20}));
 }
 
 }  // namespace

@@ -118,7 +118,8 @@ TEST_F(SettingsTest, WithLookupsOffTheCatalogueHearsNothingUntilTheyAreOn)
 {
     LoopbackHttpServer catalogue;
     catalogue.serve(u"/search"_s, LoopbackHttpServer::Response{.body = R"({"resultCount":0,"results":[]})"});
-    edit("[covers]\nonline=false\n");
+    // Track notifications on, so that covers are wanted with the panel closed.
+    edit("[covers]\nonline=false\n[notifications]\ntracks=true\n");
     DemoPlayerProcess tidal({.play = true});
     ASSERT_TRUE(tidal.start());
     QProcessEnvironment environment = VellumProgram::environment();
@@ -129,7 +130,7 @@ TEST_F(SettingsTest, WithLookupsOffTheCatalogueHearsNothingUntilTheyAreOn)
 
     // Turned on (the label shows when the file is followed), the next track's cover is looked
     // up: the first request the catalogue ever gets is for it.
-    edit("[covers]\nonline=true\n[statusitem]\ntext=title\n");
+    edit("[covers]\nonline=true\n[notifications]\ntracks=true\n[statusitem]\ntext=title\n");
     ASSERT_TRUE(waitUntil([&] { return label() == u" "_s + first; })) << label().toStdString();
     QProcess next;
     next.start(u"playerctl"_s, {u"--player=tidaldemo"_s, u"next"_s});

@@ -44,8 +44,8 @@ void forEachChild(pid_t of, StateFilter counts, Found found)
     while (const dirent* entry = readdir(dir)) {
         char state = 0;
         pid_t parent = 0;
-        if (entry->d_name[0] >= '1' && entry->d_name[0] <= '9' && readStat(entry->d_name, state, parent)
-            && parent == of && counts(state))
+        if (entry->d_name[0] >= '1' && entry->d_name[0] <= '9' && readStat(entry->d_name, state, parent) && parent == of
+            && counts(state))
             found(pid_t(std::atoi(entry->d_name)));
     }
     closedir(dir);
@@ -112,7 +112,8 @@ bool isAlive(pid_t pid)
 std::vector<pid_t> children(pid_t parent)
 {
     std::vector<pid_t> found;
-    forEachChild(parent, [](char state) { return state != 'Z'; }, [&](pid_t child) { found.push_back(child); });
+    forEachChild(
+        parent, [](char state) { return state != 'Z'; }, [&](pid_t child) { found.push_back(child); });
     return found;
 }
 
@@ -135,6 +136,19 @@ std::optional<double> cpuSeconds(pid_t pid)
     if (!(rest >> user >> system))
         return std::nullopt;
     return double(user + system) / double(sysconf(_SC_CLK_TCK));
+}
+
+bool mapsFile(const std::string& path)
+{
+    std::ifstream in("/proc/self/maps");
+    std::string line;
+    // Each line ends in the path of the file mapped there, if any.
+    while (std::getline(in, line)) {
+        if (line.size() > path.size() && line.compare(line.size() - path.size(), path.size(), path) == 0
+            && line[line.size() - path.size() - 1] == ' ')
+            return true;
+    }
+    return false;
 }
 
 }  // namespace ProcessProbe

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <optional>
+#include <string>
 #include <vector>
 
 // Facts about this test process and its children, read from /proc.
@@ -24,5 +25,7 @@ bool isAlive(pid_t pid);
 std::vector<pid_t> children(pid_t parent);
 // The processor time a process has used so far, user and system together.
 std::optional<double> cpuSeconds(pid_t pid);
+// Whether this process maps the file at `path` (a library it loaded, say).
+bool mapsFile(const std::string& path);
 
 }  // namespace ProcessProbe

@@ -76,7 +76,7 @@ Allowance allowanceFor(const QString& catalogueBase)
         return Allowance::loopbackToo;
     const std::optional<QHostAddress> address = numericHost(host);
     return address && classify(*address, Allowance::publicOnly) == Verdict::loopback ? Allowance::loopbackToo
-                                                                                      : Allowance::publicOnly;
+                                                                                     : Allowance::publicOnly;
 }
 
 bool isRefusal(Verdict verdict)
