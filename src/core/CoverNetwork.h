@@ -53,12 +53,10 @@ public:
     virtual void judge(const QUrl& url, QObject* context, std::function<void(std::optional<QString> refusal)> then) = 0;
 };
 
-// The module's entry points, found by these names: the program never links them.
+// The module's entry point, found by this name: the program never links it. Beside it the
+// module exports VellumModules' version, CoverNetwork::interfaceVersion as built.
 extern "C" {
-// CoverNetwork::interfaceVersion as the module was built with it.
-int vellum_cover_network_version();
 // A network half for lookups at the catalogue `catalogueBase`, owned by the caller.
 CoverNetwork* vellum_cover_network_make(const QString& catalogueBase);
 }
-inline constexpr const char* coverNetworkVersionSymbol = "vellum_cover_network_version";
 inline constexpr const char* coverNetworkMakeSymbol = "vellum_cover_network_make";

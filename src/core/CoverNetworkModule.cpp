@@ -1,30 +1,16 @@
 #include "CoverNetworkModule.h"
 
 #include "CoreLogging.h"
-
-#include <QFileInfo>
-#include <QLibrary>
+#include "VellumModules.h"
 
 std::unique_ptr<CoverNetwork> loadCoverNetwork(const QString& modulePath, const QString& catalogueBase)
 {
-    const auto unavailable = [&](const QString& why) {
-        qCWarning(vellumCore, "cover lookup: no covers are looked up, the module %s %s", qUtf8Printable(modulePath),
-            qUtf8Printable(why));
+    const VellumModules::Loaded module =
+        VellumModules::load(modulePath, coverNetworkMakeSymbol, CoverNetwork::interfaceVersion);
+    if (!module.entry) {
+        qCWarning(vellumCore, "cover lookup: no covers are looked up, the module %s", qUtf8Printable(module.failure));
         return nullptr;
-    };
-    // Asked for by its exact name: QLibrary would also try others, and say it of the last.
-    if (!QFileInfo(modulePath).isFile())
-        return unavailable(QStringLiteral("is missing"));
-    // Never unloaded: what it made may live as long as the process.
-    QLibrary module(modulePath);
-    if (!module.load())
-        return unavailable(QStringLiteral("does not load: ") + module.errorString());
-    const auto version =
-        reinterpret_cast<decltype(&vellum_cover_network_version)>(module.resolve(coverNetworkVersionSymbol));
-    const auto make = reinterpret_cast<decltype(&vellum_cover_network_make)>(module.resolve(coverNetworkMakeSymbol));
-    if (version == nullptr || make == nullptr)
-        return unavailable(QStringLiteral("is not a cover lookup module"));
-    if (const int built = version(); built != CoverNetwork::interfaceVersion)
-        return unavailable(QStringLiteral("is of version %1, not %2").arg(built).arg(CoverNetwork::interfaceVersion));
+    }
+    const auto make = reinterpret_cast<decltype(&vellum_cover_network_make)>(module.entry);
     return std::unique_ptr<CoverNetwork>(make(catalogueBase));
 }

@@ -1,5 +1,7 @@
 #include "Resources.h"
 
+#include "VellumModules.h"
+
 #include <QCoreApplication>
 #include <QDir>
 
@@ -27,6 +29,5 @@ QString adapterDirectory()
 
 QString coverLookupModule()
 {
-    const QString directory = besideProgram(VELLUM_MODULE_SUBDIR);
-    return directory.isEmpty() ? QString() : directory + QStringLiteral("/" VELLUM_COVER_LOOKUP_MODULE);
+    return VellumModules::path(QStringLiteral(VELLUM_COVER_LOOKUP_MODULE));
 }

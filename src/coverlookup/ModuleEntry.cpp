@@ -5,7 +5,7 @@
 
 extern "C" {
 
-Q_DECL_EXPORT int vellum_cover_network_version()
+Q_DECL_EXPORT int vellum_module_version()
 {
     return CoverNetwork::interfaceVersion;
 }

@@ -32,7 +32,8 @@ const UnusableModule unusableModules[] = {
             return file.open(QIODevice::WriteOnly) && file.write("not a library\n") > 0 ? file.fileName() : QString();
         },
         "does not load"},
-    {"stale", [](const QTemporaryDir&) { return QStringLiteral(VELLUM_STALE_COVER_LOOKUP); }, "is of version"},
+    {"stale", [](const QTemporaryDir&) { return QStringLiteral(VELLUM_STALE_COVER_LOOKUP); },
+        "is from another build of Vellum"},
 };
 
 void PrintTo(const UnusableModule& module, std::ostream* os)

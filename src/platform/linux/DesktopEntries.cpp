@@ -2,49 +2,24 @@
 
 #include "DesktopEntriesModule.h"
 #include "LinuxLogging.h"
+#include "VellumModules.h"
 
-#include <QCoreApplication>
-#include <QDir>
-#include <QFileInfo>
-#include <QLibrary>
 #include <QUrl>
 
 namespace {
 
-void warnUnavailable(const QString& reason)
-{
-    qCWarning(vellumLinux, "cannot look up desktop entries or open applications and links: %s", qUtf8Printable(reason));
-}
-
-// The module lies where the build tree and an installed tree both put it, relative to the
-// program's directory; GIO comes in with it.
+// GIO comes in with the module, loaded at the first call.
 const DesktopEntriesModule* loadModule()
 {
-    if (QCoreApplication::instance() == nullptr) {
-        warnUnavailable(QStringLiteral("no application yet to find the module beside"));
+    const VellumModules::Loaded module =
+        VellumModules::load(VellumModules::path(QStringLiteral(VELLUM_DESKTOP_ENTRIES_MODULE)),
+            desktopEntriesModuleEntry, DesktopEntriesModule::currentVersion);
+    if (!module.entry) {
+        qCWarning(vellumLinux, "cannot look up desktop entries or open applications and links: %s",
+            qUtf8Printable(module.failure));
         return nullptr;
     }
-    const QString path = QDir::cleanPath(
-        QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral(VELLUM_DESKTOP_ENTRIES_MODULE)));
-    // Checked first: QLibrary would try other names for it, and say so in its error.
-    if (!QFileInfo::exists(path)) {
-        warnUnavailable(QStringLiteral("%1 is missing").arg(path));
-        return nullptr;
-    }
-    QLibrary library(path);
-    if (!library.load()) {
-        warnUnavailable(library.errorString());
-        return nullptr;
-    }
-    const auto entry =
-        reinterpret_cast<decltype(&vellumDesktopEntriesModule)>(library.resolve(desktopEntriesModuleEntry));
-    const DesktopEntriesModule* module = entry != nullptr ? entry() : nullptr;
-    if (module == nullptr || module->version != DesktopEntriesModule::currentVersion) {
-        warnUnavailable(QStringLiteral("%1 is from another build of Vellum").arg(path));
-        library.unload();
-        return nullptr;
-    }
-    return module;  // QLibrary leaves it loaded when it goes
+    return reinterpret_cast<decltype(&vellumDesktopEntriesModule)>(module.entry)();
 }
 
 // Loaded at the first call and kept; null, said once, when it is missing or refused.

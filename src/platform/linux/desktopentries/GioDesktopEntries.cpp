@@ -99,7 +99,6 @@ bool openWithDefaultHandler(const QUrl& url)
 }
 
 const DesktopEntriesModule gioDesktopEntries{
-    .version = DesktopEntriesModule::currentVersion,
     .location = location,
     .startupWindowClass = startupWindowClass,
     .launch = launch,
@@ -111,4 +110,9 @@ const DesktopEntriesModule gioDesktopEntries{
 const DesktopEntriesModule* vellumDesktopEntriesModule()
 {
     return &gioDesktopEntries;
+}
+
+extern "C" Q_DECL_EXPORT int vellum_module_version()
+{
+    return DesktopEntriesModule::currentVersion;
 }
