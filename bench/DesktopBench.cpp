@@ -37,8 +37,9 @@ using namespace std::chrono_literals;
 
 const QString demoInstance = QStringLiteral("tidaldemo");
 
-// The open panel's CPU a minute against its floor's, measured in the same window.
-constexpr double maxOpenPanelRatio = 2.0;
+// The open panel's CPU a minute against its floor's, measured in the same window: 0.90-0.97 here
+// in three runs (1.19-1.39 before the tick repainted only what changed, without MIT-SHM).
+constexpr double maxOpenPanelRatio = 1.2;
 
 // Back to the start of the demo track, so that no track ends inside a window.
 void restartTrack()
