@@ -5,7 +5,8 @@
 //   - idle cost while a track plays: CPU time per minute, wake-ups per second and resident
 //     size of the vellum process with the panel closed and open, measured in the same
 //     windows for `playerctl --follow metadata` on the same player and a minimal Qt 6 tray
-//     application.
+//     application; with the panel open also for its floor, `vellum-minimal-progress` (the
+//     panel's progress bar alone in a window of its size, ticking once a second).
 //
 //   vellum_desktop_bench [--starts=N] [--seconds=S]   (defaults 20 starts, 60 s per window)
 
@@ -27,6 +28,7 @@
 #include <QCoreApplication>
 #include <QProcess>
 
+#include <cmath>
 #include <csignal>
 #include <cstdio>
 #include <map>
@@ -40,6 +42,10 @@ using namespace std::chrono_literals;
 const QString demoInstance = QStringLiteral("tidaldemo");
 // What vellum and its adapter may hold at rest beyond the smallest Qt tray program.
 constexpr double memoryOverFloorMegabytes = 8.0;
+
+// The open panel's CPU a minute against its floor's, measured in the same window: 0.90-0.97 here
+// in three runs (1.19-1.39 before the tick repainted only what changed, without MIT-SHM).
+constexpr double maxOpenPanelRatio = 1.2;
 
 // Back to the start of the demo track, so that no track ends inside a window.
 void restartTrack()
@@ -98,7 +104,7 @@ std::map<std::string, std::pair<CostRate, std::uint64_t>> measureWindow(std::vec
 void printWindow(const char* title, const std::map<std::string, std::pair<CostRate, std::uint64_t>>& rates)
 {
     std::printf("  %s\n", title);
-    for (const char* name : {"vellum", "playerctl --follow", "minimal Qt tray"}) {
+    for (const char* name : {"vellum", "playerctl --follow", "minimal Qt tray", "minimal progress"}) {
         const auto found = rates.find(name);
         if (found == rates.end())
             continue;
@@ -160,8 +166,8 @@ private:
 
 bool measureIdle(FakeStatusNotifierWatcher& watcher, int seconds)
 {
-    QProcess tray, playerctl, vellum;
-    Running running{&vellum, &playerctl, &tray};
+    QProcess tray, playerctl, vellum, progress;
+    Running running{&vellum, &playerctl, &tray, &progress};
     // The comparisons first, so that vellum's item is the watcher's latest (the one it clicks).
     const qsizetype registered = watcher.registrations().size();
     tray.setProcessEnvironment(DesktopSession::qtProgramEnvironment());
@@ -203,6 +209,14 @@ bool measureIdle(FakeStatusNotifierWatcher& watcher, int seconds)
         std::fprintf(stderr, "desktop bench: the panel did not open\n");
         return false;
     }
+    // The open panel's floor, on the same display for the same window.
+    progress.setProcessEnvironment(DesktopSession::qtProgramEnvironment());
+    progress.start(QStringLiteral(VELLUM_MINIMAL_PROGRESS), {});
+    if (!waitUntil([&] { return x11.visibleWindow(progress.processId(), panelSize).has_value(); }, 10s)) {
+        std::fprintf(stderr, "desktop bench: the minimal progress window did not show\n");
+        return false;
+    }
+    processes.push_back({"minimal progress", &progress, {}});
     restartTrack();
     runFor(2s);  // the first paint of the open panel and the seek are not idle
     const auto open = measureWindow(processes, seconds);
@@ -210,10 +224,22 @@ bool measureIdle(FakeStatusNotifierWatcher& watcher, int seconds)
 
     const CostRate closedRate = closed.at("vellum").first;
     const CostRate openRate = open.at("vellum").first;
+    const double floorCpu =
+        open.contains("minimal progress") ? open.at("minimal progress").first.cpuMillisecondsPerMinute : 0;
+    const double openRatio = floorCpu > 0 ? openRate.cpuMillisecondsPerMinute / floorCpu : INFINITY;
+    std::printf("  panel open: %.2f ms CPU/min, %.2f x the minimal progress window's %.2f\n",
+        openRate.cpuMillisecondsPerMinute, openRatio, floorCpu);
+    recordFigure("desktop.closed.cpu", closedRate.cpuMillisecondsPerMinute, "ms/min");
+    recordFigure("desktop.closed.wakeups", closedRate.wakeUpsPerSecond, "/s");
+    recordFigure("desktop.open.cpu", openRate.cpuMillisecondsPerMinute, "ms/min");
+    recordFigure("desktop.open.wakeups", openRate.wakeUpsPerSecond, "/s");
+    recordFigure("desktop.open.floor", floorCpu, "ms/min");
+    recordFigure("desktop.open.floor_ratio", openRatio, "x");
     const bool closedMet = closedRate.cpuMillisecondsPerMinute < 10.0 && closedRate.wakeUpsPerSecond <= 1.05;
-    const bool openMet = openRate.cpuMillisecondsPerMinute < 100.0;
+    const bool openMet = openRatio <= maxOpenPanelRatio;
     std::printf("  target, panel closed: < 10 ms CPU/min and at most the 1/s tick: %s\n", closedMet ? "met" : "MISSED");
-    std::printf("  target, panel open: < 100 ms CPU/min: %s\n", openMet ? "met" : "MISSED");
+    std::printf("  target, panel open: at most %.1f x the minimal progress window's CPU: %s\n", maxOpenPanelRatio,
+        openMet ? "met" : "MISSED");
     return memoryMet && closedMet && openMet;
 }
 

@@ -25,6 +25,7 @@
 #include "RecordingStatusItem.h"
 #include "RepaintWatch.h"
 #include "VirtualDisplay.h"
+#include "X11PaintUpload.h"
 #include "XInputMouseMonitor.h"
 
 #include <QApplication>
@@ -130,6 +131,7 @@ int main(int argc, char** argv)
         return 1;
     }
     qputenv("QT_QPA_PLATFORM", "xcb");
+    X11PaintUpload::preferRequestsOverSharedMemory();  // as the vellum program does
     QApplication application(argc, argv);
     QApplication::setQuitOnLastWindowClosed(false);
     const int changes = benchOption(QStringLiteral("changes"), 500);

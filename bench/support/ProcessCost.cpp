@@ -1,6 +1,7 @@
 #include "ProcessCost.h"
 
 #include <dirent.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <fstream>
@@ -10,15 +11,21 @@
 namespace {
 
 // /proc/<pid>/task/<tid>/schedstat: nanoseconds on a CPU, nanoseconds waiting, times run.
-bool addThread(const std::string& path, ProcessCost& cost)
+void addThread(const std::string& path, pid_t thread, ProcessCost& cost)
 {
     std::ifstream in(path);
     std::uint64_t onCpu = 0, waiting = 0, runs = 0;
-    if (!(in >> onCpu >> waiting >> runs))
-        return false;
-    cost.cpuNanoseconds += onCpu;
-    cost.wakeUps += runs;
-    return true;
+    if (in >> onCpu >> waiting >> runs)
+        cost.runsByThread[thread] = runs;
+}
+
+std::optional<std::uint64_t> cpuNanosecondsOf(pid_t pid)
+{
+    clockid_t clock;
+    timespec time;
+    if (clock_getcpuclockid(pid, &clock) != 0 || clock_gettime(clock, &time) != 0)
+        return std::nullopt;
+    return std::uint64_t(time.tv_sec) * 1'000'000'000u + std::uint64_t(time.tv_nsec);
 }
 
 std::uint64_t residentBytesOf(pid_t pid)
@@ -64,9 +71,13 @@ std::optional<ProcessCost> ProcessCost::read(pid_t pid)
     ProcessCost cost;
     while (const dirent* entry = readdir(dir)) {
         if (entry->d_name[0] != '.')
-            addThread(tasks + "/" + entry->d_name + "/schedstat", cost);
+            addThread(tasks + "/" + entry->d_name + "/schedstat", pid_t(std::stol(entry->d_name)), cost);
     }
     closedir(dir);
+    const std::optional<std::uint64_t> cpu = cpuNanosecondsOf(pid);
+    if (!cpu)
+        return std::nullopt;
+    cost.cpuNanoseconds = *cpu;
     cost.residentBytes = residentBytesOf(pid);
     cost.clockTicks = clockTicksOf(pid);
     return cost;
@@ -76,11 +87,15 @@ CostRate CostRate::between(const ProcessCost& before, const ProcessCost& after, 
 {
     if (seconds <= 0)
         return {};
-    // Threads that ended between the readings take their counts with them; never negative.
     const auto grew = [](std::uint64_t from, std::uint64_t to) { return to > from ? double(to - from) : 0.0; };
+    double runs = 0;
+    for (const auto& [thread, count] : after.runsByThread) {
+        const auto earlier = before.runsByThread.find(thread);
+        runs += grew(earlier == before.runsByThread.end() ? 0 : earlier->second, count);
+    }
     return {
         .cpuMillisecondsPerMinute = grew(before.cpuNanoseconds, after.cpuNanoseconds) / 1e6 * 60.0 / seconds,
-        .wakeUpsPerSecond = grew(before.wakeUps, after.wakeUps) / seconds,
+        .wakeUpsPerSecond = runs / seconds,
         .clockTicksPerMinute = grew(before.clockTicks, after.clockTicks) * 60.0 / seconds,
     };
 }

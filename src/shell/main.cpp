@@ -19,6 +19,7 @@
 #include "VellumMessages.h"
 #include "WaylandDesktop.h"
 #include "WaylandSession.h"
+#include "X11PaintUpload.h"
 #include "XInputMouseMonitor.h"
 
 #include <QApplication>
@@ -82,6 +83,7 @@ int main(int argc, char** argv)
     const std::optional<QString>& screenshots = request.screenshotDirectory;
 
     WaylandSession::chooseQtPlatform();
+    X11PaintUpload::preferRequestsOverSharedMemory();
     QApplication application(argc, argv);
     QApplication::setApplicationName(VellumIdentity::applicationName);
     QApplication::setDesktopFileName(VellumIdentity::applicationId);

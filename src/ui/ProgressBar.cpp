@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace {
 
@@ -30,7 +31,7 @@ ProgressBar::ProgressBar(QWidget* parent)
     : QWidget(parent)
     , m_elapsed(Progress::timeString(0))
     , m_total(Progress::timeString(0))
-    , m_font(labelFont())
+    , m_text(labelFont())
 {
     setAttribute(Qt::WA_TransparentForMouseEvents);
 }
@@ -71,17 +72,40 @@ QRectF ProgressBar::barArea() const
 
 QRectF ProgressBar::elapsedRect() const
 {
-    const QFontMetricsF metrics(m_font);
     const QRectF bar = barRect();
-    return QRectF(bar.left(), bar.bottom() + spacing, TabularText::width(m_elapsed, metrics), metrics.height());
+    return QRectF(bar.left(), bar.bottom() + spacing, m_text.width(m_elapsed), m_text.metrics().height());
 }
 
 QRectF ProgressBar::totalRect() const
 {
-    const QFontMetricsF metrics(m_font);
     const QRectF bar = barRect();
-    const qreal w = TabularText::width(m_total, metrics);
-    return QRectF(bar.right() - w, bar.bottom() + spacing, w, metrics.height());
+    const qreal w = m_text.width(m_total);
+    return QRectF(bar.right() - w, bar.bottom() + spacing, w, m_text.metrics().height());
+}
+
+QRect ProgressBar::fillChange(double from, double to) const
+{
+    const QRectF bar = showsKnob() ? barArea() : barRect();
+    const qreal left = barRect().left();
+    const qreal width = barRect().width();
+    // Behind the fill's end its rounding (or the knob) changes too; a pixel either side
+    // for the antialiased edge.
+    const qreal behind = (showsKnob() ? knobDiameter / 2 + 1 : barHeight) + 1;
+    const qreal ahead = (showsKnob() ? knobDiameter / 2 + 1 : 0) + 1;
+    const qreal start = std::max(bar.left(), left + width * std::min(from, to) - behind);
+    const qreal end = std::min(bar.right(), left + width * std::max(from, to) + ahead);
+    return QRectF(start, bar.top(), end - start, bar.height()).toAlignedRect();
+}
+
+QRect ProgressBar::elapsedChange(const QString& before) const
+{
+    const auto common = std::mismatch(before.cbegin(), before.cend(), m_elapsed.cbegin(), m_elapsed.cend());
+    const qreal unchanged = m_text.width(QStringView(before.cbegin(), common.first));
+    const QRectF area = elapsedRect();
+    const qreal right = area.left() + std::max(m_text.width(before), area.width());
+    // A pixel to the left for the antialiased edge of the first glyph that changed.
+    const qreal start = area.left() + unchanged - 1;
+    return QRectF(start, area.top(), right + 1 - start, area.height()).toAlignedRect();
 }
 
 void ProgressBar::setValues(double position, double duration)
@@ -97,16 +121,13 @@ void ProgressBar::display(double position)
     QString elapsed = Progress::timeString(position);
     QString total = Progress::timeString(m_duration);
 
-    // Compared in device pixels: a fill that moves by less than one shows no change.
-    const qreal ratio = devicePixelRatioF();
-    const qreal barWidth = barRect().width();
-    if (std::lround(barWidth * fraction * ratio) != std::lround(barWidth * m_fraction * ratio))
-        update((showsKnob() ? barArea() : barRect()).toAlignedRect());
+    // Any move shows: the fill's antialiased end changes shade well before a whole pixel.
+    if (fraction != m_fraction)
+        update(fillChange(m_fraction, fraction));
     m_fraction = fraction;
     if (elapsed != m_elapsed) {
-        const QRectF before = elapsedRect();
-        m_elapsed = std::move(elapsed);
-        update(before.united(elapsedRect()).toAlignedRect());
+        const QString before = std::exchange(m_elapsed, std::move(elapsed));
+        update(elapsedChange(before));
     }
     if (total != m_total) {
         const QRectF before = totalRect();
@@ -215,7 +236,8 @@ void ProgressBar::paintEvent(QPaintEvent* event)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    if (event->rect().intersects(barArea().toAlignedRect())) {
+    const QRegion& region = event->region();
+    if (region.intersects(barArea().toAlignedRect())) {
         const QRectF bar = barRect();
         const qreal round = barHeight / 2;
         painter.setPen(Qt::NoPen);
@@ -237,13 +259,12 @@ void ProgressBar::paintEvent(QPaintEvent* event)
             painter.drawEllipse(centre, radius, radius);
         }
     }
-    painter.setFont(m_font);
     painter.setPen(labelColour());
-    const qreal ascent = QFontMetricsF(m_font).ascent();
+    const qreal ascent = m_text.metrics().ascent();
     const QRectF elapsed = elapsedRect();
-    if (event->rect().intersects(elapsed.toAlignedRect()))
-        TabularText::draw(painter, elapsed.topLeft() + QPointF(0, ascent), m_elapsed);
+    if (region.intersects(elapsed.toAlignedRect()))
+        m_text.draw(painter, elapsed.topLeft() + QPointF(0, ascent), m_elapsed);
     const QRectF total = totalRect();
-    if (event->rect().intersects(total.toAlignedRect()))
-        TabularText::draw(painter, total.topLeft() + QPointF(0, ascent), m_total);
+    if (region.intersects(total.toAlignedRect()))
+        m_text.draw(painter, total.topLeft() + QPointF(0, ascent), m_total);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
-#include <QFont>
+#include "TabularText.h"
+
 #include <QWidget>
 
 // A 3-point bar (a white capsule over a faint one) with the elapsed time under its left
@@ -8,14 +9,14 @@
 // medium white at 0.7, their digits in cells of equal width so they never jiggle.
 //
 // While the track is seekable, a left press on the bar, within 8 points above or below its
-// middle and up to `reach` beyond either end, picks a position: the fill and the elapsed time follow the pointer until the
-// release, which emits `seekRequested`; Escape drops the gesture. A knob of 10 marks the
-// fill's end while the bar is hovered or dragged, under a pointing hand. Not seekable, the
-// bar takes no input at all: presses reach what lies under it.
+// middle and up to `reach` beyond either end, picks a position: the fill and the elapsed time follow the pointer until
+// the release, which emits `seekRequested`; Escape drops the gesture. A knob of 10 marks the fill's end while the bar
+// is hovered or dragged, under a pointing hand. Not seekable, the bar takes no input at all: presses reach what lies
+// under it.
 //
 // The widget reaches `reach` beyond the bar to the left, right and top, room for the knob
-// and the hit area. Setting new values repaints only what changed: the fill when its width
-// moves by a device pixel, a label when its text changes.
+// and the hit area. Setting new values repaints only what changed: the stretch of bar the
+// fill's end moved over, and the characters of a label from the first one that changed.
 class ProgressBar : public QWidget {
     Q_OBJECT
 
@@ -70,6 +71,11 @@ protected:
 private:
     QRectF fillRect() const;
     QRectF barArea() const;  // the bar and the knob at its end, as far as either is drawn
+    // What changes when the fill's end moves from `from` to `to` (fractions of the bar).
+    QRect fillChange(double from, double to) const;
+    // What changes when the elapsed time goes from `before` to the text shown: the
+    // characters from the first that differs (mostly the last digit alone).
+    QRect elapsedChange(const QString& before) const;
     void display(double position);
     void dragTo(qreal x);
     void endDrag();
@@ -84,5 +90,5 @@ private:
     double m_dragPosition = 0;
     QString m_elapsed;
     QString m_total;
-    QFont m_font;
+    TabularText m_text;  // the labels' font and glyphs
 };

@@ -4,8 +4,6 @@
 
 #include <algorithm>
 
-namespace TabularText {
-
 namespace {
 
 qreal digitCell(const QFontMetricsF& metrics)
@@ -18,30 +16,48 @@ qreal digitCell(const QFontMetricsF& metrics)
 
 }  // namespace
 
-qreal width(const QString& text, const QFontMetricsF& metrics)
+TabularText::TabularText(const QFont& font)
+    : m_font(font)
+    , m_metrics(font)
+    , m_cell(digitCell(m_metrics))
+    , m_rawFont(QRawFont::fromFont(font))
 {
-    const qreal cell = digitCell(metrics);
+}
+
+qreal TabularText::width(QStringView text) const
+{
     qreal total = 0;
     for (const QChar c : text)
-        total += c.isDigit() ? cell : metrics.horizontalAdvance(c);
+        total += cellWidth(c);
     return total;
 }
 
-void draw(QPainter& painter, const QPointF& origin, const QString& text)
+const TabularText::Glyph& TabularText::glyph(QChar c) const
 {
-    const QFontMetricsF metrics(painter.font());
-    const qreal cell = digitCell(metrics);
-    qreal x = origin.x();
-    for (const QChar c : text) {
-        const qreal advance = metrics.horizontalAdvance(c);
-        if (c.isDigit()) {
-            painter.drawText(QPointF(x + (cell - advance) / 2, origin.y()), QString(c));
-            x += cell;
-        } else {
-            painter.drawText(QPointF(x, origin.y()), QString(c));
-            x += advance;
-        }
+    const auto found = m_glyphs.constFind(c.unicode());
+    if (found != m_glyphs.cend())
+        return *found;
+    Glyph glyph{{}, m_metrics.horizontalAdvance(c)};
+    const QList<quint32> indexes = m_rawFont.glyphIndexesForString(QString(c));
+    if (indexes.size() == 1 && indexes.front() != 0) {
+        glyph.run.setRawFont(m_rawFont);
+        glyph.run.setGlyphIndexes(indexes);
+        glyph.run.setPositions({QPointF(0, 0)});
     }
+    return *m_glyphs.insert(c.unicode(), glyph);
 }
 
-}  // namespace TabularText
+void TabularText::draw(QPainter& painter, const QPointF& origin, QStringView text) const
+{
+    painter.setFont(m_font);
+    qreal x = origin.x();
+    for (const QChar c : text) {
+        const Glyph& shape = glyph(c);
+        const QPointF at(c.isDigit() ? x + (m_cell - shape.advance) / 2 : x, origin.y());
+        if (!shape.run.isEmpty())
+            painter.drawGlyphRun(at, shape.run);
+        else
+            painter.drawText(at, QString(c));
+        x += cellWidth(c);
+    }
+}

@@ -27,6 +27,7 @@ QFont artistFont()
 
 TrackInfo::TrackInfo(NowPlayingStore& store, QWidget* parent)
     : InfoBlock(parent)
+    , m_textGroupHeight(measureTextGroup())
     , m_progressBar(new ProgressBar(this))
     , m_controls(new ControlsRow(store, this))
     , m_shadow(textShadow)
@@ -49,15 +50,18 @@ void TrackInfo::rewrapTexts()
 {
     m_titleLines = TextLines::wrap(m_title, titleFont(), blockWidth(), titleLineLimit);
     const QString artist = TextLines::visiblePart(m_artist, blockWidth(), 1);
-    m_artistLine = QFontMetricsF(artistFont()).elidedText(QString(artist).replace(u'\n', u' '), Qt::ElideRight, blockWidth());
+    m_artistLine =
+        QFontMetricsF(artistFont()).elidedText(QString(artist).replace(u'\n', u' '), Qt::ElideRight, blockWidth());
+    m_textGroupHeight = measureTextGroup();
     m_shadow.invalidate();
     update();
 }
 
-qreal TrackInfo::textGroupHeight() const
+qreal TrackInfo::measureTextGroup() const
 {
     const qreal titleLine = QFontMetricsF(titleFont()).height();
-    return titleLine * qreal(std::max<qsizetype>(1, m_titleLines.size())) + lineSpacing + QFontMetricsF(artistFont()).height();
+    return titleLine * qreal(std::max<qsizetype>(1, m_titleLines.size())) + lineSpacing
+        + QFontMetricsF(artistFont()).height();
 }
 
 qreal TrackInfo::blockHeight() const
@@ -71,7 +75,8 @@ void TrackInfo::layoutChildren()
     // The bar sits on a whole pixel.
     const QRect bar = QRectF(origin().x(), std::round(top), blockWidth(), ProgressBar::barHeight).toAlignedRect();
     m_progressBar->place(bar.topLeft(), bar.width());
-    m_controls->place(QRectF(origin().x(), top + ProgressBar::preferredHeight() + spacing, blockWidth(), ControlsRow::rowHeight));
+    m_controls->place(
+        QRectF(origin().x(), top + ProgressBar::preferredHeight() + spacing, blockWidth(), ControlsRow::rowHeight));
 }
 
 void TrackInfo::paintTexts(QPainter& painter) const
@@ -88,7 +93,8 @@ void TrackInfo::paintTexts(QPainter& painter) const
     if (m_titleLines.isEmpty())
         y += titleMetrics.height();
     y += lineSpacing;
-    lines.push_back({m_artistLine, artist, QColor::fromRgbF(1, 1, 1, 0.75f), {origin().x(), y + QFontMetricsF(artist).ascent()}});
+    lines.push_back(
+        {m_artistLine, artist, QColor::fromRgbF(1, 1, 1, 0.75f), {origin().x(), y + QFontMetricsF(artist).ascent()}});
     TextLines::draw(painter, lines);
 }
 

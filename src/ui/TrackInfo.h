@@ -37,13 +37,15 @@ protected:
     void layoutChildren() override;
 
 private:
-    qreal textGroupHeight() const;
+    qreal textGroupHeight() const { return m_textGroupHeight; }
+    qreal measureTextGroup() const;
     void paintTexts(QPainter& painter) const;
 
     QString m_title;
     QString m_artist;
     QStringList m_titleLines;
     QString m_artistLine;
+    qreal m_textGroupHeight;  // kept with the lines: each repaint of the bar below asks for it
     ProgressBar* m_progressBar;
     ControlsRow* m_controls;
     Painting::CachedShadow m_shadow;

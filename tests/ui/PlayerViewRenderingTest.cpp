@@ -5,6 +5,7 @@
 #include "Wait.h"
 
 #include <QPaintEvent>
+#include <QScreen>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -205,6 +206,53 @@ TEST_F(PlayerViewRendering, ClockTickRepaintsOnlyTheProgressBar)
     EXPECT_EQ(bar->elapsedText(), u"0:51");
     const QRect barArea(bar->mapTo(&view, QPoint(0, 0)), bar->size());
     EXPECT_TRUE(barArea.contains(recorder.painted.boundingRect())) << "painted beyond the bar";
+}
+
+// The screen's copy of a window has no alpha: the window as it would show over black.
+QImage overBlack(const QImage& image)
+{
+    QImage flat(image.size(), QImage::Format_RGB32);
+    flat.fill(Qt::black);
+    QPainter(&flat).drawImage(0, 0, image);
+    return flat;
+}
+
+// Each tick repaints only the stretch of bar and the characters that changed: what the
+// window then holds must be what painting it whole gives, with the knob shown or not.
+TEST_F(PlayerViewRendering, AfterEachTickTheWindowHoldsWhatAWholePaintDraws)
+{
+    NowPlaying playing = track(QStringLiteral("Song"), QStringLiteral("Artist"), true);
+    playing.duration = 700;
+    playing.elapsed = 0;
+    playing.canSeek = true;
+    show(playing);
+    double now = *playing.timestamp;
+    view.setClock([&now] { return now; });
+    view.show();
+    view.activateWindow();  // hover reaches the active window
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&view));
+    const ProgressBar* bar = view.progressBar();
+    // Positions in seconds: the fill narrower than the bar is high, one tick after another,
+    // a minute and ten minutes passed, and back to a shorter time.
+    const std::vector<double> positions{0, 1, 2, 3, 58, 59, 60, 61, 599, 600, 601, 5, 699, 700};
+    for (const bool knob : {false, true}) {
+        if (knob) {
+            const QRectF rect = bar->barRect();
+            QTest::mouseMove(view.windowHandle(), QPoint(1, 1));  // entering the bar from elsewhere
+            QTest::mouseMove(view.windowHandle(), bar->mapTo(&view, rect.center()).toPoint());
+            ASSERT_TRUE(bar->showsKnob());
+        }
+        for (const double position : positions) {
+            SCOPED_TRACE(std::string(knob ? "knob at " : "at ") + std::to_string(position));
+            now = *playing.timestamp + position;
+            view.setClock([&now] { return now; });
+            QCoreApplication::processEvents();
+            const QImage shown = overBlack(view.screen()->grabWindow(view.winId()).toImage());
+            const QImage whole = overBlack(view.grab().toImage());
+            ASSERT_EQ(shown.size(), whole.size());
+            EXPECT_TRUE(shown == whole) << "the window differs from a whole paint";
+        }
+    }
 }
 
 }  // namespace
