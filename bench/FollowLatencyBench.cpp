@@ -25,7 +25,6 @@
 #include "RecordingStatusItem.h"
 #include "RepaintWatch.h"
 #include "VirtualDisplay.h"
-#include "X11PaintUpload.h"
 #include "XInputMouseMonitor.h"
 
 #include <QApplication>
@@ -39,6 +38,13 @@
 #include <QWidget>
 
 #include <malloc.h>
+
+// scripts/bench --compare also builds this bench against revisions from before the panel
+// painted without shared memory; those run as they were.
+#if __has_include("X11PaintUpload.h")
+#include "X11PaintUpload.h"
+#define VELLUM_HAS_PAINT_UPLOAD_CHOICE 1
+#endif
 
 #include <cstdio>
 #include <optional>
@@ -131,7 +137,9 @@ int main(int argc, char** argv)
         return 1;
     }
     qputenv("QT_QPA_PLATFORM", "xcb");
+#ifdef VELLUM_HAS_PAINT_UPLOAD_CHOICE
     X11PaintUpload::preferRequestsOverSharedMemory();  // as the vellum program does
+#endif
     QApplication application(argc, argv);
     QApplication::setQuitOnLastWindowClosed(false);
     const int changes = benchOption(QStringLiteral("changes"), 500);
