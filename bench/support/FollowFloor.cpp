@@ -52,6 +52,11 @@ bool FollowFloor::start(std::chrono::milliseconds timeout)
     // The pipe's read end becomes the floor's standard input, set after QProcess's own.
     m_process.setChildProcessModifier([readEnd = fds[0]] { dup2(readEnd, STDIN_FILENO); });
     m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    // The floor is what any Qt program pays, with Qt's own choices: the bench itself paints
+    // as vellum does, which may differ (X11PaintUpload).
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.remove(QStringLiteral("QT_XCB_NO_MITSHM"));
+    m_process.setProcessEnvironment(environment);
     QObject::connect(&m_process, &QProcess::readyReadStandardOutput, &m_process, [this] { readRepaints(); });
     m_process.start(m_program, {});
     const bool started = m_process.waitForStarted(5000);
