@@ -1,30 +1,16 @@
 #include "Resources.h"
 
+#include "ProgramPlace.h"
 #include "VellumModules.h"
-
-#include <QCoreApplication>
-#include <QDir>
-
-namespace {
-
-QString besideProgram(const char* prefixRelativePath)
-{
-    if (QCoreApplication::instance() == nullptr)
-        return {};
-    return QDir::cleanPath(
-        QCoreApplication::applicationDirPath() + QStringLiteral("/../") + QString::fromUtf8(prefixRelativePath));
-}
-
-}  // namespace
 
 QString resourceDirectory()
 {
-    return besideProgram(VELLUM_RESOURCE_SUBDIR);
+    return besideProgram(QStringLiteral(VELLUM_RESOURCE_SUBDIR));
 }
 
 QString adapterDirectory()
 {
-    return besideProgram(VELLUM_ADAPTER_SUBDIR);
+    return besideProgram(QStringLiteral(VELLUM_ADAPTER_SUBDIR));
 }
 
 QString coverLookupModule()

@@ -1,7 +1,7 @@
 #include "VellumModules.h"
 
-#include <QCoreApplication>
-#include <QDir>
+#include "ProgramPlace.h"
+
 #include <QFileInfo>
 #include <QLibrary>
 
@@ -9,10 +9,8 @@ namespace VellumModules {
 
 QString path(const QString& fileName)
 {
-    if (QCoreApplication::instance() == nullptr)
-        return {};
-    return QDir::cleanPath(
-        QCoreApplication::applicationDirPath() + QStringLiteral("/../" VELLUM_MODULE_SUBDIR "/") + fileName);
+    const QString directory = besideProgram(QStringLiteral(VELLUM_MODULE_SUBDIR));
+    return directory.isEmpty() ? QString() : directory + QLatin1Char('/') + fileName;
 }
 
 Loaded load(const QString& path, const char* entrySymbol, int version)
