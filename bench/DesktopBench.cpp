@@ -43,8 +43,8 @@ const QString demoInstance = QStringLiteral("tidaldemo");
 // What vellum and its adapter may hold at rest beyond the smallest Qt tray program.
 constexpr double memoryOverFloorMegabytes = 8.0;
 
-// The open panel's CPU a minute against its floor's, measured in the same window: 0.90-0.97 here
-// in three runs (1.19-1.39 before the tick repainted only what changed, without MIT-SHM).
+// The open panel's CPU a minute against its floor's, measured in the same window: 0.77-0.86 here
+// in three runs (1.10-1.52 before the tick repainted only what changed, without MIT-SHM, at once).
 constexpr double maxOpenPanelRatio = 1.2;
 
 // Back to the start of the demo track, so that no track ends inside a window.

@@ -44,11 +44,11 @@ PlayerView::PlayerView(NowPlayingStore& store, AppMenu& menu, QWidget* parent)
     m_seekHoldEnd.setSingleShot(true);
     m_seekHoldEnd.setTimerType(Qt::PreciseTimer);
     m_seekHoldEnd.setInterval(int(SeekHold::holdSeconds * 1000) + 50);
-    connect(&m_seekHoldEnd, &QTimer::timeout, this, &PlayerView::refreshProgress);
+    connect(&m_seekHoldEnd, &QTimer::timeout, this, [this] { refreshProgress(); });
 
     connect(&store, &NowPlayingStore::nowChanged, this, &PlayerView::refreshRecord);
     connect(&store, &NowPlayingStore::artworkChanged, this, &PlayerView::refreshArtwork);
-    connect(&store, &NowPlayingStore::tickChanged, this, &PlayerView::refreshProgress);
+    connect(&store, &NowPlayingStore::tickChanged, this, [this] { refreshProgress(ProgressBar::Repaint::now); });
     refreshRecord();
 }
 
@@ -114,14 +114,14 @@ void PlayerView::refreshArtwork()
     update();
 }
 
-void PlayerView::refreshProgress()
+void PlayerView::refreshProgress(ProgressBar::Repaint when)
 {
     // Hidden, nothing is drawn; the values are brought up to date when the view shows.
     if (!isVisible() || !showsTrack())
         return;
     const NowPlaying& now = m_store.now();
     const double time = m_clock();
-    progressBar()->setValues(m_seekHold.shown(now.livePosition(time), time), now.duration.value_or(0));
+    progressBar()->setValues(m_seekHold.shown(now.livePosition(time), time), now.duration.value_or(0), when);
 }
 
 void PlayerView::seekTo(double position)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ProgressBar.h"
 #include "SeekHold.h"
 
 #include <QImage>
@@ -14,7 +15,6 @@ class AppMenu;
 class ControlsRow;
 class IdleInfo;
 class NowPlayingStore;
-class ProgressBar;
 class TopBarButton;
 class TrackInfo;
 
@@ -82,7 +82,7 @@ protected:
 private:
     void refreshRecord();
     void refreshArtwork();
-    void refreshProgress();
+    void refreshProgress(ProgressBar::Repaint when = ProgressBar::Repaint::later);
     void seekTo(double position);
     void layoutOverlay();
     const QImage& backdrop(qreal ratio);

@@ -108,32 +108,38 @@ QRect ProgressBar::elapsedChange(const QString& before) const
     return QRectF(start, area.top(), right + 1 - start, area.height()).toAlignedRect();
 }
 
-void ProgressBar::setValues(double position, double duration)
+void ProgressBar::setValues(double position, double duration, Repaint when)
 {
     m_position = position;
-    m_duration = duration;
-    display(m_dragging ? m_dragPosition : position);
+    QRegion changed;
+    if (duration != m_duration) {
+        m_duration = duration;
+        const QRectF before = totalRect();
+        m_total = Progress::timeString(duration);
+        changed += before.united(totalRect()).toAlignedRect();
+    }
+    changed += display(m_dragging ? m_dragPosition : position);
+    if (changed.isEmpty())
+        return;
+    if (when == Repaint::now)
+        repaint(changed);
+    else
+        update(changed);
 }
 
-void ProgressBar::display(double position)
+QRegion ProgressBar::display(double position)
 {
+    QRegion changed;
     const double fraction = Progress::fillFraction(position, m_duration);
-    QString elapsed = Progress::timeString(position);
-    QString total = Progress::timeString(m_duration);
-
     // Any move shows: the fill's antialiased end changes shade well before a whole pixel.
     if (fraction != m_fraction)
-        update(fillChange(m_fraction, fraction));
+        changed += fillChange(m_fraction, fraction);
     m_fraction = fraction;
-    if (elapsed != m_elapsed) {
+    if (QString elapsed = Progress::timeString(position); elapsed != m_elapsed) {
         const QString before = std::exchange(m_elapsed, std::move(elapsed));
-        update(elapsedChange(before));
+        changed += elapsedChange(before);
     }
-    if (total != m_total) {
-        const QRectF before = totalRect();
-        m_total = std::move(total);
-        update(before.united(totalRect()).toAlignedRect());
-    }
+    return changed;
 }
 
 void ProgressBar::setSeekable(bool seekable)
@@ -152,7 +158,7 @@ void ProgressBar::cancelSeek()
     if (!m_dragging)
         return;
     endDrag();
-    display(m_position);
+    update(display(m_position));
 }
 
 void ProgressBar::endDrag()
@@ -179,7 +185,7 @@ void ProgressBar::dragTo(qreal x)
 {
     const QRectF bar = barRect();
     m_dragPosition = std::clamp((x - bar.left()) / bar.width(), 0.0, 1.0) * m_duration;
-    display(m_dragPosition);
+    update(display(m_dragPosition));
 }
 
 void ProgressBar::mousePressEvent(QMouseEvent* event)
@@ -213,7 +219,7 @@ void ProgressBar::mouseReleaseEvent(QMouseEvent* event)
     setHovering(hitRect().contains(event->position()));
     endDrag();
     const double position = m_dragPosition;
-    display(m_position);
+    update(display(m_position));
     emit seekRequested(position);
 }
 

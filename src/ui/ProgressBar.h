@@ -33,7 +33,10 @@ public:
     // pixel) and the bar `width` long.
     void place(QPoint barOrigin, int width);
 
-    void setValues(double position, double duration);
+    // When new values reach the screen: with the next pass of the event loop, as any update,
+    // or painted at once, which spares the clock's tick (the only change then) that pass.
+    enum class Repaint { later, now };
+    void setValues(double position, double duration, Repaint when = Repaint::later);
 
     // Whether presses pick a position; turning it off drops a gesture under way.
     void setSeekable(bool seekable);
@@ -76,7 +79,8 @@ private:
     // What changes when the elapsed time goes from `before` to the text shown: the
     // characters from the first that differs (mostly the last digit alone).
     QRect elapsedChange(const QString& before) const;
-    void display(double position);
+    // Shows `position` (the live one or a gesture's); returns what that changed on screen.
+    QRegion display(double position);
     void dragTo(qreal x);
     void endDrag();
     void setHovering(bool hovering);

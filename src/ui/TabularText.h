@@ -28,7 +28,7 @@ public:
 
 private:
     struct Glyph {
-        QGlyphRun run;  // empty when the font lacks the character: another font draws it, as in plain text
+        quint32 index;  // 0 when the font lacks the character: another font draws it, as in plain text
         qreal advance;  // the character's own
     };
     const Glyph& glyph(QChar c) const;

@@ -242,15 +242,24 @@ TEST_F(PlayerViewRendering, AfterEachTickTheWindowHoldsWhatAWholePaintDraws)
             QTest::mouseMove(view.windowHandle(), bar->mapTo(&view, rect.center()).toPoint());
             ASSERT_TRUE(bar->showsKnob());
         }
-        for (const double position : positions) {
-            SCOPED_TRACE(std::string(knob ? "knob at " : "at ") + std::to_string(position));
-            now = *playing.timestamp + position;
-            view.setClock([&now] { return now; });
-            QCoreApplication::processEvents();
-            const QImage shown = overBlack(view.screen()->grabWindow(view.winId()).toImage());
-            const QImage whole = overBlack(view.grab().toImage());
-            ASSERT_EQ(shown.size(), whole.size());
-            EXPECT_TRUE(shown == whole) << "the window differs from a whole paint";
+        // The store's tick is on screen as soon as it is handled; any other change after the
+        // next pass of the event loop.
+        for (const bool storeTick : {true, false}) {
+            for (const double position : positions) {
+                SCOPED_TRACE(std::string(knob ? "knob at " : "at ") + std::to_string(position)
+                    + (storeTick ? " by the store's tick" : " by a new clock"));
+                now = *playing.timestamp + position;
+                if (storeTick) {
+                    emit store.tickChanged(now);  // as the store's clock does every second
+                } else {
+                    view.setClock([&now] { return now; });
+                    QCoreApplication::processEvents();
+                }
+                const QImage shown = overBlack(view.screen()->grabWindow(view.winId()).toImage());
+                const QImage whole = overBlack(view.grab().toImage());
+                ASSERT_EQ(shown.size(), whole.size());
+                EXPECT_TRUE(shown == whole) << "the window differs from a whole paint";
+            }
         }
     }
 }
