@@ -114,9 +114,11 @@ void ProgressBar::setValues(double position, double duration, Repaint when)
     QRegion changed;
     if (duration != m_duration) {
         m_duration = duration;
-        const QRectF before = totalRect();
-        m_total = Progress::timeString(duration);
-        changed += before.united(totalRect()).toAlignedRect();
+        if (QString total = Progress::timeString(duration); total != m_total) {
+            const QRectF before = totalRect();
+            m_total = std::move(total);
+            changed += before.united(totalRect()).toAlignedRect();
+        }
     }
     changed += display(m_dragging ? m_dragPosition : position);
     if (changed.isEmpty())
